@@ -12,6 +12,7 @@
 #include "platform/apperror.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace posting;
 
@@ -181,6 +182,26 @@ void wfpostLedgerRow(const WfpostDoc& d, const TQuery& goods, const WfpostLine& 
            {"gl_je", l.amount}};
   f += extra;
   InsertRow("tzb_goodslist", f);
+}
+
+// Material coming back from the processor for an order's product comes out of what the
+// processor holds of it (OutsourcingMaterialHeld); more would bring into stock what never went
+// out. The adjustment's lines per order, product and material: approving takes back those below
+// 0, cancelling (`cancel`) those above 0. The refusal names the first one beyond the holding.
+QString wfpostTakeBackRefusal(const QString& no, bool cancel, const QString& ending) {
+  TQuery back;
+  OpenQuery(back, QStringLiteral("select gl_djh2, g_sn, pl_gsn, sum(coalesce(pl_zsl,0)) as q from tzb_wftzdpl where gl_djh=? "
+                                 "group by gl_djh2, g_sn, pl_gsn having sum(coalesce(pl_zsl,0))") +
+                      (cancel ? QStringLiteral(">0") : QStringLiteral("<0")) + QStringLiteral(" order by min(id)"),
+            {no});
+  for (; !back.eof(); back.next()) {
+    const QString o = back.text(QStringLiteral("gl_djh2")), m = back.text(QStringLiteral("pl_gsn"));
+    const double held = OutsourcingMaterialHeld(o, back.text(QStringLiteral("g_sn")), m);
+    if (QtyExceeds(std::fabs(back.num(QStringLiteral("q"))), held))
+      return QStringLiteral("单据%1中外发加工单%2的配料“%3”，加工商只持有%4，").arg(no, o, m, QString::number(std::max(0.0, held), 'g', 12)) +
+             ending;
+  }
+  return {};
 }
 
 }  // namespace
@@ -625,20 +646,39 @@ QString OutsourcingAdjustmentRefusal(const QString& no) {
                                      {no});
   if (!order.isNull())
     return QStringLiteral("单据%1中的外发加工单%2不存在或未审核，不能审核！").arg(no, VariantText(order));
-  // Material taken back comes from what the processor holds of it for the order's product;
-  // more than that would bring into stock what never went out.
-  TQuery back;
-  OpenQuery(back, QStringLiteral("select gl_djh2, g_sn, pl_gsn, sum(coalesce(pl_zsl,0)) as q from tzb_wftzdpl where gl_djh=? "
-                                 "group by gl_djh2, g_sn, pl_gsn having sum(coalesce(pl_zsl,0))<0 order by min(id)"),
+  // Material taken back comes from what the processor holds of it for the order's product.
+  return wfpostTakeBackRefusal(no, false, QStringLiteral("不能审核！"));
+}
+
+QString OutsourcingAdjustmentCancelRefusal(const QString& no) {
+  // The material the adjustment sent comes back into stock with the cancel: from what the
+  // processor still holds of it, and not from under a later adjustment that took it back (that
+  // take-back stood on this material; without it, the books would have the processor give back
+  // what it did not have).
+  TQuery sent;
+  OpenQuery(sent, QStringLiteral("select gl_djh2, g_sn, pl_gsn from tzb_wftzdpl where gl_djh=? group by gl_djh2, g_sn, "
+                                 "pl_gsn having sum(coalesce(pl_zsl,0))>0 order by min(id)"),
             {no});
-  for (; !back.eof(); back.next()) {
-    const QString o = back.text(QStringLiteral("gl_djh2")), m = back.text(QStringLiteral("pl_gsn"));
-    const double held = OutsourcingMaterialHeld(o, back.text(QStringLiteral("g_sn")), m);
-    if (QtyExceeds(-back.num(QStringLiteral("q")), held))
-      return QStringLiteral("单据%1中外发加工单%2的配料“%3”，加工商只持有%4，不能审核！")
-          .arg(no, o, m, QString::number(std::max(0.0, held), 'g', 12));
+  for (; !sent.eof(); sent.next()) {
+    const QVariant later = wfpostFirst(
+        "select a.gl_djh from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 where a.gl_djh<>?1 "
+        "and a.gl_djh2=?2 and a.g_sn=?3 and a.pl_gsn=?4 and coalesce(a.pl_zsl,0)<0 and (select min(g.id) from "
+        "tzb_goodslist g where g.gl_djh=a.gl_djh)>(select min(g.id) from tzb_goodslist g where g.gl_djh=?1) order by "
+        "a.id limit 1",
+        {no, sent.field(QStringLiteral("gl_djh2")), sent.field(QStringLiteral("g_sn")), sent.field(QStringLiteral("pl_gsn"))});
+    if (!later.isNull())
+      return QStringLiteral("该单据审核之后外发调整单%1已退回配料“%2”，不能取消审核！")
+          .arg(VariantText(later), sent.text(QStringLiteral("pl_gsn")));
   }
-  return {};
+  return wfpostTakeBackRefusal(no, true, QStringLiteral("不能取消审核！"));
+}
+
+double OutsourcingShareQty(double exact) {
+  // The nudge keeps a figure that is whole at the decimals but stored just below it (7 × 0.33
+  // as 2.3099999…) from losing its last unit.
+  const double scale = std::pow(10.0, Session().QtyDecimals);
+  const double cut = std::floor(std::fabs(exact) * scale + 0.000001) / scale;
+  return cut == 0.0 ? 0.0 : std::copysign(cut, exact);
 }
 
 double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material) {

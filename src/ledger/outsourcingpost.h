@@ -48,6 +48,14 @@ QStringList UnallocatedBulkProducts(const QString& docNo);
 // no longer approved, or a material taken back beyond what the processor holds of it
 // (OutsourcingMaterialHeld). Asked before the approval's questions and again inside it.
 QString OutsourcingAdjustmentRefusal(const QString& docNo);
+// The refusal of cancelling the approved adjustment, or empty: material it sent would come back
+// beyond what the processor still holds of it, or from under a later adjustment's take-back.
+QString OutsourcingAdjustmentCancelRefusal(const QString& docNo);
+// A processor's share of material at the quantity decimals, never above the exact figure: what
+// an order sends for its products at the per-product rate, or what a return brings back of the
+// rest. Cut, not rounded half up, so that an order takes from stock no more than its products
+// need and a return gives back no more than the processor holds; values follow the cut figure.
+double OutsourcingShareQty(double exact);
 // What the processor holds of a material for an order's product: what the order sent, plus its
 // approved adjustments, less its material returns and what the received products used at the
 // order's rate.

@@ -10,6 +10,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
+#include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
 #include "ledger/productionpost.h"
 #include "ledger/requisitionpost.h"
@@ -848,7 +849,8 @@ QString refuseSettledLoan(const QString& no) {
 // A material return of the order after the adjustment took back what the processor held then,
 // the adjustment included: cancelling the adjustment under it would bring material back twice
 // (or leave taken back what the return never had). Refused while the return stands, as a
-// requisition's cancel is while its returns stand.
+// requisition's cancel is while its returns stand. Material the adjustment sent comes back only
+// from what the processor still holds (OutsourcingAdjustmentCancelRefusal).
 QString refuseAdjustmentReturned(const QString& no) {
   const QString order = QueryScalar(
       QStringLiteral("select a.gl_djh2 from tzb_wftzdpl a where a.gl_djh=? and exists (select 1 from tzb_goodslist r join "
@@ -856,7 +858,7 @@ QString refuseAdjustmentReturned(const QString& no) {
                      "p.g_sn=a.g_sn and r.gl_flag='wp' and r.id>(select coalesce(min(t.id),0) from tzb_goodslist t where "
                      "t.gl_djh=a.gl_djh)) order by a.id limit 1"),
       {no});
-  if (order.isEmpty()) return {};
+  if (order.isEmpty()) return OutsourcingAdjustmentCancelRefusal(no);
   return QStringLiteral("该单据审核之后外发加工单") + order + QStringLiteral("已退回配料，不能取消审核！");
 }
 

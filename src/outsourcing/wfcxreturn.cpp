@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -171,9 +172,8 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
 
   for (const Line& l : lines) {
     // Stock is kept at the quantity decimals: a share that does not divide evenly comes back
-    // rounded down, so that the return never brings back more than the processor holds.
-    const double scale = std::pow(10.0, Session().QtyDecimals);
-    const double q = std::floor(l.perUnit * R * scale + 0.000001) / scale;
+    // cut, so that the return never brings back more than the processor holds.
+    const double q = OutsourcingShareQty(l.perUnit * R);
     if (q <= 0) continue;
     const double v = posting::RoundMoney(q * l.price);
     ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "

@@ -166,7 +166,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
   // A component without a stock row comes first, then one whose stock does not cover the need.
   bool shortage = false;
   for (const WfjgBomLine& b : bom) shortage = shortage || !b.hasStock;
-  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < b.perUnit * in.qty;
+  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < OutsourcingShareQty(b.perUnit * in.qty);
   if (shortage) {
     if (!IsTrueText(Session().AllowZeroStockOut)) return kWfjgShortStop;
     if (!AskYesNo(kWfjgShortAsk)) return QStringLiteral("-");
@@ -246,18 +246,20 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
                     pending ? QVariantList{in.number, in.product} : QVariantList{in.number, in.product, op});
   }
   if (bill) {
-    for (const WfjgBomLine& b : bom)
+    for (const WfjgBomLine& b : bom) {
+      const double need = OutsourcingShareQty(b.perUnit * Q);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},
                                  {"pl_sl", b.perUnit},
                                  {"pl_dj", b.cost},
                                  {"pl_cb", b.perUnit * b.cost},
-                                 {"pl_zsl", b.perUnit * Q},
-                                 {"pl_zcb", b.perUnit * b.cost * Q},
+                                 {"pl_zsl", need},
+                                 {"pl_zcb", need * b.cost},
                                  {"pl_note", b.note},
                                  {"ck_sn", b.warehouse},
                                  {"a_name", op}});
+    }
   } else {
     const double cost = GetCurrentCostPrice(in.product, in.warehouse);
     posting::InsertRow(table, {{"gl_djh", in.number},
@@ -336,10 +338,19 @@ QString CommitStagedOutsourcing(const QString& shownNumber, const QString& date)
                                                 "and g_sn=? and a_name=? and wf_status is null"),
                                  {number, p, op});
     ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and g_sn=? and a_name=?"), {number, p, op});
-    ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
-                           "ck_sn, a_name) select ?, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_sl*?, pl_cb*?, pl_note, ck_sn, "
-                           "a_name from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? order by id"),
-            {number, Q, Q, op, p});
+    // Each line covers the summed quantity at its rate, cut to the quantity decimals as the
+    // line dialog stages it (never more than the products need), its value following.
+    TQuery lines;
+    OpenQuery(lines, QStringLiteral("select id, coalesce(pl_sl,0) as sl, coalesce(pl_dj,0) as dj from tzb_scjgdpltmp where "
+                                    "a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? order by id"),
+              {op, p});
+    for (; !lines.eof(); lines.next()) {
+      const double need = OutsourcingShareQty(lines.num(QStringLiteral("sl")) * Q);
+      ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
+                             "ck_sn, a_name) select ?, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, ?, ?, pl_note, ck_sn, a_name from "
+                             "tzb_scjgdpltmp where id=?"),
+              {number, need, need * lines.num(QStringLiteral("dj")), lines.field(QStringLiteral("id"))});
+    }
   }
   ClearOperatorTemp();
   tx.commit();

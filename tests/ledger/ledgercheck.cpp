@@ -9,7 +9,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -587,29 +589,74 @@ struct Checker {
   // ---- processors and loans ----
 
   void processorsAndLoans() {
-    // What each processor still holds of each material of an approved order's product: sent,
-    // plus or minus approved adjustments, less what came back and what received products used.
+    // What each processor holds of each material of an approved order's product, walked in the
+    // order the ledger rows were written: the order sends its lines; approved adjustments send
+    // more or take some back; a return brings back the rest's share; received products use the
+    // material at the order's rate, no more than the order's quantity of them. Nothing comes
+    // back that the processor does not hold when it comes back. Products received later may
+    // still come in whatever the processor has left (a receipt is never refused for material:
+    // it was made of the processor's own), so they count only for what comes back after them.
+    struct Walk {
+      double sent = 0, ordered = 0;
+      QString partner;
+      // (ledger id, kind, quantity): kind 0 products received, 1 material sent or taken back.
+      std::vector<std::tuple<qint64, int, double>> events;
+    };
+    std::map<QStringList, Walk> walks;
+    constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
+    auto at = [&](const QVariant& v) { return v.isNull() ? kAfterAll : v.toLongLong(); };
     TQuery p;
-    OpenQuery(p, "select m.gl_djh, m.g_sn, m.pl_gsn, m.sent, (select coalesce(sum(r.pl_zsl),0) from tzb_wfjgdpl r where "
-                 "r.gl_djh=m.gl_djh and r.g_sn=m.g_sn and r.pl_gsn=m.pl_gsn and r.pl_note='-99'), (select "
-                 "coalesce(sum(a.pl_zsl),0) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 "
-                 "where a.gl_djh2=m.gl_djh and a.g_sn=m.g_sn and a.pl_gsn=m.pl_gsn), (select coalesce(sum(w.wf_sl),0) "
-                 "from tzb_wfjgd w where w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), (select "
-                 "coalesce(sum(w.wf_shsl),0) from tzb_wfjgd w where w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and "
-                 "w.wf_status=1), h.ghs_sn from (select gl_djh, g_sn, pl_gsn, sum(coalesce(pl_zsl,0)) as sent from "
-                 "tzb_wfjgdpl where coalesce(pl_note,'')<>'-99' group by gl_djh, g_sn, pl_gsn) m join (select gl_djh, "
-                 "min(ghs_sn) as ghs_sn from tzb_wfjgd where wf_status=1 group by gl_djh) h on h.gl_djh=m.gl_djh "
-                 "order by m.gl_djh, m.g_sn, m.pl_gsn");
+    OpenQuery(p, "select m.gl_djh, m.g_sn, m.pl_gsn, m.sent, (select coalesce(sum(w.wf_sl),0) from tzb_wfjgd w where "
+                 "w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), h.ghs_sn from (select gl_djh, g_sn, pl_gsn, "
+                 "sum(coalesce(pl_zsl,0)) as sent from tzb_wfjgdpl where coalesce(pl_note,'')<>'-99' group by gl_djh, "
+                 "g_sn, pl_gsn) m join (select gl_djh, min(ghs_sn) as ghs_sn from tzb_wfjgd where wf_status=1 group by "
+                 "gl_djh) h on h.gl_djh=m.gl_djh");
     for (const QVariantList& r : p.rows()) {
-      const double sent = num(r[3]), back = -num(r[4]), adjusted = num(r[5]), ordered = num(r[6]), received = num(r[7]);
-      // Received products use the material at the order's rate, but no more than the order
-      // sent: a bulk receipt books what it brings beyond the open lines on the last of them.
-      const double used = ordered > 0 ? sent / ordered * std::min(received, ordered) : 0.0;
-      const double held = sent + adjusted - back - used;
-      if (held < -1e-6)
-        issues << QStringLiteral("outsourcing order %1 product %2 material %3: partner %4 holds %5")
-                      .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[8].toString())
-                      .arg(held);
+      Walk& w = walks[{r[0].toString(), r[1].toString(), r[2].toString()}];
+      w.sent = num(r[3]);
+      w.ordered = num(r[4]);
+      w.partner = r[5].toString();
+    }
+    // Material: adjustment lines at their document's first ledger row, returned rests at
+    // their own (a line without one counts after everything).
+    TQuery m;
+    OpenQuery(m, "select a.gl_djh2, a.g_sn, a.pl_gsn, coalesce(a.pl_zsl,0), (select min(g.id) from tzb_goodslist g where "
+                 "g.gl_djh=a.gl_djh) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 union all "
+                 "select r.gl_djh, r.g_sn, r.pl_gsn, coalesce(r.pl_zsl,0), (select min(g.id) from tzb_goodslist g where "
+                 "g.gl_djh=r.gl_djh and g.id2=r.id and g.gl_flag='wp' and g.gl_sl>0) from tzb_wfjgdpl r where "
+                 "r.pl_note='-99'");
+    for (const QVariantList& r : m.rows()) {
+      const auto w = walks.find({r[0].toString(), r[1].toString(), r[2].toString()});
+      if (w != walks.end()) w->second.events.emplace_back(at(r[4]), 1, num(r[3]));
+    }
+    // Products: single receipts' rows name the order; a bulk receipt's shares come with its row.
+    TQuery g;
+    OpenQuery(g, "select gl_fdmc, g_sn, coalesce(gl_sl,0), id from tzb_goodslist where gl_flag='ws' and "
+                 "coalesce(gl_fdmc,'')<>'' union all select t.gl_djh2, t.g_sn, coalesce(t.t_sl,0), (select min(l.id) from "
+                 "tzb_goodslist l where l.gl_djh=t.gl_djh and l.g_sn=t.g_sn and l.gl_flag='ws') from tzb_wfshlist t");
+    std::map<QStringList, std::vector<std::tuple<qint64, int, double>>> made;
+    for (const QVariantList& r : g.rows()) made[{r[0].toString(), r[1].toString()}].emplace_back(at(r[3]), 0, num(r[2]));
+    for (auto& [key, w] : walks) {
+      const auto products = made.find({key[0], key[1]});
+      if (products != made.end()) w.events.insert(w.events.end(), products->second.begin(), products->second.end());
+      std::stable_sort(w.events.begin(), w.events.end(),
+                       [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+      const double rate = w.ordered > 0 ? w.sent / w.ordered : 0.0;
+      double held = w.sent, received = 0;
+      for (const auto& [id, kind, q] : w.events) {
+        if (kind == 0) {
+          received += q;
+          continue;
+        }
+        held += q;
+        const double left = held - rate * std::clamp(received, 0.0, w.ordered);
+        if (q < 0 && left < -1e-6) {
+          issues << QStringLiteral("outsourcing order %1 product %2 material %3: partner %4 holds %5")
+                        .arg(key[0], key[1], key[2], w.partner)
+                        .arg(left);
+          break;
+        }
+      }
     }
     // A loan line never has more returned and converted than was lent.
     TQuery l;

@@ -238,10 +238,6 @@ public:
   static LedgerCheckOptions options(bool fifo) {
     LedgerCheckOptions o;
     o.fifo = fifo;
-    // Known fault, still open: a processor is counted as holding less than nothing of a
-    // material (seed 10201, step 25: "outsourcing order WF25031010001 product P1 material M1:
-    // partner G1 holds -2"), also with received products no more than ordered.
-    o.processorsAndLoans = false;
     return o;
   }
 

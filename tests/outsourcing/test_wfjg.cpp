@@ -5,6 +5,7 @@
 #include "document/docpending.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
+#include "outsourcing/wfcxreturn.h"
 #include "platform/apperror.h"
 #include "platform/workkey.h"
 #include "base/rights.h"
@@ -94,6 +95,36 @@ TEST_P(WfjgPostTest, BomOrderApprovesIntoWpRowsPerMaterialLineAndCancelRestoresA
   // Back to pending: the books as before the approval (the rows now pending, not draft).
   ExecSql("update tzb_wfjgd set wf_status=null where gl_djh=?", {saved.number});
   EXPECT_EQ(WfBooks().toStdString(), before.toStdString());
+}
+
+// A rate that does not divide at the quantity decimals (M1 0.335 per product): each material
+// line is cut to them, never above what its products need (3 send 1.005 as 1, 7 send 2.345 as
+// 2.34), its value at the cut quantity; the stock the approval takes and the share a return
+// brings back of a rest follow the same rule.
+TEST_P(WfjgPostTest, MaterialAtARateIsCutToTheQuantityDecimalsAndItsValueFollows) {
+  ExecSql("update tzb_plxx set pl_sl=0.335 where g_sn='P1' and pl_gsn='M1'");
+  const auto m1 = [] { return Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"); };
+  OutsourcingDb::stage("P1", 3, 4);
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "1:10");
+  OutsourcingDb::stage("P1", 4, 4);
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "2.34:23.4");
+  const QString no = OutsourcingDb::commit("WF250310001");
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {no}), "2.34:23.4");
+  const TSaveResult saved = OutsourcingDb::save(no);
+  ASSERT_TRUE(saved.saved);
+  ASSERT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select gl_sl||':'||gl_zje from tzb_goodslist where gl_djh=? and g_sn='M1'", {saved.number}), "-2.34:-23.4");
+  EXPECT_NEAR(m1(), 97.66, 1e-9);
+  ExpectWfClean(fifo);
+  // The row of 3 received: the processor holds 2.34 × 4/7 = 1.337… of M1, and the other row's
+  // rest of 4 brings back 1.33 of it.
+  ExecSql("update tzb_wfjgd set wf_shsl=3 where id=(select min(id) from tzb_wfjgd where gl_djh=?)", {saved.number});
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select max(id) from tzb_wfjgd where gl_djh=?", {saved.number}))), 4);
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1' and pl_note='-99'",
+                 {saved.number}),
+            "-1.33:-13.3");
+  EXPECT_NEAR(m1(), 98.99, 1e-9);
+  ExpectWfClean(fifo);
 }
 
 TEST_P(WfjgPostTest, DirectProcessingIssuesTheProductItselfAtItsAverage) {

@@ -604,6 +604,100 @@ TEST_P(WftzTest, AnAdjustmentStaysWhileALaterMaterialReturnOfItsOrderStands) {
   }
 }
 
+// Cancelling an adjustment that sent material brings that material back from the processor:
+// refused while a later adjustment took it back, or while the received products used it (the
+// processor no longer holds it); with nothing used it goes through. A refused cancel writes
+// nothing.
+TEST_P(WftzTest, AnAdjustmentThatSentMaterialIsCancelledOnlyFromWhatTheProcessorStillHolds) {
+  struct Case {
+    const char* name;
+    QList<double> before;  // approved before the one cancelled
+    double received;       // products received after it
+    QList<double> after;   // approved after the receipt
+    const char* refusal;   // empty: the cancel goes through
+  };
+  for (const Case& c : {Case{"a later adjustment took it back", {}, 5, {-2}, "已退回配料“M1”，不能取消审核！"},
+                        Case{"the products used it", {-2}, 5, {}, "加工商只持有0，不能取消审核！"},
+                        Case{"nothing used", {}, 0, {}, ""}}) {
+    SCOPED_TRACE(c.name);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);  // 10 of M1 for 5 products
+    for (double q : c.before) Adjust({{MaterialLine(a, "M1"), q}});
+    const QString sent = Adjust({{MaterialLine(a, "M1"), 2}});
+    if (c.received > 0) BulkReceipt(c.received, 2, "WS250310001");
+    for (double q : c.after) Adjust({{MaterialLine(a, "M1"), q}});
+    const QString before = DatabaseSnapshot();
+    const QString result = CancelText(UnpostOutsourcingAdjustment, sent);
+    if (QString::fromUtf8(c.refusal).isEmpty()) {
+      EXPECT_EQ(result, "ok");
+      EXPECT_DOUBLE_EQ(M1Stock(), 90);
+    } else {
+      EXPECT_TRUE(result.contains(QString::fromUtf8(c.refusal))) << result.toStdString();
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
+    ExpectWfClean(fifo);
+  }
+}
+
+// Books the Parts allow where the products received need more of the order's material than
+// the processor still held: a receipt into the quantity whose material came back, and the whole
+// order received after some of its material was taken back. The products were made without the
+// order's material and the check lets them be; material coming back beyond what the processor
+// held when it came back is still named.
+TEST_P(WftzTest, ProductsMadeBeyondWhatTheProcessorHeldLeaveTheBooksWhole) {
+  {
+    SCOPED_TRACE("received into the returned rest");
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);
+    const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+    // A receipt of 2 naming the line, entered and approved as the window does.
+    TWfshLineInput in;
+    in.order = a;
+    in.product = "P1";
+    in.link = qint64(Num("select id2 from tzb_wfjgd where id=?", {line}));
+    in.qty = 2;
+    in.price = 2;
+    ASSERT_EQ(SetReceiptLine(in), QString());
+    const QString first = CommitStagedReceipt("WS250310001", kWfDay);
+    {
+      DialogScript script;
+      script.answer(MsgResult::Yes);
+      ASSERT_TRUE(SaveOutsourcingReceipt({first, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", ""}).saved);
+      ASSERT_EQ(ApproveOne(OutsourcingReceiptSpec(), first), ApproveOutcome::Approved);
+    }
+    ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(line), 3);
+    ExpectWfClean(fifo);
+    {
+      // The books of a return that brought back more than the processor held are named.
+      Transaction tx;
+      ExecSql("update tzb_wfjgdpl set pl_zsl=-8 where gl_djh=? and pl_gsn='M1' and pl_note='-99'", {a});
+      EXPECT_TRUE(CheckLedgers().join('\n').contains(QStringLiteral("outsourcing order %1 product P1 material M1: partner G1 holds -2").arg(a)))
+          << CheckLedgers().join('\n').toStdString();
+    }
+    ASSERT_EQ(CancelText(UnpostOutsourcingReceipt, first), "ok");
+    BulkReceipt(2, 2, "WS250310002");  // fills the rest the cancel opened
+    DialogScript script;
+    script.answer(MsgResult::Yes);  // above the line's open rest: asked, and received all the same
+    ASSERT_EQ(ApproveOne(OutsourcingReceiptSpec(), first), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+    EXPECT_EQ(script.texts(), QStringList{kWfshOverAsk});
+    EXPECT_EQ(Text("select wf_shsl||'/'||wf_thsl from tzb_wfjgd where id=?", {line}), "4/3");
+    ExpectWfClean(fifo);
+  }
+  {
+    SCOPED_TRACE("received in full after a take-back");
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);
+    const QString back = Adjust({{MaterialLine(a, "M1"), -2}});
+    BulkReceipt(5, 2, "WS250310001");
+    ExpectWfClean(fifo);
+    // Had the take-back come after the products, it would have brought back what they used.
+    Transaction tx;
+    ExecSql("update tzb_goodslist set id=id+1000000 where gl_djh=?", {back});
+    EXPECT_TRUE(CheckLedgers().join('\n').contains(QStringLiteral("outsourcing order %1 product P1 material M1: partner G1 holds -2").arg(a)))
+        << CheckLedgers().join('\n').toStdString();
+  }
+}
+
 // Two workstations approve one order, or one adjustment, at once: the second is told the
 // document was approved meanwhile and writes nothing, no log line either.
 TEST_P(WftzTest, TheSecondOfTwoApprovalsSaysApprovedMeanwhile) {
