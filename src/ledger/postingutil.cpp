@@ -1,5 +1,7 @@
 #include "ledger/postingutil.h"
 
+#include <algorithm>
+
 #include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
@@ -39,6 +41,21 @@ double RoundTotalsIfOn(double value) {
 }
 
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
+
+namespace {
+// What the first `units` of `whole` carry of `total`: the rounded share, kept within the total.
+double qtyShareReached(double total, double whole, double units) {
+  if (!QtyExceeds(whole, units)) return total;
+  if (!(units > kQtyTolerance)) return 0;
+  const double r = RoundQty(total * units / whole);
+  return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
+}
+}  // namespace
+
+double QtyShare(double total, double whole, double part, double done) {
+  if (!(whole > kQtyTolerance)) return 0;
+  return qtyShareReached(total, whole, done + part) - qtyShareReached(total, whole, done);
+}
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 

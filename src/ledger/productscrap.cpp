@@ -67,23 +67,28 @@ double currentPart(const Line& l, double qty) {
   return std::max(0.0, qty - open);
 }
 
-// The goods a decomposition line obtained (its material lines flagged '2'), per unit of the line.
+// The goods a decomposition line obtained (its material lines flagged '2'). The approval moved
+// each by its total pl_zsl (pl_sl is per product unit): a scrap of qty takes that total's share
+// of the line's quantity at the quantity decimals, the whole line exactly the total.
 QList<Out> obtainedOuts(const Line& l, double qty) {
   QList<Out> outs;
   TQuery m;
   OpenQuery(m,
-            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_sl,0) as per_unit, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
-                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_sl,0)>0 order by id"),
+            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_zsl,0) as total, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
+                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_zsl,0)>0 order by id"),
             {l.no, l.goods});
-  for (; !m.eof(); m.next())
-    outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), m.num(QStringLiteral("per_unit")) * qty,
-                 m.num(QStringLiteral("dj")), m.num(QStringLiteral("per_unit")) * qty});
+  for (; !m.eof(); m.next()) {
+    const double share = posting::QtyShare(m.num(QStringLiteral("total")), l.qty, qty);
+    if (share > 0)
+      outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), share, m.num(QStringLiteral("dj")),
+                   share});
+  }
   return outs;
 }
 
 // What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
 // for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
-// from that line's warehouse, per unit of the line as the order obtained it.
+// from that line's warehouse, its share of what the order obtained.
 QList<Out> scrapOuts(const Line& l, double qty) {
   QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
   if (l.flag == QLatin1String("2")) outs += obtainedOuts(l, qty);
