@@ -166,7 +166,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
   // A component without a stock row comes first, then one whose stock does not cover the need.
   bool shortage = false;
   for (const WfjgBomLine& b : bom) shortage = shortage || !b.hasStock;
-  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < b.perUnit * in.qty;
+  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < posting::RoundQty(b.perUnit * in.qty);
   if (shortage) {
     if (!IsTrueText(Session().AllowZeroStockOut)) return kWfjgShortStop;
     if (!AskYesNo(kWfjgShortAsk)) return QStringLiteral("-");
@@ -246,18 +246,22 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
                     pending ? QVariantList{in.number, in.product} : QVariantList{in.number, in.product, op});
   }
   if (bill) {
-    for (const WfjgBomLine& b : bom)
+    // Each material goes out as per unit × quantity at the quantity decimals the stock is kept
+    // at, its value following that quantity.
+    for (const WfjgBomLine& b : bom) {
+      const double total = posting::RoundQty(b.perUnit * Q);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},
                                  {"pl_sl", b.perUnit},
                                  {"pl_dj", b.cost},
                                  {"pl_cb", b.perUnit * b.cost},
-                                 {"pl_zsl", b.perUnit * Q},
-                                 {"pl_zcb", b.perUnit * b.cost * Q},
+                                 {"pl_zsl", total},
+                                 {"pl_zcb", b.cost * total},
                                  {"pl_note", b.note},
                                  {"ck_sn", b.warehouse},
                                  {"a_name", op}});
+    }
   } else {
     const double cost = GetCurrentCostPrice(in.product, in.warehouse);
     posting::InsertRow(table, {{"gl_djh", in.number},

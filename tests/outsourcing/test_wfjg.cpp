@@ -176,6 +176,24 @@ TEST_F(WfjgTest, ShortMaterialIsRefusedOrAskedAndAComponentWithoutStockIsKeptAtI
                    21 + Num("select pl_dj from tzb_scjgdpltmp where pl_gsn='M3'"));
 }
 
+// A bill's quantity per unit may carry more decimals than quantities keep (an import stores it as
+// read): the order sends each material as per unit × the product's quantity at the quantity
+// decimals, its value following that quantity.
+TEST_F(WfjgTest, EachMaterialIsSentAtTheQuantityDecimals) {
+  ProductionDb::bom("P2", "M2", 0.333, "100001");
+  const double cost = Num("select kc_cbj from tzb_kcsp where g_sn='M2' and ck_sn='100001'");
+  TWfjgLineInput in;
+  in.product = "P2";
+  for (const auto& [qty, sent] : {std::pair{3.0, 1.0}, std::pair{7.0, 2.33}}) {
+    SCOPED_TRACE(qty);
+    ClearOperatorTemp();
+    in.qty = qty;
+    ASSERT_EQ(SetOutsourcingLine(in), QString());
+    EXPECT_DOUBLE_EQ(Num("select pl_zsl from tzb_scjgdpltmp where pl_gsn='M2'"), sent);
+    EXPECT_NEAR(Num("select pl_zcb from tzb_scjgdpltmp where pl_gsn='M2'"), cost * sent, 1e-9);
+  }
+}
+
 TEST_F(WfjgTest, DraftComesBackAndAnotherOperatorsRowsStayUntouched) {
   // Operator "li" has a pending order under the number the admin's window shows.
   ExecSql("insert into tzb_wfjgd (gl_djh, g_sn, wf_sl, wf_status, a_name, ghs_sn, de_sn, u_sn, wf_fdrq) values "
