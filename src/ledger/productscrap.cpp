@@ -7,6 +7,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "ledger/stockshort.h"
+#include "ledger/tzbsync.h"
 
 #include <algorithm>
 #include <functional>
@@ -254,6 +255,9 @@ QString DeleteProductScrap(qint64 lineId) {
                     product ? currentPart(l, q) : q});
     }
   }
+  // Later leaving rows of those goods left at a running cost the scrap's rows were part of.
+  const QList<TCostSyncRun> runs =
+      CostSyncRunsOf(QStringLiteral("gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   const QString month = l.date.left(7);
   for (const Out& t : taken) {
@@ -271,6 +275,7 @@ QString DeleteProductScrap(qint64 lineId) {
       ExecSql(QStringLiteral("delete from tzb_cklist where id=?"), {m.field(QStringLiteral("id"))});
     }
   }
+  RepriceAfterRemoval(runs);
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=0 where id=?"), {lineId});
   WriteLog(logText(QStringLiteral("删除报废产品"), l));
   tx.commit();

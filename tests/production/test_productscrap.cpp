@@ -321,6 +321,34 @@ TEST_P(ProductScrapTest, AnEarlierCancelRepricesTheScrapAsItRepricesALoss) {
   expectClean();
 }
 
+// Taking a scrap back changes the running cost after it, as a cancel does: a later scrap leaves
+// at the cost the walk now reaches at its place. P2: 10 at 40 and 10 at 20 (30), 2 scrapped, 10
+// more at 20, 1 scrapped at 740 / 28; once the first scrap is gone, at 800 / 30.
+TEST_P(ProductScrapTest, DeletingAnEarlierScrapRepricesALaterOne) {
+  db.openingStock("P2", "100001", "2025-01-01", 10, 40);
+  const auto order = [](const QString& no, const QString& date) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
+            {no});
+    const qint64 l = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "(?,'100001','100002',?,0,'','','100001','admin')",
+            {no, date});
+    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
+    return l;
+  };
+  const qint64 first = order("JG250305001", "2025-03-05");
+  ASSERT_EQ(PostProductScrap(first, 2), "");
+  const qint64 second = order("JG250312001", "2025-03-12");
+  ASSERT_EQ(PostProductScrap(second, 1), "");
+  const auto later = [] { return Num("select gl_zje from tzb_goodslist where gl_flag='bf' and gl_djh='JG250312001'"); };
+  if (!fifo) EXPECT_NEAR(later(), -posting::RoundMoney(740.0 / 28), 1e-9);
+  ASSERT_EQ(DeleteProductScrap(first), "");
+  // Under FIFO the scrap's value comes from the layers it took, which stay.
+  if (!fifo) EXPECT_NEAR(later(), -posting::RoundMoney(800.0 / 30), 1e-9);
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest
