@@ -42,19 +42,12 @@ double RoundTotalsIfOn(double value) {
 
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
 
-namespace {
-// What the first `units` of `whole` carry of `total`: the rounded share, kept within the total.
-double qtyShareReached(double total, double whole, double units) {
-  if (!QtyExceeds(whole, units)) return total;
-  if (!(units > kQtyTolerance)) return 0;
-  const double r = RoundQty(total * units / whole);
-  return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
-}
-}  // namespace
-
-double QtyShare(double total, double whole, double part, double done) {
+double QtyShare(double total, double whole, double part) {
   if (!(whole > kQtyTolerance)) return 0;
-  return qtyShareReached(total, whole, done + part) - qtyShareReached(total, whole, done);
+  if (!QtyExceeds(whole, part)) return total;
+  if (!(part > kQtyTolerance)) return 0;
+  const double r = RoundQty(total * part / whole);
+  return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
 }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }

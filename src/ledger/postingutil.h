@@ -20,11 +20,9 @@ int TotalsDecimals();
 double RoundTotalsIfOn(double value);
 
 // A quantity derived by a ratio: what `part` units of `whole` carry of `total`, at the quantity
-// decimals, after `done` units took theirs. Each share is read off the running figure (what
-// done + part reach less what done reached), so that parts taken one after the other add up to
-// the total and never go beyond it, and the whole, or what remains of it, takes exactly the
-// total (also a total that is not at the quantity decimals). No whole to divide: 0.
-double QtyShare(double total, double whole, double part, double done = 0);
+// decimals and never beyond the total; the whole (or more) takes exactly the total, also a total
+// that is not at the quantity decimals. No whole to divide: 0.
+double QtyShare(double total, double whole, double part);
 // A typed amount as money is stored: at the amount decimals (MoneyDecimals), halves away from
 // zero. A figure that is not real is left as it is, for its field's refusal.
 inline double TypedMoney(double value) { return IsRealFigure(value) ? RoundMoney(value) : value; }
