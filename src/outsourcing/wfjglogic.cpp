@@ -166,7 +166,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
   // A component without a stock row comes first, then one whose stock does not cover the need.
   bool shortage = false;
   for (const WfjgBomLine& b : bom) shortage = shortage || !b.hasStock;
-  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < posting::RoundQty(b.perUnit * in.qty);
+  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < posting::PerUnitQty(b.perUnit, in.qty);
   if (shortage) {
     if (!IsTrueText(Session().AllowZeroStockOut)) return kWfjgShortStop;
     if (!AskYesNo(kWfjgShortAsk)) return QStringLiteral("-");
@@ -249,7 +249,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
     // Each material goes out as per unit × quantity at the quantity decimals the stock is kept
     // at, its value following that quantity.
     for (const WfjgBomLine& b : bom) {
-      const double total = posting::RoundQty(b.perUnit * Q);
+      const double total = posting::PerUnitQty(b.perUnit, Q);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},

@@ -360,7 +360,7 @@ TKitIssue IssueKit(const QString& shownNumber, const QString& date, const QStrin
                              "k2.ck_sn=?) where p.g_sn=? order by p.id"),
               {warehouse, product});
     for (; !m.eof(); m.next()) {
-      const double qty = posting::RoundQty(m.num(QStringLiteral("pl_sl")) * sets);
+      const double qty = posting::PerUnitQty(m.num(QStringLiteral("pl_sl")), sets);
       // Less than the quantity decimals can show: nothing of it goes out (a line of 0 would
       // stop the approval).
       if (!(qty > 0)) continue;

@@ -23,10 +23,6 @@ QString procOperator() { return Session().CurOperatorName; }
 // finished-goods receipt takes them in.
 double procReceived(double qty) { return IsTrueText(Session().ProcessingReceiptEnabled) ? 0.0 : qty; }
 
-// The material a line of qty products takes: its bill's quantity per unit times qty, at the
-// quantity decimals the stock is kept at. The approval moves it and its value follows it.
-double procMaterialQty(double perUnit, double qty) { return posting::RoundQty(perUnit * qty); }
-
 bool procStaging(ProcessingLineMode m) {
   return m == ProcessingLineMode::StageAdd || m == ProcessingLineMode::StageModify;
 }
@@ -137,7 +133,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   for (const ProcBomLine& b : bom)
     if (!b.hasStock) return ProcessingNoStockText(b.material);
   for (const ProcBomLine& b : bom) {
-    if (b.stock + 0.000005 >= procMaterialQty(b.perUnit, in.qty)) continue;
+    if (b.stock + 0.000005 >= posting::PerUnitQty(b.perUnit, in.qty)) continue;
     if (!IsTrueText(Session().AllowZeroStockOut)) return kProcessingShortStop;
     if (!AskYesNo(kProcessingShortAsk)) return QStringLiteral("-");
     break;
@@ -170,8 +166,9 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   }
 
   if (flag == QLatin1String("1")) {
+    // The approval moves each material by its total, and its value follows that quantity.
     for (const ProcBomLine& b : bom) {
-      const double total = procMaterialQty(b.perUnit, in.qty);
+      const double total = posting::PerUnitQty(b.perUnit, in.qty);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},
