@@ -52,9 +52,9 @@ QString OutsourcingAdjustmentRefusal(const QString& docNo);
 // beyond what the processor still holds of it, or from under a later adjustment's take-back.
 QString OutsourcingAdjustmentCancelRefusal(const QString& docNo);
 // A processor's share of material at the quantity decimals, never above the exact figure: what
-// an order sends for its products at the per-product rate, or what a return brings back of the
-// rest. Cut, not rounded half up, so that an order takes from stock no more than its products
-// need and a return gives back no more than the processor holds; values follow the cut figure.
+// a return brings back of the rest. Cut, not rounded half up, so that a return gives back no
+// more than the processor holds; values follow the cut figure. (What an order sends is per unit
+// × quantity at the quantity decimals, as every per-unit material is: posting::PerUnitQty.)
 double OutsourcingShareQty(double exact);
 // What the processor holds of a material for an order's product: what the order sent, plus its
 // approved adjustments, less its material returns and what the received products used at the

@@ -1,5 +1,7 @@
 #include "ledger/postingutil.h"
 
+#include <algorithm>
+
 #include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
@@ -39,6 +41,14 @@ double RoundTotalsIfOn(double value) {
 }
 
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
+
+double QtyShare(double total, double whole, double part) {
+  if (!(whole > kQtyTolerance)) return 0;
+  if (!QtyExceeds(whole, part)) return total;
+  if (!(part > kQtyTolerance)) return 0;
+  const double r = RoundQty(total * part / whole);
+  return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
+}
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 

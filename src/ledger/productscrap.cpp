@@ -7,6 +7,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "ledger/stockshort.h"
+#include "ledger/tzbsync.h"
 
 #include <algorithm>
 #include <functional>
@@ -67,23 +68,28 @@ double currentPart(const Line& l, double qty) {
   return std::max(0.0, qty - open);
 }
 
-// The goods a decomposition line obtained (its material lines flagged '2'), per unit of the line.
+// The goods a decomposition line obtained (its material lines flagged '2'). The approval moved
+// each by its total pl_zsl (pl_sl is per product unit): a scrap of qty takes that total's share
+// of the line's quantity at the quantity decimals, the whole line exactly the total.
 QList<Out> obtainedOuts(const Line& l, double qty) {
   QList<Out> outs;
   TQuery m;
   OpenQuery(m,
-            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_sl,0) as per_unit, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
-                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_sl,0)>0 order by id"),
+            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_zsl,0) as total, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
+                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_zsl,0)>0 order by id"),
             {l.no, l.goods});
-  for (; !m.eof(); m.next())
-    outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), m.num(QStringLiteral("per_unit")) * qty,
-                 m.num(QStringLiteral("dj")), m.num(QStringLiteral("per_unit")) * qty});
+  for (; !m.eof(); m.next()) {
+    const double share = posting::QtyShare(m.num(QStringLiteral("total")), l.qty, qty);
+    if (share > 0)
+      outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), share, m.num(QStringLiteral("dj")),
+                   share});
+  }
   return outs;
 }
 
 // What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
 // for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
-// from that line's warehouse, per unit of the line as the order obtained it.
+// from that line's warehouse, its share of what the order obtained.
 QList<Out> scrapOuts(const Line& l, double qty) {
   QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
   if (l.flag == QLatin1String("2")) outs += obtainedOuts(l, qty);
@@ -249,6 +255,9 @@ QString DeleteProductScrap(qint64 lineId) {
                     product ? currentPart(l, q) : q});
     }
   }
+  // Later leaving rows of those goods left at a running cost the scrap's rows were part of.
+  const QList<TCostSyncRun> runs =
+      CostSyncRunsOf(QStringLiteral("gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   const QString month = l.date.left(7);
   for (const Out& t : taken) {
@@ -266,6 +275,7 @@ QString DeleteProductScrap(qint64 lineId) {
       ExecSql(QStringLiteral("delete from tzb_cklist where id=?"), {m.field(QStringLiteral("id"))});
     }
   }
+  RepriceAfterRemoval(runs);
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=0 where id=?"), {lineId});
   WriteLog(logText(QStringLiteral("删除报废产品"), l));
   tx.commit();

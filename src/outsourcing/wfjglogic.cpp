@@ -166,7 +166,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
   // A component without a stock row comes first, then one whose stock does not cover the need.
   bool shortage = false;
   for (const WfjgBomLine& b : bom) shortage = shortage || !b.hasStock;
-  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < OutsourcingShareQty(b.perUnit * in.qty);
+  for (const WfjgBomLine& b : bom) shortage = shortage || b.stock + 0.000005 < posting::PerUnitQty(b.perUnit, in.qty);
   if (shortage) {
     if (!IsTrueText(Session().AllowZeroStockOut)) return kWfjgShortStop;
     if (!AskYesNo(kWfjgShortAsk)) return QStringLiteral("-");
@@ -246,16 +246,18 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
                     pending ? QVariantList{in.number, in.product} : QVariantList{in.number, in.product, op});
   }
   if (bill) {
+    // Each material goes out as per unit × quantity at the quantity decimals the stock is kept
+    // at, its value following that quantity.
     for (const WfjgBomLine& b : bom) {
-      const double need = OutsourcingShareQty(b.perUnit * Q);
+      const double total = posting::PerUnitQty(b.perUnit, Q);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},
                                  {"pl_sl", b.perUnit},
                                  {"pl_dj", b.cost},
                                  {"pl_cb", b.perUnit * b.cost},
-                                 {"pl_zsl", need},
-                                 {"pl_zcb", need * b.cost},
+                                 {"pl_zsl", total},
+                                 {"pl_zcb", b.cost * total},
                                  {"pl_note", b.note},
                                  {"ck_sn", b.warehouse},
                                  {"a_name", op}});
@@ -338,14 +340,14 @@ QString CommitStagedOutsourcing(const QString& shownNumber, const QString& date)
                                                 "and g_sn=? and a_name=? and wf_status is null"),
                                  {number, p, op});
     ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and g_sn=? and a_name=?"), {number, p, op});
-    // Each line covers the summed quantity at its rate, cut to the quantity decimals as the
-    // line dialog stages it (never more than the products need), its value following.
+    // Each line covers the summed quantity at its rate, at the quantity decimals as the line
+    // dialog stages it, its value following.
     TQuery lines;
     OpenQuery(lines, QStringLiteral("select id, coalesce(pl_sl,0) as sl, coalesce(pl_dj,0) as dj from tzb_scjgdpltmp where "
                                     "a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? order by id"),
               {op, p});
     for (; !lines.eof(); lines.next()) {
-      const double need = OutsourcingShareQty(lines.num(QStringLiteral("sl")) * Q);
+      const double need = posting::PerUnitQty(lines.num(QStringLiteral("sl")), Q);
       ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
                              "ck_sn, a_name) select ?, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, ?, ?, pl_note, ck_sn, a_name from "
                              "tzb_scjgdpltmp where id=?"),

@@ -328,15 +328,17 @@ TKitIssue IssueKit(const QString& shownNumber, const QString& date, const QStrin
     return r;
   }
   // A material short in the warehouse, first among those with a stock row there, then the
-  // first without one.
+  // first without one. Each material goes out as the bill's quantity per set times the sets,
+  // at the quantity decimals the stock is kept at; its amount follows that quantity.
   QString shortMaterial = QueryScalar(
       QStringLiteral("select k.g_sn from tzb_kcsp k join tzb_plxx p on p.pl_gsn=k.g_sn and p.g_sn=? where k.ck_sn=? and "
-                     "coalesce(k.kc_sl,0)-coalesce(p.pl_sl,0)*? < 0 order by k.id limit 1"),
-      {product, warehouse, sets});
+                     "coalesce(k.kc_sl,0)-qw_round(coalesce(p.pl_sl,0)*?, ?) < 0 order by k.id limit 1"),
+      {product, warehouse, sets, Session().QtyDecimals});
   if (shortMaterial.isEmpty())
     shortMaterial = QueryScalar(QStringLiteral("select p.pl_gsn from tzb_plxx p where p.g_sn=? and not exists (select 1 "
-                                               "from tzb_kcsp k where k.g_sn=p.pl_gsn and k.ck_sn=?) order by p.id limit 1"),
-                                {product, warehouse});
+                                               "from tzb_kcsp k where k.g_sn=p.pl_gsn and k.ck_sn=?) and "
+                                               "qw_round(coalesce(p.pl_sl,0)*?, ?) > 0 order by p.id limit 1"),
+                                {product, warehouse, sets, Session().QtyDecimals});
   if (!shortMaterial.isEmpty()) {
     if (!bmlyShortAllowed()) {
       ShowInfo(QStringLiteral("至少一个配料：") + shortMaterial + QStringLiteral("，库存数量小于出库数量，不能出库！"));
@@ -358,7 +360,10 @@ TKitIssue IssueKit(const QString& shownNumber, const QString& date, const QStrin
                              "k2.ck_sn=?) where p.g_sn=? order by p.id"),
               {warehouse, product});
     for (; !m.eof(); m.next()) {
-      const double qty = m.num(QStringLiteral("pl_sl")) * sets;
+      const double qty = posting::PerUnitQty(m.num(QStringLiteral("pl_sl")), sets);
+      // Less than the quantity decimals can show: nothing of it goes out (a line of 0 would
+      // stop the approval).
+      if (!(qty > 0)) continue;
       const double cost = m.field(QStringLiteral("kid")).isNull() ? m.num(QStringLiteral("g_pjjj"))
                                                                   : m.num(QStringLiteral("kc_cbj"));
       const double amount = cost * qty;

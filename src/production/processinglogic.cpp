@@ -133,7 +133,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   for (const ProcBomLine& b : bom)
     if (!b.hasStock) return ProcessingNoStockText(b.material);
   for (const ProcBomLine& b : bom) {
-    if (b.stock + 0.000005 >= b.perUnit * in.qty) continue;
+    if (b.stock + 0.000005 >= posting::PerUnitQty(b.perUnit, in.qty)) continue;
     if (!IsTrueText(Session().AllowZeroStockOut)) return kProcessingShortStop;
     if (!AskYesNo(kProcessingShortAsk)) return QStringLiteral("-");
     break;
@@ -166,20 +166,23 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   }
 
   if (flag == QLatin1String("1")) {
-    for (const ProcBomLine& b : bom)
+    // The approval moves each material by its total, and its value follows that quantity.
+    for (const ProcBomLine& b : bom) {
+      const double total = posting::PerUnitQty(b.perUnit, in.qty);
       posting::InsertRow(table, {{"gl_djh", in.number},
                                  {"g_sn", in.product},
                                  {"pl_gsn", b.material},
                                  {"pl_sl", b.perUnit},
                                  {"pl_dj", b.cost},
                                  {"pl_cb", b.perUnit * b.cost},
-                                 {"pl_zsl", b.perUnit * in.qty},
-                                 {"pl_zcb", b.perUnit * b.cost * in.qty},
+                                 {"pl_zsl", total},
+                                 {"pl_zcb", b.cost * total},
                                  {"pl_note", b.note},
                                  {"ck_sn", b.warehouse},
                                  {"pl_flag", b.flag},
                                  {"a_name", op},
                                  {"pl_wh", b.positions}});
+    }
   } else {
     const double cost = GetCurrentCostPrice(in.product, in.materialWarehouse);
     posting::InsertRow(table, {{"gl_djh", in.number},
@@ -355,9 +358,13 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
   // Only what is left to make comes along, as the plan's own entry takes no line of 0: a line
   // made already (or over) would reach the draft with a quantity the order's approval refuses.
   // Materials first: "not yet on the draft" is decided before the product lines arrive.
+  // The material of what is left to make, at the quantity decimals as the line dialog takes it,
+  // its value following it.
+  const QString total = QStringLiteral("qw_round(coalesce(m.pl_sl,0)*") + rest +
+                        QStringLiteral(", %1)").arg(Session().QtyDecimals);
   ExecSql(QStringLiteral("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
-                         "a_name, ck_sn) select ?, m.g_sn, m.pl_gsn, m.pl_sl, m.pl_dj, m.pl_cb, coalesce(m.pl_sl,0)*") +
-              rest + QStringLiteral(", coalesce(m.pl_dj,0)*coalesce(m.pl_sl,0)*") + rest +
+                         "a_name, ck_sn) select ?, m.g_sn, m.pl_gsn, m.pl_sl, m.pl_dj, m.pl_cb, ") +
+              total + QStringLiteral(", coalesce(m.pl_dj,0)*") + total +
               QStringLiteral(", m.pl_note, ?, m.ck_sn from tzb_planpl m join tzb_planlb l on l.id=(select min(l2.id) from "
                              "tzb_planlb l2 where l2.gl_djh=m.gl_djh and l2.g_sn=m.g_sn) where m.gl_djh=? and ") +
               rest + QStringLiteral(">0 and m.g_sn not in (select g_sn from tzb_scjgdpl where gl_djh=? and g_sn is not "

@@ -101,28 +101,28 @@ TEST_P(WfjgPostTest, BomOrderApprovesIntoWpRowsPerMaterialLineAndCancelRestoresA
 // line is cut to them, never above what its products need (3 send 1.005 as 1, 7 send 2.345 as
 // 2.34), its value at the cut quantity; the stock the approval takes and the share a return
 // brings back of a rest follow the same rule.
-TEST_P(WfjgPostTest, MaterialAtARateIsCutToTheQuantityDecimalsAndItsValueFollows) {
+TEST_P(WfjgPostTest, MaterialAtARateIsSentAtTheQuantityDecimalsAndAReturnCutsItsShare) {
   ExecSql("update tzb_plxx set pl_sl=0.335 where g_sn='P1' and pl_gsn='M1'");
   const auto m1 = [] { return Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"); };
   OutsourcingDb::stage("P1", 3, 4);
-  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "1:10");
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "1.01:10.1");
   OutsourcingDb::stage("P1", 4, 4);
-  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "2.34:23.4");
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpltmp where pl_gsn='M1'"), "2.35:23.5");
   const QString no = OutsourcingDb::commit("WF250310001");
-  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {no}), "2.34:23.4");
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {no}), "2.35:23.5");
   const TSaveResult saved = OutsourcingDb::save(no);
   ASSERT_TRUE(saved.saved);
   ASSERT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::Approved);
-  EXPECT_EQ(Text("select gl_sl||':'||gl_zje from tzb_goodslist where gl_djh=? and g_sn='M1'", {saved.number}), "-2.34:-23.4");
-  EXPECT_NEAR(m1(), 97.66, 1e-9);
+  EXPECT_EQ(Text("select gl_sl||':'||gl_zje from tzb_goodslist where gl_djh=? and g_sn='M1'", {saved.number}), "-2.35:-23.5");
+  EXPECT_NEAR(m1(), 97.65, 1e-9);
   ExpectWfClean(fifo);
-  // The row of 3 received: the processor holds 2.34 × 4/7 = 1.337… of M1, and the other row's
-  // rest of 4 brings back 1.33 of it.
+  // The row of 3 received: the processor holds 2.35 × 4/7 = 1.342… of M1, and the other row's
+  // rest of 4 brings back 1.34 of it, never more than it holds.
   ExecSql("update tzb_wfjgd set wf_shsl=3 where id=(select min(id) from tzb_wfjgd where gl_djh=?)", {saved.number});
   ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select max(id) from tzb_wfjgd where gl_djh=?", {saved.number}))), 4);
   EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1' and pl_note='-99'",
                  {saved.number}),
-            "-1.33:-13.3");
+            "-1.34:-13.4");
   EXPECT_NEAR(m1(), 98.99, 1e-9);
   ExpectWfClean(fifo);
 }
@@ -205,6 +205,24 @@ TEST_F(WfjgTest, ShortMaterialIsRefusedOrAskedAndAComponentWithoutStockIsKeptAtI
   EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_zsl, ' ') from tzb_scjgdpltmp"), "M1:4 M2:2 M3:2");
   EXPECT_DOUBLE_EQ(Num("select ts_dzl from tzb_tempspxf"),
                    21 + Num("select pl_dj from tzb_scjgdpltmp where pl_gsn='M3'"));
+}
+
+// A bill's quantity per unit may carry more decimals than quantities keep (an import stores it as
+// read): the order sends each material as per unit × the product's quantity at the quantity
+// decimals, its value following that quantity.
+TEST_F(WfjgTest, EachMaterialIsSentAtTheQuantityDecimals) {
+  ProductionDb::bom("P2", "M2", 0.333, "100001");
+  const double cost = Num("select kc_cbj from tzb_kcsp where g_sn='M2' and ck_sn='100001'");
+  TWfjgLineInput in;
+  in.product = "P2";
+  for (const auto& [qty, sent] : {std::pair{3.0, 1.0}, std::pair{7.0, 2.33}}) {
+    SCOPED_TRACE(qty);
+    ClearOperatorTemp();
+    in.qty = qty;
+    ASSERT_EQ(SetOutsourcingLine(in), QString());
+    EXPECT_DOUBLE_EQ(Num("select pl_zsl from tzb_scjgdpltmp where pl_gsn='M2'"), sent);
+    EXPECT_NEAR(Num("select pl_zcb from tzb_scjgdpltmp where pl_gsn='M2'"), cost * sent, 1e-9);
+  }
 }
 
 TEST_F(WfjgTest, DraftComesBackAndAnotherOperatorsRowsStayUntouched) {

@@ -495,6 +495,30 @@ TEST_F(BmlyDraft, KitIssueAddsEachBillLineForTheSets) {
   EXPECT_EQ(Num("select count(*) from tzb_bmlysp where gl_djh=?", {k.number}), 2);
 }
 
+// A bill's quantity per set may carry more decimals than quantities keep (an import stores it as
+// read): each material goes out as per set × sets at the quantity decimals, its amount follows
+// that quantity, and the shortage check weighs what goes out. M1 costs 10, M2 1 (0.5 in stock).
+TEST_F(BmlyDraft, KitIssueTakesEachMaterialAtTheQuantityDecimals) {
+  ProductionDb::bom("P2", "M1", 0.333);
+  ProductionDb::bom("P2", "M2", 0.1667);
+  ProductionDb::bom("P2", "M3", 0.001);  // 0.002 for two sets: nothing at two decimals
+  struct Case {
+    double sets, m1, m2;
+  };
+  for (const Case c : {Case{3, 1, 0.5}, Case{2, 0.67, 0.33}, Case{1, 0.33, 0.17}}) {
+    SCOPED_TRACE(testing::Message() << c.sets << " sets");
+    ExecSql("delete from tzb_bmlysp");
+    DialogScript s;
+    const TKitIssue k = IssueKit("LY250310001", kDay, kWh, "P2", c.sets);
+    ASSERT_TRUE(k.done);
+    EXPECT_TRUE(s.texts().isEmpty()) << s.texts().join("|").toStdString();
+    EXPECT_EQ(Text("select group_concat(g_sn||':'||ly_sl||':'||ly_zsl||':'||ly_zje, ' ') from (select * from tzb_bmlysp "
+                   "where gl_djh=? order by id)",
+                   {k.number}),
+              QStringLiteral("M1:%1:%1:%2 M2:%3:%3:%3").arg(c.m1).arg(c.m1 * 10).arg(c.m2));
+  }
+}
+
 TEST_F(BmlyDraft, StockChecksCompareBaseQuantities) {
   // 2 boxes of 12 = 24 > 20 in stock, though 2 < 20.
   ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, a_name) values "

@@ -76,6 +76,44 @@ TEST_F(ProcessingLineTest, LineTotalsKeepTheirOwnDecimals) {
   EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf where g_sn='P2'"), 0.999);
 }
 
+// A bill's quantity per unit may carry more decimals than quantities keep (an import stores it as
+// read): a line's material is per unit × quantity at the quantity decimals, from the bill and
+// from a plan's rest alike, its cost following that quantity (M1 at 1.5); the approval takes
+// exactly it out of stock.
+TEST_F(ProcessingLineTest, AProductsMaterialIsTakenAtTheQuantityDecimals) {
+  ProductionDb::bom("S1", "M1", 0.333);
+  struct Case {
+    double qty;
+    const char* materials;
+  };
+  for (const Case c : {Case{3, "M1:0.333:1.5:0.4995:1:1.5:100002:n-M1"},
+                       Case{7, "M1:0.333:1.5:0.4995:2.33:3.495:100002:n-M1"}}) {
+    SCOPED_TRACE(c.qty);
+    ClearOperatorTemp();
+    ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "S1", c.qty)), "");
+    EXPECT_EQ(materials("tzb_scjgdpltmp", "S1"), c.materials);
+  }
+  const QString n = CommitStagedProcessing("JG250310001", "2025-03-10", false);
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "(?,'100001','100002','2025-03-10',0,'','','100001','admin')",
+          {n});
+  {
+    DialogScript script;
+    ASSERT_EQ(ApproveOne(ProcessingSpec(), n), ApproveOutcome::Approved) << script.lastText().toStdString();
+  }
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 100 - 2.33);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and g_sn='M1'", {n}), -2.33);
+
+  // A plan's rest of 3 at 0.333 a unit.
+  ExecSql("insert into tzb_plan (gl_djh, jg_ddh, jg_status, de_sn, u_sn, jg_note, jg_rq) values "
+          "('PL1','MO-1',1,'100002','100001','','2025-03-10')");
+  ExecSql("insert into tzb_planlb (gl_djh, g_sn, jg_sl, jg_scsl, jg_cb, jg_bz) values ('PL1','S1',5,2,0.5,'')");
+  ExecSql("insert into tzb_planpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_note, ck_sn) values "
+          "('PL1','S1','M1',0.333,1.5,0.4995,'','100002')");
+  const TPlanImportResult r = ImportPlanIntoProcessing("PL1", "JG250310002", "2025-03-10");
+  EXPECT_EQ(Text("select pl_zsl||':'||pl_zcb from tzb_scjgdpl where gl_djh=?", {r.number}), "1:1.5");
+}
+
 // An order the operator's other window saved (pending or approved) is no longer the first
 // window's draft: its draft edit of the product line is refused, and the line with its
 // material lines stays as saved.

@@ -1,5 +1,6 @@
 // A seeded random sequence of production documents: processing orders (products in, materials
-// out), processed-goods receipts of what an order made, scraps of an order's products, department
+// out, now and then a raw material broken down), processed-goods receipts of what an order made,
+// scraps of an order's products (one, part or all of a line) and their deletions, department
 // requisitions and their returns, production receipts and returns; back-dated, approved,
 // cancelled and approved again in shuffled order, with negative stock allowed and forbidden.
 // After every step the whole book check must be clean, and a refused write must leave the
@@ -8,6 +9,7 @@
 #include "base/session.h"
 #include "common/randomsteps.h"
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 #include "ledger/productionpost.h"
 #include "ledger/productscrap.h"
 #include "ledger/stockpost.h"
@@ -45,7 +47,8 @@ public:
       db_.openingStock("M2", wh, "2025-01-01", 40, 1);
     }
     db_.openingStock("P2", "100001", "2025-01-01", 10, 30);
-    for (const auto& [g, p] : {std::pair{"M1", 10.0}, std::pair{"M2", 1.0}, std::pair{"P2", 30.0}})
+    db_.openingStock("S1", "100002", "2025-01-01", 80, 3);
+    for (const auto& [g, p] : {std::pair{"M1", 10.0}, std::pair{"M2", 1.0}, std::pair{"P2", 30.0}, std::pair{"S1", 3.0}})
       ExecSql("update tzb_goods set g_pjjj=? where g_sn=?", {p, g});
     EnsureMonthStockRows("2025-03");
   }
@@ -61,6 +64,7 @@ public:
       else if (r < 0.38) processingOrder(date);
       else if (r < 0.50) processedReceipt(date);
       else if (r < 0.55) scrap();
+      else if (r < 0.57) deleteScrap();
       else if (r < 0.68) requisition(date);
       else if (r < 0.78) deptReturn(date);
       else if (r < 0.90) production(date, ScrkSide::Receipt);
@@ -86,6 +90,14 @@ private:
   }
 
   void cancel(const QString no) {
+    // An order's scraps stand in the way of its cancel: now and then they are deleted first.
+    if (no.startsWith("JG") && chance(0.5)) {
+      TQuery q;
+      OpenQuery(q, "select id from tzb_scjgdlb where gl_djh=? and coalesce(jg_bfsl,0)>0 order by id", {no});
+      for (const QVariantList& l : q.rows())
+        attempt("deletion of the scrap of line " + l[0].toString(),
+                [&] { return DeleteProductScrap(l[0].toLongLong()).isEmpty(); });
+    }
     cancelDoc(no, [&] {
       if (no.startsWith("JR")) return UnapproveJr(no).isEmpty();
       return unposted([&] {
@@ -99,19 +111,26 @@ private:
   }
 
   // A pending order of one or two products into the main store, each made of one material
-  // taken from the material store, as the window saves it; then its approval.
+  // taken from the material store, as the window saves it (the material per unit × quantity at
+  // the quantity decimals), or now and then a raw board broken down into legs; then its approval.
   void processingOrder(const QString& date) {
     const QString no = number("JG");
     const int products = chance(0.5) ? 1 : 2;
     for (int k = 0; k < products; ++k) {
-      const double qty = std::round(pick(1, 6)), per = std::round(pick(1, 3)), cost = material() == "M1" ? 10 : 1;
+      const double qty = std::round(pick(1, 6)), cost = material() == "M1" ? 10 : 1;
+      const double per = chance(0.7) ? std::round(pick(1, 3)) : (chance(0.5) ? 0.333 : 1.25);
+      const double total = posting::RoundQty(per * qty);
       const QString m = cost == 10 ? QStringLiteral("M1") : QStringLiteral("M2");
+      if (k == 0 && chance(0.2)) {
+        decomposition(no, qty, per);
+        continue;
+      }
       ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
               "pl_flag, a_name) values (?,?,?,?,?,0,0,'',0,0,'1','admin')",
-              {no, k == 0 ? product() : QStringLiteral("P1"), qty, per * cost, per * cost * qty});
+              {no, k == 0 ? product() : QStringLiteral("P1"), qty, per * cost, cost * total});
       ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, "
               "a_name) select ?, g_sn, ?, ?, ?, ?, ?, ?, '100002', '1', 'admin' from tzb_scjgdlb where id=?",
-              {no, m, per, cost, per * cost, per * qty, per * cost * qty, LastInsertId()});
+              {no, m, per, cost, per * cost, total, cost * total, LastInsertId()});
     }
     ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_note, jg_status, jg_checker, jg_chkrq, u_sn, "
             "a_name) values (?,'100001','100002',?,'',0,'','','100001','admin')",
@@ -139,19 +158,48 @@ private:
     approve(no);
   }
 
-  // A scrap of part of an approved order's open product quantity.
+  // Board M1 broken down: the order takes it from the material store as its own material and
+  // obtains per legs S1 of each into the material store.
+  void decomposition(const QString& no, double qty, double per) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
+            "pl_flag, a_name) values (?,'M1',?,10,?,0,0,'',0,0,'2','admin')",
+            {no, qty, 10 * qty});
+    const QVariant line = LastInsertId();
+    const double obtained = posting::RoundQty(per * qty);
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+            "select ?, g_sn, 'M1', 1, 10, 10, jg_sl, 10*jg_sl, '100002', '1', 'admin' from tzb_scjgdlb where id=? union "
+            "all select ?, g_sn, 'S1', ?, 3, ?, ?, ?, '100002', '2', 'admin' from tzb_scjgdlb where id=?",
+            {no, line, no, per, 3 * per, obtained, 3 * obtained, line});
+  }
+
+  // A scrap of an approved order's product line: one unit, half of what is open, or all of it.
   void scrap() {
     TQuery q;
-    OpenQuery(q, "select l.id, l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) from tzb_scjgdlb l join tzb_scjgd h "
-                 "on h.gl_djh=l.gl_djh and h.jg_status=1 where l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)>0 "
-                 "order by l.id");
+    OpenQuery(q, "select l.id, l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0), l.jg_sl from tzb_scjgdlb l join "
+                 "tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 where l.jg_sl-coalesce(l.jg_rksl,0)-"
+                 "coalesce(l.jg_bfsl,0)>0 order by l.id");
     const auto rows = q.rows();
     if (rows.empty()) return;
     const QVariantList l = rows[size_t(index(qsizetype(rows.size())))];
-    if (attempt("scrap of line " + l[0].toString(), [&] { return PostProductScrap(l[0].toLongLong(), 1).isEmpty(); })) {
+    const double open = l[1].toDouble();
+    const double qty = chance(0.5) ? 1 : chance(0.5) ? posting::RoundQty(open / 2) : chance(0.5) ? open : l[2].toDouble();
+    if (attempt("scrap of line " + l[0].toString(), [&] { return PostProductScrap(l[0].toLongLong(), qty).isEmpty(); })) {
       ++approvals;
       scrapped_ = true;
     }
+  }
+
+  // The deletion of a scrap, which gives back what it took.
+  void deleteScrap() {
+    TQuery q;
+    OpenQuery(q, "select l.id from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 where "
+                 "coalesce(l.jg_bfsl,0)>0 order by l.id");
+    const auto rows = q.rows();
+    if (rows.empty()) return scrap();
+    const QVariant line = rows[size_t(index(qsizetype(rows.size())))][0];
+    if (attempt("deletion of the scrap of line " + line.toString(),
+                [&] { return DeleteProductScrap(line.toLongLong()).isEmpty(); }))
+      ++cancels;
   }
 
   QString saveBm(const QString& no, const QString& date, const QString& goods, double qty, bool isReturn,

@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
+#include "ledger/postingutil.h"
 #include "ledger/productscrap.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
@@ -154,6 +155,51 @@ TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem
   expectClean();
 }
 
+// What a decomposition line obtained is its material line's total (pl_sl is per product unit,
+// pl_zsl what the approval moved): a scrap takes the total's share of the line's quantity at the
+// quantity decimals, the whole line exactly the total, each share valued at the running cost (S1
+// at 3); its deletion gives back what it took. Totals that per unit × quantity does not give
+// again (a per unit cut to its decimals) are where a share read off the per unit goes wrong.
+TEST_P(ProductScrapTest, DecompositionScrapTakesTheShareOfWhatTheOrderObtained) {
+  db.openingStock("S1", "100002", "2025-01-01", 500, 3);
+  struct Case {
+    double made, perUnit, total, scrap, taken;
+  };
+  const Case cases[] = {{5, 4, 20, 2, 8},           {5, 4, 20, 5, 20},          {3, 0.333, 1, 3, 1},
+                        {3, 0.333, 1, 1, 0.33},     {3, 0.333, 1, 2, 0.67},     {3, 3.3333, 10, 3, 10},
+                        {3, 3.3333, 10, 1, 3.33},   {7, 0.1, 0.7, 7, 0.7}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.made << " made, " << c.total << " obtained, " << c.scrap << " scrapped");
+    const QString no = QStringLiteral("JG25031100%1").arg(++n);
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values (?,'M1',?,10,?,0,0,0,0,'2','admin')",
+            {no, c.made, 10 * c.made});
+    const qint64 raw = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+            "values (?,'M1','M1',1,10,10,?,?,'100002','1','admin'), (?,'M1','S1',?,3,?,?,?,'100002','2','admin')",
+            {no, c.made, 10 * c.made, no, c.perUnit, 3 * c.perUnit, c.total, 3 * c.total});
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "(?,'100001','100002','2025-03-11',0,'','','100001','admin')",
+            {no});
+    ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
+    ASSERT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and g_sn='S1'", {no}), -c.total);
+    const auto legs = [] { return Num("select kc_sl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"); };
+    const double before = legs();
+    const QString books = ScrapBooks();
+
+    ASSERT_EQ(PostProductScrap(raw, c.scrap), "");
+    EXPECT_DOUBLE_EQ(Num("select -gl_sl from tzb_goodslist where gl_flag='bf' and gl_djh=? and g_sn='S1'", {no}), c.taken);
+    EXPECT_NEAR(Num("select -gl_zje from tzb_goodslist where gl_flag='bf' and gl_djh=? and g_sn='S1'", {no}),
+                posting::RoundMoney(c.taken * 3), 1e-9);
+    EXPECT_NEAR(legs(), before - c.taken, 1e-9);
+    expectClean();
+    ASSERT_EQ(DeleteProductScrap(raw), "");
+    EXPECT_EQ(ScrapBooks(), books);
+    expectClean();
+  }
+}
+
 // With the finished-goods receipt on, the order brings its products into the book stock and
 // each receipt into the current stock; a scrapped quantity is never received. The scrap takes
 // from the current stock only what was received beyond the rest still open, so that current
@@ -272,6 +318,34 @@ TEST_P(ProductScrapTest, AnEarlierCancelRepricesTheScrapAsItRepricesALoss) {
   ASSERT_EQ(Session().UnpostResult, "ok");
   // Under FIFO the scrap's value comes from its layers, which the cancel leaves as they are.
   if (!fifo) EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -30, 1e-9);
+  expectClean();
+}
+
+// Taking a scrap back changes the running cost after it, as a cancel does: a later scrap leaves
+// at the cost the walk now reaches at its place. P2: 10 at 40 and 10 at 20 (30), 2 scrapped, 10
+// more at 20, 1 scrapped at 740 / 28; once the first scrap is gone, at 800 / 30.
+TEST_P(ProductScrapTest, DeletingAnEarlierScrapRepricesALaterOne) {
+  db.openingStock("P2", "100001", "2025-01-01", 10, 40);
+  const auto order = [](const QString& no, const QString& date) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
+            {no});
+    const qint64 l = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "(?,'100001','100002',?,0,'','','100001','admin')",
+            {no, date});
+    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
+    return l;
+  };
+  const qint64 first = order("JG250305001", "2025-03-05");
+  ASSERT_EQ(PostProductScrap(first, 2), "");
+  const qint64 second = order("JG250312001", "2025-03-12");
+  ASSERT_EQ(PostProductScrap(second, 1), "");
+  const auto later = [] { return Num("select gl_zje from tzb_goodslist where gl_flag='bf' and gl_djh='JG250312001'"); };
+  if (!fifo) EXPECT_NEAR(later(), -posting::RoundMoney(740.0 / 28), 1e-9);
+  ASSERT_EQ(DeleteProductScrap(first), "");
+  // Under FIFO the scrap's value comes from the layers it took, which stay.
+  if (!fifo) EXPECT_NEAR(later(), -posting::RoundMoney(800.0 / 30), 1e-9);
   expectClean();
 }
 
