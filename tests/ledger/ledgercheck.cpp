@@ -617,11 +617,13 @@ struct Checker {
       w.ordered = num(r[4]);
       w.partner = r[5].toString();
     }
-    // Material: adjustment lines at their document's first ledger row, returned rests at
-    // their own (a line without one counts after everything).
+    // Material: an adjustment's lines of one order, product and material as one movement (their
+    // sum) at the document's first ledger row, returned rests at their own (a line without one
+    // counts after everything).
     TQuery m;
-    OpenQuery(m, "select a.gl_djh2, a.g_sn, a.pl_gsn, coalesce(a.pl_zsl,0), (select min(g.id) from tzb_goodslist g where "
-                 "g.gl_djh=a.gl_djh) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 union all "
+    OpenQuery(m, "select a.gl_djh2, a.g_sn, a.pl_gsn, sum(coalesce(a.pl_zsl,0)), (select min(g.id) from tzb_goodslist g where "
+                 "g.gl_djh=a.gl_djh) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 group by "
+                 "a.gl_djh, a.gl_djh2, a.g_sn, a.pl_gsn union all "
                  "select r.gl_djh, r.g_sn, r.pl_gsn, coalesce(r.pl_zsl,0), (select min(g.id) from tzb_goodslist g where "
                  "g.gl_djh=r.gl_djh and g.id2=r.id and g.gl_flag='wp' and g.gl_sl>0) from tzb_wfjgdpl r where "
                  "r.pl_note='-99'");

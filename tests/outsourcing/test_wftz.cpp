@@ -698,6 +698,34 @@ TEST_P(WftzTest, ProductsMadeBeyondWhatTheProcessorHeldLeaveTheBooksWhole) {
   }
 }
 
+// One adjustment that names an order's material twice, taking some back on one line and sending
+// it again on the next, moves nothing net: it is approved against the processor's holding of
+// the sum, and the books count it as one movement, whichever line comes first. A cancel of it
+// stands as well.
+TEST_P(WftzTest, AnAdjustmentNettingToNothingOnOneMaterialKeepsTheBooksWhole) {
+  for (const QList<double>& lines : {QList<double>{-2, 2}, QList<double>{2, -2}, QList<double>{-2, 3}}) {
+    SCOPED_TRACE(QString::number(lines[0]).toStdString() + "," + QString::number(lines[1]).toStdString());
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);  // 10 of M1 for 5 products
+    BulkReceipt(5, 2, "WS250310001");            // all used: the processor holds none
+    const qint64 m = MaterialLine(a, "M1");
+    const QString adj = Adjust({{m, lines[0]}, {m, lines[1]}});
+    EXPECT_EQ(Text("select wt_status from tzb_wftzd where gl_djh=?", {adj}), "1");
+    ExpectWfClean(fifo);
+    {
+      // Netted, a sum that takes back more than the processor held is still named.
+      Transaction tx;
+      ExecSql("update tzb_wftzdpl set pl_zsl=pl_zsl-5 where id=(select min(id) from tzb_wftzdpl where gl_djh=?)", {adj});
+      const double net = lines[0] + lines[1] - 5;
+      EXPECT_TRUE(CheckLedgers().join('\n').contains(
+          QStringLiteral("outsourcing order %1 product P1 material M1: partner G1 holds %2").arg(a).arg(net)))
+          << CheckLedgers().join('\n').toStdString();
+    }
+    EXPECT_EQ(CancelText(UnpostOutsourcingAdjustment, adj), "ok");
+    ExpectWfClean(fifo);
+  }
+}
+
 // Two workstations approve one order, or one adjustment, at once: the second is told the
 // document was approved meanwhile and writes nothing, no log line either.
 TEST_P(WftzTest, TheSecondOfTwoApprovalsSaysApprovedMeanwhile) {
