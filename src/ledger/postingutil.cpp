@@ -50,6 +50,10 @@ double QtyShare(double total, double whole, double part) {
   return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
 }
 
+QString PerUnitQtySql(const QString& perUnit, const QString& units) {
+  return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(Session().QtyDecimals);
+}
+
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString EndOfDay(const QString& date) {

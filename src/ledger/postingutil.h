@@ -26,6 +26,9 @@ double QtyShare(double total, double whole, double part);
 // What `units` take at `perUnit` each (a bill's material per product, per set): at the quantity
 // decimals the stock is kept at. In SQL: qw_round(per × units, QtyDecimals).
 inline double PerUnitQty(double perUnit, double units) { return RoundQty(perUnit * units); }
+// The same in a statement, over two SQL expressions: what the routines that derive material
+// totals row by row in SQL store, so that they agree with PerUnitQty to the last digit.
+QString PerUnitQtySql(const QString& perUnit, const QString& units);
 // A typed amount as money is stored: at the amount decimals (MoneyDecimals), halves away from
 // zero. A figure that is not real is left as it is, for its field's refusal.
 inline double TypedMoney(double value) { return IsRealFigure(value) ? RoundMoney(value) : value; }

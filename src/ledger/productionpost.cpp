@@ -287,8 +287,11 @@ void RecomputePlanProgress(const QString& planNumber) {
   ExecSql(QStringLiteral("update tzb_planlb set jg_scsl=min(coalesce(jg_sl,0), ") + done.arg(QStringLiteral("tzb_planlb")) +
               QStringLiteral(") where gl_djh=?"),
           {orderNo, planNumber});
-  ExecSql(QStringLiteral("update tzb_planpl set pl_jgzsl=min(coalesce(pl_zsl,0), coalesce(pl_sl,0)*") +
-              done.arg(QStringLiteral("tzb_planpl")) + QStringLiteral(") where gl_djh=?"),
+  // A material's progress is what orders of that many products take of it: per unit times
+  // units at the quantity decimals, as its total is.
+  ExecSql(QStringLiteral("update tzb_planpl set pl_jgzsl=min(coalesce(pl_zsl,0), ") +
+              PerUnitQtySql(QStringLiteral("coalesce(pl_sl,0)"), done.arg(QStringLiteral("tzb_planpl"))) +
+              QStringLiteral(") where gl_djh=?"),
           {orderNo, planNumber});
   tx.commit();
 }

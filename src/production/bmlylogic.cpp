@@ -332,13 +332,15 @@ TKitIssue IssueKit(const QString& shownNumber, const QString& date, const QStrin
   // at the quantity decimals the stock is kept at; its amount follows that quantity.
   QString shortMaterial = QueryScalar(
       QStringLiteral("select k.g_sn from tzb_kcsp k join tzb_plxx p on p.pl_gsn=k.g_sn and p.g_sn=? where k.ck_sn=? and "
-                     "coalesce(k.kc_sl,0)-qw_round(coalesce(p.pl_sl,0)*?, ?) < 0 order by k.id limit 1"),
-      {product, warehouse, sets, Session().QtyDecimals});
+                     "coalesce(k.kc_sl,0)-") + posting::PerUnitQtySql(QStringLiteral("coalesce(p.pl_sl,0)"), QStringLiteral("?")) +
+          QStringLiteral(" < 0 order by k.id limit 1"),
+      {product, warehouse, sets});
   if (shortMaterial.isEmpty())
     shortMaterial = QueryScalar(QStringLiteral("select p.pl_gsn from tzb_plxx p where p.g_sn=? and not exists (select 1 "
-                                               "from tzb_kcsp k where k.g_sn=p.pl_gsn and k.ck_sn=?) and "
-                                               "qw_round(coalesce(p.pl_sl,0)*?, ?) > 0 order by p.id limit 1"),
-                                {product, warehouse, sets, Session().QtyDecimals});
+                                               "from tzb_kcsp k where k.g_sn=p.pl_gsn and k.ck_sn=?) and ") +
+                                    posting::PerUnitQtySql(QStringLiteral("coalesce(p.pl_sl,0)"), QStringLiteral("?")) +
+                                    QStringLiteral(" > 0 order by p.id limit 1"),
+                                {product, warehouse, sets});
   if (!shortMaterial.isEmpty()) {
     if (!bmlyShortAllowed()) {
       ShowInfo(QStringLiteral("至少一个配料：") + shortMaterial + QStringLiteral("，库存数量小于出库数量，不能出库！"));

@@ -360,8 +360,7 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
   // Materials first: "not yet on the draft" is decided before the product lines arrive.
   // The material of what is left to make, at the quantity decimals as the line dialog takes it,
   // its value following it.
-  const QString total = QStringLiteral("qw_round(coalesce(m.pl_sl,0)*") + rest +
-                        QStringLiteral(", %1)").arg(Session().QtyDecimals);
+  const QString total = posting::PerUnitQtySql(QStringLiteral("coalesce(m.pl_sl,0)"), rest);
   ExecSql(QStringLiteral("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
                          "a_name, ck_sn) select ?, m.g_sn, m.pl_gsn, m.pl_sl, m.pl_dj, m.pl_cb, ") +
               total + QStringLiteral(", coalesce(m.pl_dj,0)*") + total +

@@ -296,3 +296,26 @@ TEST_F(PlanTest, RemovingAStagedProductTakesOnlyTheWindowsOwnRows) {
   EXPECT_EQ(rows(second), "1/2");
   EXPECT_DOUBLE_EQ(Num("select ts_sl from tzb_tempspxf where id=?", {theirs}), 2);
 }
+
+namespace {
+
+// A bill whose per-unit material is finer than the stock's quantity decimals: the plan's material
+// totals and their progress are what a processing order of that quantity takes, per unit times
+// units at the quantity decimals, so that the plan's rest closes on what was made.
+TEST_F(PlanTest, MaterialTotalsAndProgressAreAtTheQuantityDecimals) {
+  Session().QtyDecimals = 2;
+  ProductionDb::bom("P9", "M1", 0.0333);
+  const QString number = saved({{"P9", 7}}, "MO-9");
+  // 0.0333 × 7 = 0.2331; its value follows the cut quantity at the purchase price 10.
+  EXPECT_EQ(materials(number, "P9"), QStringList({"M1 dj10 cb0.333 zsl0.23 zcb2.3 done0"}));
+  processing("JG9", {{"P9", 3, "MO-9"}});
+  ASSERT_EQ(ApprovePlan(number), ApproveOutcome::Approved);
+  // 0.0333 × 3 = 0.0999: the order took 0.1.
+  EXPECT_EQ(progress(number), "P9=3 M1=0.1");
+  processing("JG10", {{"P9", 4, "MO-9"}});
+  RecomputePlanProgressForOrder("MO-9");
+  EXPECT_EQ(progress(number), "P9=7 M1=0.23");
+  EXPECT_EQ(Num("select count(*) from tzb_planpl where gl_djh=? and abs(pl_zsl-pl_jgzsl)>1e-12", {number}), 0);
+}
+
+}  // namespace
