@@ -476,10 +476,14 @@ double GetRunningCost(const QString& goods, const QString& warehouse, const QStr
       QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods}));
 }
 
-double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
-                          const QString& rowId) {
+double GetSalesCostAt(const QString& goods, const QString& warehouse, const QString& date) {
   double cost = 0;
   if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
+  if (IsTrueText(Session().FixedCostPrice)) return posting::RoundMoney(Num(stockOrGoodsCost(goods, warehouse)));
+  return posting::RoundMoney(GetRunningCost(goods, warehouse, date));
+}
+
+double GetRunningCostBefore(const QString& goods, const QString& warehouse, const QString& date, const QString& rowId) {
   // The average the walk reached with the row just before this one, in the walk's own order
   // (date text, then id): a row later the same day, or today's stock cost, is no cost the row
   // could have left at.
@@ -492,6 +496,13 @@ double GetCostPriceBefore(const QString& goods, const QString& warehouse, const 
                    {rowId.toLongLong(), goods, warehouse});
   if (VariantText(v).isEmpty()) v = stockOrGoodsCost(goods, warehouse);
   return posting::RoundMoney(Num(v));
+}
+
+double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
+                          const QString& rowId) {
+  double cost = 0;
+  if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
+  return GetRunningCostBefore(goods, warehouse, date, rowId);
 }
 
 // ---------------------------------------------------------------- stock check

@@ -1,14 +1,21 @@
 // What a warehouse's stock is worth and what leaving goods take with them, where the price a
-// document carries is not the running cost at its place: a place that a sale or a return opens. The book check after each: the stock row's cost, the month rows and every leaving row
+// document carries is not the running cost at its place: a place that a sale or a return opens,
+// goods whose sales cost is fixed, a sale costed at approval with a receipt stamped later that
+// day. The book check after each: the stock row's cost, the month rows and every leaving row
 // agree with the walk of the ledger.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/undoscope.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "ledger/stocktakingpost.h"
+#include "ledger/transferpost.h"
+#include "ledger/tzbsync.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +35,11 @@ protected:
     db.openingStock("G1", "100001", "2025-01-01", 10, 2);
     EnsureMonthStockRows("2025-01");
     for (const char* w : {"100001", "100002"}) UpdateMonthStockRow(w, "2025-01");
+  }
+  static qint64 header(const char* table, posting::Fields fields) {
+    fields.append(std::make_pair("u_sn", QVariant("100001")));
+    fields.append(std::make_pair("a_name", QVariant("admin")));
+    return posting::InsertRow(table, fields);
   }
   void sale(const char* no, const char* wh, const char* date, double qty, double cost) {
     DocHead s;
@@ -77,6 +89,51 @@ TEST_F(CostAtPlace, APlaceThatASaleOrAReturnOpensIsCostedAtTheAverageItsRowsCarr
     expectPlaceFollowsLedger();
     EXPECT_EQ(problems(), QString());
   }
+}
+
+// A goods whose purchase price is its fixed sales cost (5) still leaves its warehouse at the
+// running cost (2) when it is transferred, lost or counted short: the synchronisation priced
+// those rows at 5, so the transfer brought 20 into the other warehouse for 8 that left, and the
+// loss and the count booked more than the stock lost. A sale keeps the fixed cost.
+TEST_F(CostAtPlace, TheSynchronisationMovesGoodsWithAFixedSalesCostAtTheirRunningCost) {
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=5 where g_sn='G1'");
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 4}, {"db_dj", 2}, {"db_zsl", 4},
+                                  {"db_zje", 8}, {"a_name", "admin"}});
+  ApproveStockTransfer(header("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", "100001"}, {"ck_in", "100002"},
+                                            {"db_dbrq", "2025-01-03"}, {"db_status", 0}}),
+                       "admin");
+  posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", 1}, {"bs_dj", 2}, {"bs_zje", 2},
+                                  {"a_name", "admin"}});
+  ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", "BS1"}, {"ck_sn", "100001"}, {"bs_bsrq", "2025-01-04"},
+                                               {"bs_status", 0}}),
+                      "admin");
+  posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", "G1"}, {"pd_sl", 3}, {"pd_dj", 2}, {"kc_sl", 5},
+                                    {"kc_zsl", 5}, {"pd_zje", 0}, {"a_name", "admin"}});
+  ApproveStocktaking(header("tzb_kcpd", {{"gl_djh", "PD1"}, {"ck_sn", "100001"}, {"pd_rq", "2025-01-05"}, {"pd_status", 0}}),
+                     "admin");
+  sale("XS1", "100001", "2025-01-06", 1, 5);
+  ASSERT_EQ(problems(), QString());
+  RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='DB1' and gl_sl>0"), 8);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -2);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='PD1'"), -4);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS1'"), 5);
+  EXPECT_EQ(problems(), QString());
+}
+
+// Costs follow the stock at the sale's approval. A sale at 09:00 comes before a receipt stamped
+// 15:00 the same day in the walk: it leaves at 2, not at the 5 the receipt brings the average to.
+TEST_F(CostAtPlace, ASaleCostedAtItsApprovalTakesTheCostAtItsOwnPlace) {
+  Session().SyncCostOnSalesApproval = "1";
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-03 15:00:00";
+  r.partner = "S1";
+  r.due = r.paid = 80;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 10, 8}}), "admin");
+  sale("XS1", "100001", "2025-01-03 09:00", 3, 0);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS1'"), 6);
+  EXPECT_EQ(problems(), QString());
 }
 
 }  // namespace
