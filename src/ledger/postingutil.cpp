@@ -40,6 +40,8 @@ double RoundTotalsIfOn(double value) {
 
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
 
+double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
+
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString EndOfDay(const QString& date) {
