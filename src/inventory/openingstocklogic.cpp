@@ -162,7 +162,8 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
     const double amount = posting::RoundTotals(entryQty * cost);
     ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_pjjj=?, gl_sl=?, gl_sysl=?, gl_zje=?, gl_je=? "
                            "where id=?"),
-            {cost, cost, entryQty, entryQty, amount, amount, row.field(QStringLiteral("id"))});
+            {cost, cost, entryQty, entryQty, amount, posting::OpeningWeighedValue(entryQty, cost),
+             row.field(QStringLiteral("id"))});
     SyncOpeningLayer(row.field(QStringLiteral("id")).toLongLong());
     RecalcStockRun(goods, warehouse, row.text(QStringLiteral("gl_kdrq")), QString(), true);
   }

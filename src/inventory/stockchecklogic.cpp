@@ -380,6 +380,9 @@ QString SetStockAverage(const QString& goods, const QString& warehouse, double a
     if (!last.found) return;
     ExecSql(QStringLiteral("update tzb_goodslist set gl_pjjj=?, gl_kczje=? where id=?"),
             {average, posting::RoundTotals(last.balance * average), last.id});
+    // The month rows from the row's month on hold the stock value it now leaves.
+    RebuildMonthStockFigures(wh, VariantText(QueryValue(QStringLiteral("select gl_kdrq from tzb_goodslist where id=?"),
+                                                        {last.id})));
   };
   if (!warehouse.isEmpty() && warehouse != QLatin1String("-1")) {
     ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=? and ck_sn=?"), {average, goods, warehouse});

@@ -50,7 +50,7 @@ qint64 InsertOpeningRow(const TOpeningStock& e) {
                                               {"gl_kc", e.qty},
                                               {"gl_zje", amount},
                                               {"gl_kczje", amount},
-                                              {"gl_je", amount},
+                                              {"gl_je", posting::OpeningWeighedValue(e.qty, e.cost)},
                                               {"gl_lr", 0},
                                               {"gl_dzl", 1},
                                               {"u_name", DefaultClerkName()},

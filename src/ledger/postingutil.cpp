@@ -53,6 +53,7 @@ double QtyShare(double total, double whole, double part) {
 QString PerUnitQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(Session().QtyDecimals);
 }
+double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 

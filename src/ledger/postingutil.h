@@ -29,6 +29,12 @@ inline double PerUnitQty(double perUnit, double units) { return RoundQty(perUnit
 // The same in a statement, over two SQL expressions: what the routines that derive material
 // totals row by row in SQL store, so that they agree with PerUnitQty to the last digit.
 QString PerUnitQtySql(const QString& perUnit, const QString& units);
+// The value an opening row (one that brings a quantity in at a price as a place's start: an
+// opening entry, a settlement's carried row) weighs into the moving average: quantity × price as
+// it is. Rounded to the totals places, as its amount and the stock value are shown, a fractional
+// quantity would weigh another average than the price the row carries (0.1 at 2.38 is 0.24,
+// which the walk takes back as 2.40).
+double OpeningWeighedValue(double qty, double price);
 // A typed amount as money is stored: at the amount decimals (MoneyDecimals), halves away from
 // zero. A figure that is not real is left as it is, for its field's refusal.
 inline double TypedMoney(double value) { return IsRealFigure(value) ? RoundMoney(value) : value; }

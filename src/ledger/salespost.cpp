@@ -99,9 +99,11 @@ void PostSalesDoc(const QString& docNo) {
   if (IsTrueText(s.SyncCostOnSalesApproval)) {
     TQuery goods;
     OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_lsxssp where gl_djh=? order by g_sn"), {docNo});
+    // At the rows' own place in the walk (their date as they carry it, time and all).
+    const QString at = h.text(QStringLiteral("ls_xsrq"));
     for (; !goods.eof(); goods.next()) {
       const QString g = goods.text(QStringLiteral("g_sn"));
-      const double c = GetCostPrice(g, warehouse, D);
+      const double c = GetSalesCostAt(g, warehouse, at);
       ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj=?, ls_cbj2=?, ls_zcb=qw_round(coalesce(ls_zsl,0)*?,?) "
                              "where gl_djh=? and g_sn=?"),
               {c, c, c, TotalsDecimals(), docNo, g});

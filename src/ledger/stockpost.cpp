@@ -277,6 +277,11 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
     // place was priced), not at the goods' average of today: that moves with every other
     // warehouse, and a walk reading it would re-value stock that no row of this place moved.
     bool openAtFirstRow = false;
+    // Whether the walk began at the place's first row: it then leaves the average of the whole
+    // place, which its stock row takes. A place that a sale, a return or a loss opened got its
+    // stock row at that document's price (a sale's entered cost), not at the average its ledger
+    // rows carry, and its stock would be valued apart from the ledger.
+    bool fromFirstRow = false;
     auto finish = [&]() {
       if (cur < 0) return;
       StockWalkResult& res = results[size_t(cur)];
@@ -284,8 +289,10 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       res.value = V;
       res.average = A;
       // The stock's cost price follows the walk after receipts and other average-changing
-      // movements, and also when a back-dated movement changed a later average.
-      if ((runs[size_t(cur)].setStockCost || laterAverageMoved) && !IsTrueText(Session().FixedCostPrice))
+      // movements, also when a back-dated movement changed a later average, and when the walk
+      // went over the place from its first row.
+      if ((runs[size_t(cur)].setStockCost || laterAverageMoved || (fromFirstRow && res.rowsWalked > 0)) &&
+          !IsTrueText(Session().FixedCostPrice))
         costWrites.append(QVariantList{runs[size_t(cur)].goods, runs[size_t(cur)].warehouse, A});
     };
     while (w.next()) {
@@ -304,6 +311,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
           A = w.num(cGoodsAverage);
         }
         openAtFirstRow = w.isNull(cId);
+        fromFirstRow = openAtFirstRow;
         continue;
       }
       if (openAtFirstRow && !w.isNull(cPjjj)) A = w.num(cPjjj);
@@ -468,10 +476,14 @@ double GetRunningCost(const QString& goods, const QString& warehouse, const QStr
       QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods}));
 }
 
-double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
-                          const QString& rowId) {
+double GetSalesCostAt(const QString& goods, const QString& warehouse, const QString& date) {
   double cost = 0;
   if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
+  if (IsTrueText(Session().FixedCostPrice)) return posting::RoundMoney(Num(stockOrGoodsCost(goods, warehouse)));
+  return posting::RoundMoney(GetRunningCost(goods, warehouse, date));
+}
+
+double GetRunningCostBefore(const QString& goods, const QString& warehouse, const QString& date, const QString& rowId) {
   // The average the walk reached with the row just before this one, in the walk's own order
   // (date text, then id): a row later the same day, or today's stock cost, is no cost the row
   // could have left at.
@@ -484,6 +496,13 @@ double GetCostPriceBefore(const QString& goods, const QString& warehouse, const 
                    {rowId.toLongLong(), goods, warehouse});
   if (VariantText(v).isEmpty()) v = stockOrGoodsCost(goods, warehouse);
   return posting::RoundMoney(Num(v));
+}
+
+double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
+                          const QString& rowId) {
+  double cost = 0;
+  if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
+  return GetRunningCostBefore(goods, warehouse, date, rowId);
 }
 
 // ---------------------------------------------------------------- stock check

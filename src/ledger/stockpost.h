@@ -98,11 +98,21 @@ double GetCostPrice(const QString& goods, const QString& warehouse, const QStrin
 // last row dated up to it (the goods' average when there is none). A row later the same day
 // comes after it and does not count. Goods that leave at this cost leave the average as it was.
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date);
-// Cost price just before a given ledger row: the average the walk reached with the row before
-// it (date text, then id), or where none precedes it the average the row itself carries (the
-// one the walk opens its place at); the goods' fixed cost where it has one.
+// The running cost just before a given ledger row: the average the walk reached with the row
+// before it (date text, then id), or where none precedes it the average the row itself carries
+// (the one the walk opens its place at). What a row taking goods out leaves at, so that its
+// amount is what the stock loses.
+double GetRunningCostBefore(const QString& goods, const QString& warehouse, const QString& date, const QString& rowId);
+// The sales cost just before a given ledger row (a sale's or a sales return's): the goods' fixed
+// sales cost where it has one, else GetRunningCostBefore. The fixed cost is a sales cost only:
+// every other row leaves at the running cost.
 double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
                           const QString& rowId);
+// The sales cost of a sale's row dated date (the text the row carries) written now: the goods'
+// fixed sales cost where it has one, the stock's cost price while FixedCostPrice is on, else
+// the running cost at the row's place (GetRunningCost): a receipt stamped later the same day
+// comes after the row in the walk and is no cost it leaves at.
+double GetSalesCostAt(const QString& goods, const QString& warehouse, const QString& date);
 
 // Empty when every goods of the document is covered by the warehouse's stock, otherwise the
 // message naming the first goods that is not.

@@ -334,8 +334,12 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
     const QString id = rows.text(QStringLiteral("id"));
     const QString code = rows.text(QStringLiteral("gl_flag"));
     const QString docNo = rows.text(QStringLiteral("gl_djh"));
-    // Each row reads the ledger as the rows before it left it.
-    double c = GetCostPriceBefore(goods, warehouse, rows.text(QStringLiteral("gl_kdrq")), id);
+    const bool atCost = code == QLatin1String("xs") || code == QLatin1String("xt");
+    // Each row reads the ledger as the rows before it left it. A goods' fixed cost is its sales
+    // cost: the other rows move stock and leave at the running cost, or their amounts would
+    // make or lose value that the walk never moves.
+    const QString date = rows.text(QStringLiteral("gl_kdrq"));
+    double c = atCost ? GetCostPriceBefore(goods, warehouse, date, id) : GetRunningCostBefore(goods, warehouse, date, id);
     const double sl = rows.num(QStringLiteral("gl_sl"));
     if (fifo) {
       if (const std::optional<double> layers = layersCost(code, docNo, goods, sl, c))
@@ -343,7 +347,6 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       else if (opensLayer(docNo, goods))
         continue;
     }
-    const bool atCost = code == QLatin1String("xs") || code == QLatin1String("xt");
     if (atCost) {
       if (!samePrice(rows.num(QStringLiteral("gl_cbj")), c)) {
         const double zcb = posting::RoundMoney(sl * c);

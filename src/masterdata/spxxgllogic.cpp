@@ -155,14 +155,25 @@ void DeleteGoodsRows(const QString& sn) {
   // Asked again inside the transaction: another operator may have used the goods meanwhile.
   const QString refusal = GoodsDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
-  // The month rows of the warehouses that held the goods follow the stock that leaves them.
+  // The month rows of the warehouses that held the goods follow the stock that leaves them:
+  // every month from its first ledger row on (an opening row is dated years back, so every
+  // month row holds its stock), the current one where it has no row.
+  const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
   TQuery wh;
-  OpenQuery(wh, QStringLiteral("select distinct ck_sn from tzb_kcsp where g_sn = ?"), {sn});
+  OpenQuery(wh,
+            QStringLiteral("select k.ck_sn, (select min(l.gl_kdrq) from tzb_goodslist l where l.g_sn=k.g_sn and "
+                           "l.ck_sn=k.ck_sn) from tzb_kcsp k where k.g_sn = ? group by k.ck_sn order by k.ck_sn"),
+            {sn});
   for (const char* t : {"tzb_goods", "tzb_goodslist", "tzb_kcsp"})
     ExecSql(QStringLiteral("delete from %1 where g_sn = ?").arg(QLatin1String(t)), {sn});
   DeleteGoodsOwnRows(sn);
-  const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-  for (wh.first(); !wh.eof(); wh.next()) UpdateMonthStockRow(wh.text(QStringLiteral("ck_sn")), month);
+  for (const QVariantList& w : wh.rows()) {
+    const QString from = VariantText(w.value(1));
+    if (from.isEmpty())
+      UpdateMonthStockRow(VariantText(w.value(0)), month);
+    else
+      RebuildMonthStockFigures(VariantText(w.value(0)), from);
+  }
   tx.commit();
 }
 

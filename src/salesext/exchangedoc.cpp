@@ -233,6 +233,15 @@ void PostExchange(const QString& N) {
                                       " from tzb_xshhsp l") +
                        GoodsJoinSql() + QStringLiteral("where l.gl_djh=? order by l.id"),
             {N});
+  // With costs following the stock at a sale's approval, the exchange is costed as a sale is:
+  // at its rows' own place in the walk (the cost staged with a line is the stock's of that
+  // moment), read before any row of it is written.
+  QHash<QString, double> syncedCost;
+  if (IsTrueText(Session().SyncCostOnSalesApproval))
+    for (lines.first(); !lines.eof(); lines.next()) {
+      const QString g = lines.text(QStringLiteral("g_sn"));
+      if (!syncedCost.contains(g)) syncedCost.insert(g, GetSalesCostAt(g, warehouse, D));
+    }
   // Issued rows first, then the taken-back rows, each in line order: one sales line and
   // one ledger row each.
   int rows = 0;
@@ -243,7 +252,7 @@ void PostExchange(const QString& N) {
       if (!(q > kQtyTolerance)) continue;
       const QString g = lines.text(QStringLiteral("g_sn"));
       const double price = lines.num(back ? QStringLiteral("ls_dj2") : QStringLiteral("ls_dj"));
-      const double cbj = lines.num(QStringLiteral("ls_cbj"));
+      const double cbj = syncedCost.value(g, lines.num(QStringLiteral("ls_cbj")));
       const double sq = back ? -q : q;
       const double amount = RoundTotals(price * sq);
       const double cost = RoundTotals(cbj * sq);

@@ -231,7 +231,11 @@ const QString kPendingCash = QStringLiteral("coalesce(xj_chk,'')='0'");
 void CarryForward(const QString& cutoff) {
   // Stock ledger: one opening row per goods and warehouse with its running figures.
   RecordLastRows(QStringLiteral("tzb_goodslist"), QStringLiteral("g_sn,ck_sn"), QStringLiteral("gl_kdrq"), {}, cutoff);
-  ExecSql(QStringLiteral("update tzb_goodslist set gl_sl=gl_kc, gl_dj=gl_pjjj, gl_zje=gl_kczje, gl_je=gl_kczje, "
+  // The value it weighs into the average is its stock at its average as it is (what
+  // OpeningWeighedValue gives), so that a walk over it keeps that average: the stock value,
+  // rounded, over a fractional stock would give another.
+  ExecSql(QStringLiteral("update tzb_goodslist set gl_sl=gl_kc, gl_dj=gl_pjjj, gl_zje=gl_kczje, "
+                         "gl_je=qw_round(coalesce(gl_kc,0)*coalesce(gl_pjjj,0),8), "
                          "gl_sqje=0, gl_sqsl=0, gl_djh='', gl_flag='qc', ghs_name=?, gl_note=?, gl_kdrq=? "
                          "where gl_kdrq<=?"),
           {kCarried, kCarried, cutoff, cutoff});

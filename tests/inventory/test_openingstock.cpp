@@ -146,6 +146,21 @@ TEST_F(OpeningStockTest, CorrectionMovesTheEntryRowByTheChangeAndWalksTheLedger)
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
+// A fractional quantity's value, rounded to the totals places, is no longer its quantity at
+// its price (0.5 at 2.37 is worth 1.19, which weighs 2.38): the entry's row weighs the entered
+// price into the average, and the stock row, the ledger and the book check keep it, through the
+// correction's walk too (0.1 at 2.37 is worth 0.24, which would weigh 2.40).
+TEST_F(OpeningStockTest, AFractionalEntryKeepsTheEnteredPriceAsItsAverage) {
+  ASSERT_EQ(AddOpeningEntry("G1", WH, 0.5, 2.37), "");
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1'"), 1.19);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ASSERT_EQ(CorrectOpeningEntry("G1", WH, 0.1, 2.37), "");
+  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1'"), 2.37);
+  EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 2.37);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1'"), 0.24);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(OpeningStockTest, EntryAndCorrectionRefuseWhatNoRealEntryCanBe) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   ASSERT_EQ(AddOpeningEntry("G2", WH, 10, 2), "");

@@ -295,8 +295,13 @@ TEST_F(StockCheckTest, SetAverageForOneWarehouseOrAll) {
   EXPECT_EQ(SetStockAverage("G1", kCheckW1, -1), "商品均价不能为负数！");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 5);
 
+  EnsureMonthStockRows("2025-01");
+  EnsureMonthStockRows("2025-02");
   ASSERT_EQ(SetStockAverage("G1", kCheckW1, 8), "");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 8);
+  // The month rows show the stock at the value its last row now leaves (20 at 8 and 10 at 2).
+  for (const char* m : {"2025-01", "2025-02"})
+    EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq=? and ck_sn=?", {m, kCheckW1}), 180) << m;
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1", kCheckW2), 2);
   EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 8);
   EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 160);

@@ -51,12 +51,10 @@ struct Checker {
               {kPseudo});
     struct Final {
       double stock = 0, average = 0, value = 0;
-      bool averaged = false;
     };
     std::map<std::pair<QString, QString>, Final> finals;
     QString curKey;
     double S = 0, V = 0, A = 0;
-    bool averaged = false;
     qint64 latestEntered = 0;  // the highest row id met so far in this goods and warehouse's walk
     for (const QVariantList& r : q.rows()) {
       const QString goods = r[1].toString(), wh = r[2].toString(), f = r[3].toString().toLower();
@@ -71,7 +69,6 @@ struct Checker {
         // (the goods' average when it was written, at which a row leaving the empty place was
         // priced), whether or not that row then sets the average itself.
         A = num(r[11]);
-        averaged = false;
         latestEntered = 0;
       }
       // A row that a document entered later now precedes keeps its booked amount until the
@@ -115,11 +112,10 @@ struct Checker {
       A = round(A, o.moneyDecimals);
       S = round(S, stockDecimals());
       V = S == 0 ? 0 : round(A * S, o.totalsDecimals);
-      averaged = averaged || recomputes || zeroPrices;
       expect(where + " stock", num(r[9]), S);
       expect(where + " value", num(r[10]), V);
       expect(where + " average", num(r[11]), A);
-      finals[{goods, wh}] = {S, A, V, averaged};
+      finals[{goods, wh}] = {S, A, V};
     }
 
     const QHash<QString, double> unmoved = o.allIssued ? QHash<QString, double>{} : openRests();
@@ -133,11 +129,14 @@ struct Checker {
       const Final fin = it == finals.end() ? Final{} : it->second;
       expect(where + " book stock", num(r[3]), fin.stock);
       expect(where + " current stock", num(r[2]), num(r[3]) + unmoved.value(goods + QLatin1Char('/') + wh));
-      if (fin.averaged) expect(where + " cost price", num(r[4]), fin.average);
+      // Every place with ledger rows keeps the average they leave as its cost price, also one
+      // that only goods leaving or coming back at another price opened (a sale, a return).
+      const bool hasRows = it != finals.end();
+      if (hasRows) expect(where + " cost price", num(r[4]), fin.average);
       goodsStock[goods] += num(r[2]);
       // The warehouse's book value, goods by goods at their stock row's cost, against the
       // value its ledger rows leave.
-      if (fin.averaged) {
+      if (hasRows) {
         WarehouseValue& w = warehouseValues[wh];
         w.book += round(num(r[3]) * num(r[4]), o.totalsDecimals);
         w.ledger += fin.value;
@@ -572,16 +571,12 @@ struct Checker {
       // the two part by the rounding of the averages, half a unit of the money decimals a piece.
       const double drift = num(s.rows().front().value(2)) * 0.5 * std::pow(10.0, -o.moneyDecimals) +
                            std::pow(10.0, -o.totalsDecimals);
-      // A sale keeps the cost entered with it and FIFO costs its layers: the value the month moved
-      // by then differs from the averages' by design, and only the quantity is compared.
-      // So does a month with a leaving row that keeps its booked amount until the next cost
-      // synchronisation.
+      // The month's value is the stock's, whatever a sale booked as its cost or FIFO took from
+      // its layers: the ledger's running value is the average's either way. Only a month with a
+      // leaving row that keeps its booked amount until the next cost synchronisation compares
+      // the quantity alone.
       const QString kept = keptLeaving.value(r[1].toString());
-      const bool averagedOut =
-          !fifoMode && o.leavingAtRunningCost && (kept.isEmpty() || kept > end) && (syncSalesCost || QueryValue("select 1 from tzb_goodslist where ck_sn=? and gl_flag='xs' and g_sn<>? "
-                                                    "and gl_kdrq<=? limit 1",
-                                                    {r[1], kPseudo, end})
-                                             .isNull());
+      const bool averagedOut = o.leavingAtRunningCost && (kept.isEmpty() || kept > end);
       if (averagedOut && std::fabs(num(r[3]) - value) > drift + 1e-6) expect(where + " value", num(r[3]), value);
     }
   }

@@ -1,7 +1,7 @@
 // The stock, goods and month figures that sales and processing orders write for the whole
 // document at once come out as line by line: the same goods on two lines adds in the lines'
 // order (fractional quantities whose sum depends on it), a stock row that did not exist is made
-// once with the first line's cost price, and ledger rows keep the lines' order.
+// once and costed at the average its ledger rows carry, and ledger rows keep the lines' order.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/postfixture.h"
@@ -51,7 +51,8 @@ TEST_F(LineOrder, SaleOfTheSameGoodsOnTwoLinesAddsLineByLine) {
   h.no = "XS25011010001";
   h.date = "2025-01-10";
   h.partner = "K1";
-  // G2 has no stock row in the warehouse: its two lines make one, at the first line's cost.
+  // G2 has no stock row in the warehouse: its two lines make one, at the average its ledger rows
+  // carry (the goods' average), not at a line's entered cost.
   const qint64 id = db.saveSale(h, {{"G1", 0.1, 9, 1, 5}, {"G2", 0.25, 4, 1, 3}, {"G1", 0.2, 9, 1, 5},
                                     {"G2", 0.5, 4, 1, 7}});
   ApproveSalesDoc(id, "admin");
@@ -65,7 +66,7 @@ TEST_F(LineOrder, SaleOfTheSameGoodsOnTwoLinesAddsLineByLine) {
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G2' and ck_sn='100001'"), 1);
   EXPECT_EQ(stock("kc_sl", "G2", "100001"), -0.25 + -0.5);
   EXPECT_EQ(stock("kc_xssl", "G2", "100001"), 0.25 + 0.5);
-  EXPECT_EQ(stock("kc_cbj", "G2", "100001"), 3);
+  EXPECT_EQ(stock("kc_cbj", "G2", "100001"), 2);
 
   TQuery g;
   OpenQuery(g, "select g_sn, gl_sl from tzb_goodslist where gl_djh='XS25011010001' order by id");
@@ -120,7 +121,7 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
   EXPECT_EQ(goods("g_pjjj", "G1"), 2);
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G2' and ck_sn=?", {mat}), 1);
   EXPECT_EQ(stock("kc_sl", "G2", mat), -0.05 + -0.05);
-  EXPECT_EQ(stock("kc_cbj", "G2", mat), 3);
+  EXPECT_EQ(stock("kc_cbj", "G2", mat), 2);  // the average its rows carry, not a line's price
   EXPECT_EQ(Text("select group_concat(g_sn || ':' || gl_sl, ' ') from (select g_sn, gl_sl from tzb_goodslist "
                  "where gl_djh=? order by id)",
                  {no}),

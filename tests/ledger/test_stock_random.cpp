@@ -1,9 +1,10 @@
 // A seeded random sequence of stock documents (transfers both ways, counts, losses, overflows,
-// splits, bundles, with receipts and sales around them), many back-dated, approved, cancelled
-// and approved again in shuffled order. After every step the independent checker must agree
-// with every running figure; a goods's warehouses must add up to its total; a refused approval
-// or cancellation must leave the database as it was; and goods that a document takes out of a
-// warehouse must leave at the average the warehouse keeps, booking what the stock loses.
+// splits, bundles, with receipts and sales around them), many back-dated (also into months
+// before others), approved, cancelled and approved again in shuffled order. After every step
+// the independent checker must agree with every running figure; a goods's warehouses must add
+// up to its total; a refused approval or cancellation must leave the database as it was; and
+// goods that a document takes out of a warehouse must leave at the average the warehouse keeps,
+// booking what the stock loses.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/randomsteps.h"
@@ -38,6 +39,8 @@ struct Variant {
   bool separateIssue;  // some sales leave their goods in the warehouse for a later issue
   bool negativeAllowed;
   unsigned seed;
+  int lastDay = 27;          // documents dated up to this many days after January 1st
+  bool monthsAhead = false;  // the month rows of February and March made before any document
 };
 
 class RandomStock : public RandomSteps {
@@ -59,11 +62,14 @@ public:
     }
     EnsureMonthStockRows("2025-01");
     for (const QString& w : kWarehouses) UpdateMonthStockRow(w, "2025-01");
+    // A document dated in January then lands before months that have their rows already.
+    if (v.monthsAhead)
+      for (const char* m : {"2025-02", "2025-03"}) EnsureMonthStockRows(m);
   }
 
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
-      if (pick(0, 1) < 0.7) day_ = std::min(27, day_ + int(pick(0, 1.5)));
+      if (pick(0, 1) < 0.7) day_ = std::min(v_.lastDay, day_ + int(pick(0, v_.lastDay > 27 ? 4.5 : 1.5)));
       const int d = pick(0, 1) < 0.6 ? day_ : int(pick(1, day_ + 0.99));
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       const double r = pick(0, 1);
@@ -253,9 +259,9 @@ private:
     ASSERT_TRUE(g.isEmpty()) << "goods total of " << g.toStdString();
     if (!v_.separateIssue) {
       ASSERT_EQ(RowCount("tzb_kcsp", "abs(coalesce(kc_sl,0)-coalesce(kc_zsl,0))>1e-6"), 0);
-      // The month's quantity per warehouse is the warehouse's stock.
+      // The latest month's quantity per warehouse is the warehouse's stock.
       for (const QString& w : kWarehouses)
-        ASSERT_NEAR(Num("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {w}),
+        ASSERT_NEAR(Num("select js_sl from tzb_kcjs where ck_sn=? order by js_rq desc limit 1", {w}),
                     Num("select coalesce(sum(kc_sl),0) from tzb_kcsp where ck_sn=?", {w}), 1e-6)
             << "month row of " << w.toStdString();
     }
@@ -274,6 +280,10 @@ TEST(RandomStock, ShuffledStockDocumentsKeepTheBooksWhole) {
       {"FIFO, negative stock forbidden", true, false, false, DriverSeed(8802u)},
       {"average, separate issue, negative stock forbidden", false, true, false, DriverSeed(8803u)},
       {"FIFO, separate issue, negative stock allowed", true, true, true, DriverSeed(8804u)},
+      // Across three months: back-dated documents and cancels reach the months after theirs.
+      {"average, three months, negative stock allowed", false, false, true, DriverSeed(8805u), 85},
+      {"FIFO, three months with their rows made ahead, negative stock forbidden", true, false, false, DriverSeed(8806u), 85,
+       true},
   };
   for (const Variant& v : variants)
     DriveVariant<RandomStock>(v, 150, 60, 10, [](const RandomStock& books) { EXPECT_GT(books.refusals, 0); });

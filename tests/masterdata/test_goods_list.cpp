@@ -4,6 +4,7 @@
 #include "common/testdb.h"
 #include "goodsfixture.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/stockpost.h"
 #include "masterdata/goodsbatch.h"
 #include "masterdata/goodslistsource.h"
 #include "masterdata/spxxgllogic.h"
@@ -212,6 +213,20 @@ TEST_F(GoodsListTest, DeleteProbeNamesTheDocument) {
   EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：CJ26010110001 不能删除！");
   // A goods item no document uses can go.
   EXPECT_EQ(GoodsDeleteRefusal("A100"), "");
+}
+
+// A goods item's opening row is dated years back, so every month row holds its stock, not only
+// the current one: deleting it (alone or in a batch) takes it out of each of them.
+TEST_F(GoodsListTest, ADeletedGoodsLeavesEveryMonthRow) {
+  EnsureMonthStockRows("2025-03");
+  ASSERT_DOUBLE_EQ(QueryScalar("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'").toDouble(), 10);
+  ASSERT_EQ(CheckLedgers(), QStringList());
+  DeleteGoods("B200");
+  EXPECT_DOUBLE_EQ(QueryScalar("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'").toDouble(), 6);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  DeleteGoodsBatch({QueryScalar("select id from tzb_goods where g_sn = 'C300'").toLongLong()});
+  EXPECT_DOUBLE_EQ(QueryScalar("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'").toDouble(), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(GoodsListTest, OrderAndReturnLinesHoldTheGoodsBackWhileItsOwnRowsGoWithIt) {

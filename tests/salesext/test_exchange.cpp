@@ -5,6 +5,7 @@
 #include "salesext/exchangefixture.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
 #include "platform/apperror.h"
 #include "sales/xsdjcxlogic.h"
 
@@ -63,6 +64,27 @@ TEST_F(Exchange, ApprovalPostsIssuedAndTakenBackGoodsAsOneSale) {
   const QString before = DatabaseSnapshot();
   EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::AlreadyApproved);
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// With costs following the stock at a sale's approval, an exchange (posted as a sale) is costed
+// as a sale is: at the average its goods leave at, not at the cost staged with its line before
+// a receipt moved it (6, where the stock's average is 8 by the approval).
+TEST_F(Exchange, WithCostsFollowingTheStockItIsCostedAtTheAverageItsGoodsLeaveAt) {
+  Session().SyncCostOnSalesApproval = "1";
+  db.addSupplier("S1", "乙工厂");
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10)), N1);
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-05";
+  r.partner = "S1";
+  r.due = r.paid = 100;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"G3", 10, 10}}), "admin");
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 4)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select group_concat(gl_zcb, '/') from (select gl_zcb from tzb_goodslist where gl_djh=? order by id)", {N1}),
+            "16/-8");
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh=?", {N1}), 2);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 // The day's list of sales and returns (the sales document query, and the daily mail's list)

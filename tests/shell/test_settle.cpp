@@ -13,6 +13,9 @@
 #include "document/stockmovefixture.h"
 #include "finance/cashlogic.h"
 #include "ledger/stockpost.h"
+#include "ledger/losspost.h"
+#include "ledger/postingutil.h"
+#include "ledger/tzbsync.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/settle.h"
@@ -620,6 +623,49 @@ TEST(SettleOpenSaleBooks, ApprovingADocumentDatedUpToTheCutoffIsRefused) {
   ExecSql(QStringLiteral("update tzb_lsxsd set ls_xsrq='2025-07-02' where gl_djh='XS2'"));
   EXPECT_EQ(ApproveSalesDoc(sale, QStringLiteral("admin")), QStringLiteral("XS2"));
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+}
+
+// A place carried into an opening row keeps its average when a walk passes over that row
+// again (a cost synchronisation from before the cut-off, a loss dated after it): the row weighs
+// its stock at its average. Weighing its rounded value, 0.1 at 2.38 (worth 0.24) came back as
+// 2.40, and 7 at 2.37 (worth 17 with totals kept to whole units) as 2.43.
+TEST(SettleFractionalStock, ACarriedPlaceKeepsItsAverageThroughTheNextWalk) {
+  const struct {
+    const char* name;
+    const char* totals;
+    double qty;
+  } cases[] = {{"a tenth left", "2", 0.1}, {"totals in whole units", "0", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostingDb db;
+    TSessionState& ss = Session();
+    ss.CurRoleSn = QStringLiteral("100001");
+    ss.TotalsDecimals = QString::fromLatin1(c.totals);
+    db.addGoods("G1", "螺丝", 2.37);
+    db.openingStock("G1", "100001", "2025-01-01", c.qty + 1, 2.37);
+    EnsureMonthStockRows("2025-02");
+    posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", 1}, {"bs_dj", 2.37}, {"bs_zje", 2.37},
+                                    {"a_name", "admin"}});
+    ApproveLossOverflow("BS", posting::InsertRow("tzb_bsd", {{"gl_djh", "BS1"}, {"ck_sn", "100001"}, {"bs_bsrq", "2025-01-10"},
+                                                            {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+                        "admin");
+    const double average = Num("select gl_pjjj from tzb_goodslist where gl_djh='BS1'");
+    RunSettlement(QDate(2025, 1, 31), QDate(2025, 6, 1));
+    LedgerCheckOptions o;
+    o.totalsDecimals = ss.TotalsDecimals.toInt();
+    o.documents = false;  // the settled loss lives on in the carried row only
+    EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+    RunCostSync({{"G1", "100001"}}, true, "2025-01-01");
+    posting::InsertRow("tzb_bssp", {{"gl_djh", "BS2"}, {"g_sn", "G1"}, {"bs_sl", c.qty / 2}, {"bs_dj", 2.37},
+                                    {"bs_zje", 2.37 * c.qty / 2}, {"a_name", "admin"}});
+    ApproveLossOverflow("BS", posting::InsertRow("tzb_bsd", {{"gl_djh", "BS2"}, {"ck_sn", "100001"}, {"bs_bsrq", "2025-02-10"},
+                                                            {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+                        "admin");
+    EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where gl_flag='qc'"), average);
+    EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where gl_djh='BS2'"), average);
+    EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), average);
+    EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+  }
 }
 
 TEST(SettleDates, DefaultDateAndWarning) {
