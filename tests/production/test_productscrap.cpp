@@ -53,6 +53,18 @@ protected:
             "('JG250310001','100001','100002','2025-03-10',0,'','','100001','admin')");
     ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250310001");
   }
+  // An approved order making 10 of P2 at 20 in the main warehouse; its product line's id.
+  static qint64 order(const QString& no, const QString& date) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
+            {no});
+    const qint64 l = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "(?,'100001','100002',?,0,'','','100001','admin')",
+            {no, date});
+    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
+    return l;
+  }
   void expectClean() {
     LedgerCheckOptions o;
     o.fifo = fifo;
@@ -296,17 +308,6 @@ TEST_P(ProductScrapTest, ABackDatedScrapAndItsDeletionKeepLaterMonthRowsToTheLed
 // made 10 at 20 before it is gone), not at the cost of its own day (26.67).
 TEST_P(ProductScrapTest, AnEarlierCancelRepricesTheScrapAsItRepricesALoss) {
   db.openingStock("P2", "100001", "2025-01-01", 10, 40);
-  const auto order = [](const QString& no, const QString& date) {
-    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
-            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
-            {no});
-    const qint64 l = LastInsertId().toLongLong();
-    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
-            "(?,'100001','100002',?,0,'','','100001','admin')",
-            {no, date});
-    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
-    return l;
-  };
   order("JG250305001", "2025-03-05");
   const qint64 p2 = order("JG250312001", "2025-03-12");
   ASSERT_EQ(PostProductScrap(p2, 1), "");
@@ -326,17 +327,6 @@ TEST_P(ProductScrapTest, AnEarlierCancelRepricesTheScrapAsItRepricesALoss) {
 // more at 20, 1 scrapped at 740 / 28; once the first scrap is gone, at 800 / 30.
 TEST_P(ProductScrapTest, DeletingAnEarlierScrapRepricesALaterOne) {
   db.openingStock("P2", "100001", "2025-01-01", 10, 40);
-  const auto order = [](const QString& no, const QString& date) {
-    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
-            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
-            {no});
-    const qint64 l = LastInsertId().toLongLong();
-    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
-            "(?,'100001','100002',?,0,'','','100001','admin')",
-            {no, date});
-    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
-    return l;
-  };
   const qint64 first = order("JG250305001", "2025-03-05");
   ASSERT_EQ(PostProductScrap(first, 2), "");
   const qint64 second = order("JG250312001", "2025-03-12");
