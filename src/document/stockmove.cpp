@@ -454,6 +454,10 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
     tx.commit();
     return DocApprovedMeanwhileText(number);
   }
+  // A quantity that is no real figure is refused with the line editor's message before the
+  // sources are measured against it.
+  for (const Line& l : documentLines(s, number))
+    if (const QString r = RealFigureRefusal(l.qty, QStringLiteral("数量")); !r.isEmpty()) return r;
   // An approved document is never moved twice, so the checks of its sources come after: each
   // still approved (another workstation may have cancelled one since the line was added) and
   // each line within its source line's open rest.
@@ -465,6 +469,10 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   if (!partner.isEmpty()) return partner;
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("d"));
+  // What the header editor refuses, whatever way the header came: a date that is no date (its
+  // month rows would be filed under no month) and a warehouse that does not exist.
+  if (const QString r = posting::InvalidDocumentDateRefusal(number, date); !r.isEmpty()) return r;
+  if (const QString r = posting::UnknownWarehouseRefusal(number, warehouse); !r.isEmpty()) return r;
   // A settlement may have run since the window offered the approval.
   if (const QString can = CanCheckDoc(number, date); can != QLatin1String("ok")) return can;
   const QString today = TodayText();

@@ -42,8 +42,7 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   posting::RequireDocumentDate(number, h.text(QStringLiteral("rq")));
   for (int i = 0; i < warehouseCols.size(); ++i) {
     const QString warehouse = h.text(QStringLiteral("kit_wh") + QString::number(i));
-    if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
-      throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
+    if (const QString r = posting::UnknownWarehouseRefusal(number, warehouse); !r.isEmpty()) throw AppError(r);
   }
   RequireKnownPartner(H, headerId, number);
   if (!handlerCol.isEmpty()) {

@@ -70,9 +70,18 @@ double Num(const QVariant& v) {
   return ok ? d : 0.0;
 }
 
+QString InvalidDocumentDateRefusal(const QString& docNo, const QString& date) {
+  if (QDate::fromString(Date10(date), QStringLiteral("yyyy-MM-dd")).isValid()) return {};
+  return QStringLiteral("单据%1的日期“%2”无效，不能审核！").arg(docNo, date);
+}
+
+QString UnknownWarehouseRefusal(const QString& docNo, const QString& warehouse) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull()) return {};
+  return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(docNo, warehouse);
+}
+
 void RequireDocumentDate(const QString& docNo, const QString& date) {
-  if (!QDate::fromString(Date10(date), QStringLiteral("yyyy-MM-dd")).isValid())
-    throw AppError(QStringLiteral("单据%1的日期“%2”无效，不能审核！").arg(docNo, date));
+  if (const QString r = InvalidDocumentDateRefusal(docNo, date); !r.isEmpty()) throw AppError(r);
   // A settlement may have run since the window offered the approval.
   RefuseCheckInWrite(docNo, date);
 }

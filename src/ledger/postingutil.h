@@ -67,6 +67,12 @@ inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
 // (WriteRefusal, with CanCheckDoc's text) a date up to the latest settlement's cut-off: every
 // approval calls it inside its transaction.
 void RequireDocumentDate(const QString& docNo, const QString& date);
+// RequireDocumentDate's refusal of a date that is no yyyy-MM-dd date, as text (empty when it is
+// one), for the approvals that return their refusals.
+QString InvalidDocumentDateRefusal(const QString& docNo, const QString& date);
+// The refusal of a document's warehouse that does not exist (its stock and month rows would
+// belong to no warehouse), empty when it does.
+QString UnknownWarehouseRefusal(const QString& docNo, const QString& warehouse);
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
                           const QString& docNo, const QStringList& rewritten = {});
 

@@ -177,6 +177,41 @@ TEST_P(StockMove, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
   EXPECT_DOUBLE_EQ(done(), 0);
 }
 
+// A pending header or line that no editor writes (a foreign or damaged writer) is refused at
+// approval with the editor's message, and nothing moves: a date that is no date filed month rows
+// under it for every warehouse, and an unknown warehouse got stock rows of its own.
+TEST_P(StockMove, AHeaderOrLineNoEditorWritesIsRefusedAndMovesNothing) {
+  pending(s.kind + "1", 6);
+  const QString no = s.kind + "1";
+  const struct {
+    const char* what;
+    QString column, value;
+    QString refusal;
+  } cases[] = {
+      {"an empty date", s.date, "", "单据" + no + "的日期“”无效，不能审核！"},
+      {"a date that is none", s.date, "2025-13-45", "单据" + no + "的日期“2025-13-45”无效，不能审核！"},
+      {"an unknown warehouse", "ck_sn", "999999", "单据" + no + "的仓库“999999”不存在，不能审核！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString kept = Text("select " + c.column + " from " + s.header + " where gl_djh=?", {no});
+    ExecSql("update " + s.header + " set " + c.column + "=? where gl_djh=?", {c.value, no});
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), c.refusal);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    ExecSql("update " + s.header + " set " + c.column + "=? where gl_djh=?", {kept, no});
+  }
+  for (const char* figure : {"9e999", "1e300"}) {
+    SCOPED_TRACE(figure);
+    ExecSql("update " + s.lines + " set " + s.qty + "=" + figure + " where gl_djh=?", {no});
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "数量不是有效的数值！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_EQ(RowCount("tzb_kcjs", "length(js_rq)<>7"), 0);
+}
+
 // The line writers called past the editor's check (a stale grid, a second workstation) refuse a
 // quantity that is no real figure or not above 0 at the quantity decimals, writing nothing.
 TEST_P(StockMove, LineWritersRefuseQuantitiesTheEditorRefuses) {
