@@ -266,6 +266,32 @@ void PostOutsourcingOrder(const QString& no) {
   }
   MonthStockChanges monthRows(places, QStringLiteral("select pl_gsn as g_sn from tzb_wfjgdpl where gl_djh=?"), {no});
 
+  // The materials leave their warehouses at the running cost there when the order is approved,
+  // as every stock document's goods leave: a price captured when the line was staged, before the
+  // average moved, would book a value the stock never lost. Read for every line before any is
+  // written; each product then costs what its materials now cost per unit, which its receipt
+  // brings back in.
+  {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select id, pl_gsn, ck_sn from tzb_wfjgdpl where gl_djh=? and coalesce(pl_note,'')<>'-99' "
+                                "order by id"),
+              {no});
+    QList<QVariantList> priced;
+    for (const QVariantList& r : l.rows())
+      priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), dateText), r.value(0)};
+    for (const QVariantList& r : priced)
+      ExecSql(QStringLiteral("update tzb_wfjgdpl set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 "
+                             "where id=?2"),
+              r);
+    const QString perUnit = QStringLiteral(
+        "(select coalesce(sum(coalesce(p.pl_cb,0)),0) from tzb_wfjgdpl p where p.gl_djh=tzb_wfjgd.gl_djh and "
+        "p.g_sn=tzb_wfjgd.g_sn and coalesce(p.pl_note,'')<>'-99')");
+    ExecSql(QStringLiteral("update tzb_wfjgd set wf_cb=") + perUnit + QStringLiteral(", wf_zcb=") + perUnit +
+                QStringLiteral("*coalesce(wf_sl,0) where gl_djh=? and wf_status=1 and exists (select 1 from tzb_wfjgdpl p "
+                               "where p.gl_djh=tzb_wfjgd.gl_djh and p.g_sn=tzb_wfjgd.g_sn and coalesce(p.pl_note,'')<>'-99')"),
+            {no});
+  }
+
   // One row per material line: a product on several rows of the order still issues each of its
   // material lines once (the lines already cover the summed quantity). Written as one statement
   // per table, not per line: an order carries a hundred lines.

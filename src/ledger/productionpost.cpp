@@ -125,6 +125,33 @@ void PostProcessingOrder(const QString& no) {
   else
     ExecSql(QStringLiteral("update tzb_scjgdlb set jg_rksl=jg_sl where gl_djh=?"), {no});
 
+  // The materials leave their warehouses at the running cost there when the order is approved,
+  // as every stock document's goods leave: a price captured when the line was entered, before
+  // the average moved, would book a value the stock never lost. Read for every line before any
+  // is written; each product then costs what its materials now cost per unit, as the line
+  // dialog sums it (a product without material lines keeps its own cost).
+  {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select id, pl_gsn, ck_sn from tzb_scjgdpl where gl_djh=? order by id"), {no});
+    QList<QVariantList> priced;
+    for (const QVariantList& r : l.rows())
+      priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), dateText), r.value(0)};
+    for (const QVariantList& r : priced)
+      ExecSql(QStringLiteral("update tzb_scjgdpl set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 "
+                             "where id=?2"),
+              r);
+    const QString perUnit = QStringLiteral(
+        "qw_round((select coalesce(sum(coalesce(m.pl_cb,0)),0) from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and "
+        "m.g_sn=tzb_scjgdlb.g_sn),?)");
+    const QString total = IsTrueText(s.TotalsDecimalsOn) ? QStringLiteral("qw_round(%1*coalesce(jg_sl,0),%2)")
+                                                             .arg(perUnit, QString::number(TotalsDecimals()))
+                                                       : perUnit + QStringLiteral("*coalesce(jg_sl,0)");
+    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=") + perUnit + QStringLiteral(", jg_zcb=") + total +
+                QStringLiteral(" where gl_djh=? and exists (select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh "
+                               "and m.g_sn=tzb_scjgdlb.g_sn)"),
+            {s.MoneyDecimals, s.MoneyDecimals, no});
+  }
+
   const bool labourIn = IsTrueText(s.LabourCostIntoCost);
   QList<ProdpostMoved> moved;
   // The lines' ledger rows, stock changes and month moves, each written by a few statements for

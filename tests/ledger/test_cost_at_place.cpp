@@ -1,7 +1,7 @@
 // What a warehouse's stock is worth and what leaving goods take with them, where the price a
 // document carries is not the running cost at its place: a place that a sale or a return opens,
 // goods whose sales cost is fixed, a sale costed at approval with a receipt stamped later that
-// day. The book check after each: the stock row's cost, the month rows and every leaving row
+// day, a processing order's materials priced when it was entered. The book check after each: the stock row's cost, the month rows and every leaving row
 // agree with the walk of the ledger.
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -10,6 +10,7 @@
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/productionpost.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
@@ -133,6 +134,34 @@ TEST_F(CostAtPlace, ASaleCostedAtItsApprovalTakesTheCostAtItsOwnPlace) {
   ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 10, 8}}), "admin");
   sale("XS1", "100001", "2025-01-03 09:00", 3, 0);
   EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS1'"), 6);
+  EXPECT_EQ(problems(), QString());
+}
+
+// A processing order's materials leave at the running cost when it is approved, not at the
+// price its line captured before a receipt moved G1's average from 2 to 5: the ledger books
+// what the stock lost (2 × 5), and the product costs what its materials now cost.
+TEST_F(CostAtPlace, AProcessingOrdersMaterialsLeaveAtTheRunningCostWhenItIsApproved) {
+  db.addGoods("P1", "支架", 0);
+  const QString no = QStringLiteral("JG25011010001");
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, a_name) "
+          "values (?,'P1',1,4,4,0,0,0,0,'admin')",
+          {no});
+  ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, a_name) "
+          "values (?,'P1','G1',2,2,4,2,4,'100001','admin')",
+          {no});
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, u_sn, a_name) "
+          "values (?,'100002','100002','2025-01-10',0,'100001','admin')",
+          {no});
+  const qint64 order = LastInsertId().toLongLong();
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-05";
+  r.partner = "S1";
+  r.due = r.paid = 80;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 10, 8}}), "admin");
+  ApproveProcessingOrder(order, "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh=? and gl_flag='pl'", {no}), -10);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh=? and gl_flag='jg'", {no}), 10);
   EXPECT_EQ(problems(), QString());
 }
 

@@ -116,9 +116,10 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
   EXPECT_EQ(stock("kc_zsl", "G1", mat), (0.3 - 0.1) - 0.2);
   EXPECT_EQ(goods("g_kc", "G1"), (kc0 - 0.1) - 0.2);
   EXPECT_EQ(goods("g_cgpl", "G1"), 2);
-  // The last entry's price; G1's book stock is nothing but noise, so no book average either.
-  EXPECT_EQ(goods("g_scjj", "G1"), 2);
-  EXPECT_EQ(goods("g_pjjj", "G1"), 2);
+  // The last entry's price, the running cost the materials left at (G1's average 5, whatever
+  // the lines captured); G1's book stock is nothing but noise, so no book average either.
+  EXPECT_EQ(goods("g_scjj", "G1"), 5);
+  EXPECT_EQ(goods("g_pjjj", "G1"), 5);
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G2' and ck_sn=?", {mat}), 1);
   EXPECT_EQ(stock("kc_sl", "G2", mat), -0.05 + -0.05);
   EXPECT_EQ(stock("kc_cbj", "G2", mat), 2);  // the average its rows carry, not a line's price

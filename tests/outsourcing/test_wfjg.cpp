@@ -4,6 +4,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "ledger/outsourcingpost.h"
+#include "ledger/purchasepost.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
 #include "platform/apperror.h"
@@ -139,6 +140,31 @@ TEST_P(WfjgPostTest, DirectProcessingIssuesTheProductItselfAtItsAverage) {
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P2' and ck_sn='100001'"), 26);
   EXPECT_EQ(Text("select gl_flag||':'||gl_sl||':'||gl_zje from tzb_goodslist where gl_djh=?", {saved.number}),
             "wp:-4:-24");
+  ExpectWfClean(fifo);
+}
+
+// The materials leave at the running cost when the order is approved, not at the cost staged
+// with the line before a receipt moved M1's average from 10 to 15: the ledger books what the
+// stock lost, and the product costs what its materials now cost (2 × 15 + 1 × 1), which its
+// receipt brings back.
+TEST_P(WfjgPostTest, MaterialsLeaveAtTheRunningCostWhenTheOrderIsApproved) {
+  OutsourcingDb::stage("P1", 3, 4);
+  const QString no = OutsourcingDb::commit("WF250310001");
+  db.addSupplier("S9", "乙工厂");
+  DocHead r;
+  r.no = "CJ1";
+  r.warehouse = "100002";
+  r.date = "2025-03-05";
+  r.partner = "S9";
+  r.due = r.paid = 2000;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+  const TSaveResult saved = OutsourcingDb::save(no);
+  ASSERT_TRUE(saved.saved);
+  ASSERT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_zje, ' ') from (select g_sn, gl_zje from tzb_goodslist where "
+                 "gl_djh=? order by id)", {saved.number}),
+            "M1:-90 M2:-3");
+  EXPECT_EQ(Text("select wf_cb||':'||wf_zcb from tzb_wfjgd where gl_djh=?", {saved.number}), "31:93");
   ExpectWfClean(fifo);
 }
 
