@@ -272,17 +272,7 @@ void PostOutsourcingOrder(const QString& no) {
   // written; each product then costs what its materials now cost per unit, which its receipt
   // brings back in.
   {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select id, pl_gsn, ck_sn from tzb_wfjgdpl where gl_djh=? and coalesce(pl_note,'')<>'-99' "
-                                "order by id"),
-              {no});
-    QList<QVariantList> priced;
-    for (const QVariantList& r : l.rows())
-      priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), dateText), r.value(0)};
-    for (const QVariantList& r : priced)
-      ExecSql(QStringLiteral("update tzb_wfjgdpl set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 "
-                             "where id=?2"),
-              r);
+    PriceMaterialLinesAtRunningCost("tzb_wfjgdpl", no, dateText, "and coalesce(pl_note,'')<>'-99'");
     const QString perUnit = QStringLiteral(
         "(select coalesce(sum(coalesce(p.pl_cb,0)),0) from tzb_wfjgdpl p where p.gl_djh=tzb_wfjgd.gl_djh and "
         "p.g_sn=tzb_wfjgd.g_sn and coalesce(p.pl_note,'')<>'-99')");

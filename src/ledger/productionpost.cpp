@@ -131,15 +131,7 @@ void PostProcessingOrder(const QString& no) {
   // is written; each product then costs what its materials now cost per unit, as the line
   // dialog sums it (a product without material lines keeps its own cost).
   {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select id, pl_gsn, ck_sn from tzb_scjgdpl where gl_djh=? order by id"), {no});
-    QList<QVariantList> priced;
-    for (const QVariantList& r : l.rows())
-      priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), dateText), r.value(0)};
-    for (const QVariantList& r : priced)
-      ExecSql(QStringLiteral("update tzb_scjgdpl set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 "
-                             "where id=?2"),
-              r);
+    PriceMaterialLinesAtRunningCost("tzb_scjgdpl", no, dateText);
     const QString perUnit = QStringLiteral(
         "qw_round((select coalesce(sum(coalesce(m.pl_cb,0)),0) from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and "
         "m.g_sn=tzb_scjgdlb.g_sn),?)");

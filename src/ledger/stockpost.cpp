@@ -498,6 +498,23 @@ double GetRunningCostBefore(const QString& goods, const QString& warehouse, cons
   return posting::RoundMoney(Num(v));
 }
 
+void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
+                                     const char* extraCond) {
+  const QString T = QString::fromLatin1(table);
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select id, pl_gsn, ck_sn from ") + T + QStringLiteral(" where gl_djh=? ") +
+                QString::fromLatin1(extraCond) + QStringLiteral(" order by id"),
+            {docNo});
+  QList<QVariantList> priced;
+  for (const QVariantList& r : l.rows())
+    priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), date), r.value(0)};
+  for (const QVariantList& r : priced)
+    ExecSql(QStringLiteral("update ") + T +
+                QStringLiteral(" set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 where id=?2"),
+            r);
+}
+
 double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
                           const QString& rowId) {
   double cost = 0;

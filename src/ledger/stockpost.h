@@ -91,6 +91,13 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
 // of its rows there. mode "0" or "1" as RecalcMovingCost. The pseudo goods is left out.
 void RecalcDocumentStock(const QString& docNo, const QString& mode);
 
+// Prices the material lines of an order (table: tzb_scjgdpl or tzb_wfjgdpl, their own
+// columns pl_gsn, ck_sn, pl_sl, pl_zsl) at the running cost of each material's warehouse at
+// the date: pl_dj, pl_cb per product unit and pl_zcb for the line. Every line is priced before
+// any is written. extraCond narrows the lines (an "and …" clause without parameters).
+void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
+                                     const char* extraCond = "");
+
 // Cost price of the goods in the warehouse at the date (rounded to MoneyDecimals).
 double GetCostPrice(const QString& goods, const QString& warehouse, const QString& date);
 // The running cost of the goods in the warehouse at the place a row dated date (the text the row
