@@ -1,7 +1,5 @@
 #include "ledger/postingutil.h"
 
-#include <algorithm>
-
 #include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
@@ -14,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace posting {
@@ -53,6 +52,7 @@ double QtyShare(double total, double whole, double part) {
 QString PerUnitQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(Session().QtyDecimals);
 }
+
 double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
