@@ -199,9 +199,11 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   EnsureMonthStockRows(month);
   std::vector<std::unique_ptr<MonthStockChange>> monthRows;
   for (const QString& wh : warehouses)
+    // Measured in the ledger: the rows come back at the order's date, where the walk values
+    // them at the average it had then, which a later purchase may since have moved.
     monthRows.push_back(std::make_unique<MonthStockChange>(
-        wh, QStringLiteral("select pl_gsn from tzb_wfjgdpl where gl_djh=? and g_sn=? and ck_sn=?"),
-        QVariantList{no, product, wh}));
+        wh, QStringLiteral("select pl_gsn as g_sn from tzb_wfjgdpl where gl_djh=? and g_sn=? and ck_sn=?"),
+        QVariantList{no, product, wh}, month));
 
   for (const Line& l : lines) {
     // Stock is kept at the quantity decimals: a share that does not divide evenly comes back
@@ -233,8 +235,8 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
     posting::ChangeStock(l.material, l.warehouse, q, q, 0, l.price);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, l.material});
   }
-  for (auto& m : monthRows) m->apply(month);
   if (!lines.isEmpty()) RecalcDocumentStock(no, QStringLiteral("0"));
+  for (auto& m : monthRows) m->apply(month);  // once the walk valued the rows
   ExecSql(QStringLiteral("update tzb_wfjgd set wf_thsl=coalesce(wf_thsl,0)+? where id=?"), {R, lineId});
   WriteLog(QStringLiteral("外发加工单退回剩余数量：") + no + QStringLiteral("，共") + RestText(R) +
            QStringLiteral("个产品的对应配料数量"));

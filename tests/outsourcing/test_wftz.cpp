@@ -829,3 +829,19 @@ TEST_P(WftzTest, AReturnGivesBackTheHoldingOfAMaterialSentFromTwoWarehouses) {
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
   ExpectLayersHoldTheStock(fifo);
 }
+
+// The order's rest comes back at the order's date, before a purchase that since moved M1's
+// average: the month row moves by what the ledger walk values the returned material at.
+TEST_P(WftzTest, AReturnAfterAPriceMoveKeepsTheMonthRowWithTheLedger) {
+  const QString a = WtOrder("WF250310001", 3);
+  db.addSupplier("S9", "乙工厂");
+  DocHead r;
+  r.no = "CJ1";
+  r.warehouse = "100002";
+  r.date = "2025-03-11";
+  r.partner = "S9";
+  r.due = r.paid = 2000;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 3);
+  ExpectWfClean(fifo);
+}
