@@ -726,14 +726,14 @@ void PostOutsourcingAdjustment(const QString& no) {
             {no});
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
   const WfpostDoc d = wfpostReadDoc(h, no, QStringLiteral("wt_rq"), QStringLiteral("wt_note"));
-  // Each line moves its material at the material's own unit value, the order material line's
-  // pl_dj, per unit of material; a line staged with the cost per product unit is valued again.
-  ExecSql(QStringLiteral("update tzb_wftzdpl set pl_cb=coalesce((select o.pl_dj from tzb_wfjgdpl o where "
-                         "o.gl_djh=tzb_wftzdpl.gl_djh2 and o.g_sn=tzb_wftzdpl.g_sn and o.pl_gsn=tzb_wftzdpl.pl_gsn and "
-                         "coalesce(o.pl_note,'')<>'-99' order by o.id limit 1), pl_dj, pl_cb) where gl_djh=?"),
-          {no});
-  ExecSql(QStringLiteral("update tzb_wftzdpl set pl_dj=pl_cb, pl_zcb=coalesce(pl_zsl,0)*coalesce(pl_cb,0) where gl_djh=?"),
-          {no});
+  // Material sent leaves the adjustment's warehouse at its running cost there on the
+  // adjustment's date, as every stock document's goods leave: the order's price is what the
+  // material cost when the order went out, and booked now it would lose a value the stock
+  // never held. Material taken back comes in at that running cost too: a "wt" row does not
+  // re-weigh the average, so the stock gains what the average says, and the row books that.
+  // The lines' value, and with it the cash and partner rows, follows (the operator types only
+  // quantities). Priced per unit of material, the line's own unit value.
+  PriceMaterialLinesAtRunningCost("tzb_wftzdpl", no, d.dateText, "", d.wh, MaterialUnitCost::PerMaterial);
   const double V = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(pl_zcb,0)),0) from tzb_wftzdpl where gl_djh=?"), {no});
   // Payable and paid are equal: the processor's balance does not move.
   wfpostMoneyRows(d, QStringLiteral("现金"), V, V, QStringLiteral("外发配料调整"), QStringLiteral("外发配料调整"), QString());

@@ -499,7 +499,7 @@ double GetRunningCostBefore(const QString& goods, const QString& warehouse, cons
 }
 
 void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
-                                     const char* extraCond) {
+                                     const char* extraCond, const QString& warehouse, MaterialUnitCost unitCost) {
   const QString T = QString::fromLatin1(table);
   TQuery l;
   OpenQuery(l,
@@ -508,10 +508,14 @@ void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, co
             {docNo});
   QList<QVariantList> priced;
   for (const QVariantList& r : l.rows())
-    priced << QVariantList{GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), date), r.value(0)};
+    priced << QVariantList{
+        GetRunningCost(VariantText(r.value(1)), warehouse.isEmpty() ? VariantText(r.value(2)) : warehouse, date),
+        r.value(0)};
+  const QString perUnit = unitCost == MaterialUnitCost::PerProduct ? QStringLiteral("coalesce(pl_sl,0)*?1")
+                                                                   : QStringLiteral("?1");
   for (const QVariantList& r : priced)
-    ExecSql(QStringLiteral("update ") + T +
-                QStringLiteral(" set pl_dj=?1, pl_cb=coalesce(pl_sl,0)*?1, pl_zcb=coalesce(pl_zsl,0)*?1 where id=?2"),
+    ExecSql(QStringLiteral("update ") + T + QStringLiteral(" set pl_dj=?1, pl_cb=") + perUnit +
+                QStringLiteral(", pl_zcb=coalesce(pl_zsl,0)*?1 where id=?2"),
             r);
 }
 

@@ -91,12 +91,19 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
 // of its rows there. mode "0" or "1" as RecalcMovingCost. The pseudo goods is left out.
 void RecalcDocumentStock(const QString& docNo, const QString& mode);
 
-// Prices the material lines of an order (table: tzb_scjgdpl or tzb_wfjgdpl, their own
-// columns pl_gsn, ck_sn, pl_sl, pl_zsl) at the running cost of each material's warehouse at
-// the date: pl_dj, pl_cb per product unit and pl_zcb for the line. Every line is priced before
-// any is written. extraCond narrows the lines (an "and …" clause without parameters).
+// What a material line's pl_cb holds: the material's cost per unit of product (pl_sl × price,
+// the lines of an order) or its own unit value (the lines of an outsourcing adjustment).
+enum class MaterialUnitCost { PerProduct, PerMaterial };
+
+// Prices the material lines of a document (table: tzb_scjgdpl, tzb_wfjgdpl or tzb_wftzdpl, their
+// own columns pl_gsn, ck_sn, pl_sl, pl_zsl) at the running cost of each material in its
+// warehouse at the date: pl_dj, pl_cb (as unitCost says) and pl_zcb for the line. Every line is
+// priced before any is written. extraCond narrows the lines (an "and …" clause without
+// parameters); warehouse, when given, is where every line's material moves (a document whose
+// header names the warehouse) in place of the line's own ck_sn.
 void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
-                                     const char* extraCond = "");
+                                     const char* extraCond = "", const QString& warehouse = {},
+                                     MaterialUnitCost unitCost = MaterialUnitCost::PerProduct);
 
 // Cost price of the goods in the warehouse at the date (rounded to MoneyDecimals).
 double GetCostPrice(const QString& goods, const QString& warehouse, const QString& date);

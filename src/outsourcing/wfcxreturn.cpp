@@ -11,6 +11,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -149,15 +150,47 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
     QString material, warehouse;
     double perUnit, price;
   };
-  QList<Line> lines;
-  QSet<QString> warehouses;
+  // One material may have gone out from two warehouses (two lines of it in the product's bill):
+  // the processor's holding is per material, and each warehouse gets back no more than went out
+  // of it less what the received products and earlier returns took of it, until the holding is
+  // used up; what adjustments sent beyond that comes back with the first warehouse's line. Held
+  // per line on its own, a take-back beyond one warehouse's share would count as nothing there
+  // while the other line still gave back its whole share.
+  struct Source {
+    QString material, warehouse;
+    double own, price;
+  };
+  QList<Source> sources;
+  QHash<QString, double> holding;  // per material, what the processor holds of it
   for (; !src.eof(); src.next()) {
     const double sent = src.num(QStringLiteral("sent"));
     const double used = ordered > 0 ? sent / ordered * received : 0.0;
-    const double held = std::max(0.0, sent + src.num(QStringLiteral("adjusted")) - src.num(QStringLiteral("returned")) - used);
+    const double own = sent - src.num(QStringLiteral("returned")) - used;
     const QVariant cost = src.field(QStringLiteral("kc_cbj"));
-    Line l{src.text(QStringLiteral("pl_gsn")), src.text(QStringLiteral("ck_sn")), open > 1e-9 ? held / open : 0.0,
-           cost.isNull() ? src.num(QStringLiteral("pl_dj")) : cost.toDouble()};
+    const QString material = src.text(QStringLiteral("pl_gsn"));
+    sources << Source{material, src.text(QStringLiteral("ck_sn")), own,
+                      cost.isNull() ? src.num(QStringLiteral("pl_dj")) : cost.toDouble()};
+    holding[material] += own + src.num(QStringLiteral("adjusted"));
+  }
+  QHash<QString, double> left;
+  for (auto it = holding.cbegin(); it != holding.cend(); ++it) left[it.key()] = std::max(0.0, it.value());
+  QList<double> shares;
+  for (const Source& s : sources) {
+    double& rest = left[s.material];
+    const double share = std::min(rest, std::max(0.0, s.own));
+    rest -= share;
+    shares << share;
+  }
+  for (qsizetype i = 0; i < sources.size(); ++i) {
+    double& rest = left[sources[i].material];
+    shares[i] += rest;  // the first line of the material takes what adjustments sent beyond the lines
+    rest = 0;
+  }
+  QList<Line> lines;
+  QSet<QString> warehouses;
+  for (qsizetype i = 0; i < sources.size(); ++i) {
+    const Source& s = sources[i];
+    Line l{s.material, s.warehouse, open > 1e-9 ? shares[i] / open : 0.0, s.price};
     if (qAbs(l.perUnit) < 1e-12) continue;
     lines << l;
     warehouses << l.warehouse;
@@ -166,9 +199,11 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   EnsureMonthStockRows(month);
   std::vector<std::unique_ptr<MonthStockChange>> monthRows;
   for (const QString& wh : warehouses)
+    // Measured in the ledger: the rows come back at the order's date, where the walk values
+    // them at the average it had then, which a later purchase may since have moved.
     monthRows.push_back(std::make_unique<MonthStockChange>(
-        wh, QStringLiteral("select pl_gsn from tzb_wfjgdpl where gl_djh=? and g_sn=? and ck_sn=?"),
-        QVariantList{no, product, wh}));
+        wh, QStringLiteral("select pl_gsn as g_sn from tzb_wfjgdpl where gl_djh=? and g_sn=? and ck_sn=?"),
+        QVariantList{no, product, wh}, month));
 
   for (const Line& l : lines) {
     // Stock is kept at the quantity decimals: a share that does not divide evenly comes back
@@ -200,8 +235,8 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
     posting::ChangeStock(l.material, l.warehouse, q, q, 0, l.price);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, l.material});
   }
-  for (auto& m : monthRows) m->apply(month);
   if (!lines.isEmpty()) RecalcDocumentStock(no, QStringLiteral("0"));
+  for (auto& m : monthRows) m->apply(month);  // once the walk valued the rows
   ExecSql(QStringLiteral("update tzb_wfjgd set wf_thsl=coalesce(wf_thsl,0)+? where id=?"), {R, lineId});
   WriteLog(QStringLiteral("外发加工单退回剩余数量：") + no + QStringLiteral("，共") + RestText(R) +
            QStringLiteral("个产品的对应配料数量"));

@@ -436,11 +436,20 @@ QString OutsourcingMaterialsSql() {
 }
 
 void UpdateOutsourcingCost(const QString& number, const QString& product) {
+  // The material lines cover the summed quantity of the product's rows: each row costs its
+  // share of their value by its quantity (a product added twice stands on two rows), so that the
+  // rows add up to what the lines send; the cost per unit is the same on every row. Figures
+  // stored whole would divide as integers, hence the 1.0.
+  const QString lines = QStringLiteral(" from tzb_wfjgdpl p where p.gl_djh=tzb_wfjgd.gl_djh and p.g_sn=tzb_wfjgd.g_sn");
+  const QString made = QStringLiteral(
+      "(select sum(coalesce(w.wf_sl,0)) from tzb_wfjgd w where w.gl_djh=tzb_wfjgd.gl_djh and w.g_sn=tzb_wfjgd.g_sn and "
+      "w.wf_status=0)");
+  const QString total = QStringLiteral("(select coalesce(sum(coalesce(p.pl_zcb,0)),0)") + lines + QStringLiteral(")");
   Transaction tx;
-  ExecSql(QStringLiteral("update tzb_wfjgd set wf_cb=(select coalesce(sum(coalesce(pl_cb,0)),0) from tzb_wfjgdpl p where "
-                         "p.gl_djh=tzb_wfjgd.gl_djh and p.g_sn=tzb_wfjgd.g_sn), wf_zcb=(select "
-                         "coalesce(sum(coalesce(pl_zcb,0)),0) from tzb_wfjgdpl p where p.gl_djh=tzb_wfjgd.gl_djh and "
-                         "p.g_sn=tzb_wfjgd.g_sn) where gl_djh=? and g_sn=? and wf_status=0"),
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_cb=(select coalesce(sum(coalesce(p.pl_cb,0)),0)") + lines +
+              QStringLiteral("), wf_zcb=case when abs(coalesce(") + made + QStringLiteral(",0))<1e-12 then ") + total +
+              QStringLiteral(" else ") + total + QStringLiteral("*1.0*coalesce(wf_sl,0)/") + made +
+              QStringLiteral(" end where gl_djh=? and g_sn=? and wf_status=0"),
           {number, product});
   tx.commit();
 }

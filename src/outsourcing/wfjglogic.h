@@ -94,7 +94,8 @@ QVariantList OutsourcingPendingParams(const QString& key);
 // color_name, ck_name, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note.
 QString OutsourcingMaterialsSql();
 
-// updateJgcb: the product's rows of the number take the sums of its material lines' costs.
+// updateJgcb: the product's pending rows of the number take the sum of its material lines' cost
+// per unit, and each its share of their value by its quantity.
 void UpdateOutsourcingCost(const QString& number, const QString& product);
 
 // Pending commands. Each checks the entry right (scjg 7) when it runs and the order still being

@@ -128,6 +128,11 @@ QString SaveBomLine(const TBomLineInput& in, qint64* written) {
               {in.qty, note, in.warehouse, positions, in.lineId});
       break;
     case BomLineMode::EditorAdd:
+      // The editor offers only components not on the bill, but another workstation (or a list
+      // read before) may have added it meanwhile: a bill naming a material twice sends it twice.
+      if (!QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? and pl_gsn=? limit 1"), {in.product, in.component})
+               .isNull())
+        return kBomLineExists;
       ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_note, pl_wh, pl_flag) "
                              "values (?,?,?,?,?,?,?)"),
               {in.product, in.component, in.warehouse, in.qty, note, positions, BomLineKind(in.product)});

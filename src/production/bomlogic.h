@@ -60,6 +60,7 @@ struct TBomLineInput {
 };
 inline const QString kBomQtyRefusal = QStringLiteral("配料数量必须大于0，重新输入！");
 inline const QString kBomNoWarehouse = QStringLiteral("请选择配料所在仓库！");
+inline const QString kBomLineExists = QStringLiteral("配料信息已存在");
 // The refusal, or "" once written (Window mode writes its log row first, in the same
 // transaction). Returns the line id written in *written when given.
 QString SaveBomLine(const TBomLineInput& in, qint64* written = nullptr);

@@ -1,10 +1,12 @@
 // A seeded random sequence of outsourced processing: orders (their materials sent out), receipts
 // of part of an order line, bulk receipts of a processor's product, material adjustments sent
-// out or taken back, the return of an order line's rest as its materials; cancels of every kind
+// out or taken back, purchases of the materials that move their running cost, the return of an
+// order line's rest as its materials; cancels of every kind
 // in shuffled order and approvals again, FIFO on and off. After every step the whole book check
 // must be clean, and a refused write must leave the database as it was.
 #include "common/randomsteps.h"
 #include "document/docnumber.h"
+#include "ledger/purchasepost.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
@@ -27,6 +29,7 @@ class RandomOutsourcing : public RandomSteps {
 public:
   explicit RandomOutsourcing(const OutsourcingVariant& v) : RandomSteps(v.seed), v_(v), db_(v.fifo) {
     Session().LabourCostIntoCost = "1";
+    db_.addSupplier("S9", "材料供应商");
   }
 
   void run(int steps) {
@@ -42,7 +45,8 @@ public:
       else if (r < 0.40) order();
       else if (r < 0.58) receipt();
       else if (r < 0.68) bulk();
-      else if (r < 0.82) adjustment();
+      else if (r < 0.80) adjustment();
+      else if (r < 0.88) purchase();
       else materialReturn();
       check();
     }
@@ -160,6 +164,27 @@ private:
     if (r.saved) approve(r.number);
   }
 
+  // A purchase of a material at a price of its own moves the material's running cost, so that
+  // orders and adjustments dated after it (or before it, when it is back-dated) send material at
+  // a cost other than what earlier orders sent it at.
+  void purchase() {
+    const bool m1 = chance(0.5);
+    DocHead h;
+    h.no = QStringLiteral("CJ%1").arg(++purchases_);
+    h.date = date_;
+    h.partner = "S9";
+    h.warehouse = m1 ? "100002" : "100001";
+    const double q = std::round(pick(5, 30));
+    const double price = std::round(pick(m1 ? 5 : 0.5, m1 ? 25 : 3) * 100) / 100;
+    h.due = h.paid = std::round(q * price * 100) / 100;
+    const qint64 id = db_.saveReceipt(h, {{m1 ? "M1" : "M2", q, price}});
+    if (attempt("purchase " + h.no, [&] {
+          ApprovePurchaseReceipt(id, "admin");
+          return true;
+        }))
+      ++approvals;
+  }
+
   // An order line's rest comes back from the processor as its materials.
   void materialReturn() {
     const QVariantList l = openLine();
@@ -247,6 +272,7 @@ private:
   OutsourcingVariant v_;
   OutsourcingDb db_;
   int day_ = 10;
+  int purchases_ = 0;
   QString date_;
 };
 

@@ -343,6 +343,42 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgd where gl_djh=?", {no}), 0);
 }
 
+// A product added twice stands on two rows (3 and 7) with one set of material lines for the 10.
+// Every material command rewrites the rows' costs: each row keeps the cost per unit and its own
+// share of the lines' value, so the rows add up to what the lines send, as the approval then
+// books them.
+TEST_F(WfjgTest, AProductOnTwoRowsCostsEachRowItsShareOfTheMaterials) {
+  OutsourcingDb::stage("P1", 3, 4);
+  OutsourcingDb::stage("P1", 7, 4);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  // Each row's quantity, cost per unit and total cost, against what they should be.
+  const auto expectRows = [&](double perUnit, double total) {
+    TQuery q;
+    OpenQuery(q, "select wf_sl, wf_cb, wf_zcb from tzb_wfjgd where gl_djh=? order by id", {no});
+    const auto r = q.rows();
+    ASSERT_EQ(r.size(), 2u);
+    for (const QVariantList& row : r) {
+      SCOPED_TRACE(row[0].toDouble());
+      EXPECT_NEAR(row[1].toDouble(), perUnit, 1e-9);
+      EXPECT_NEAR(row[2].toDouble(), total * row[0].toDouble() / 10, 1e-9);
+    }
+  };
+  expectRows(21, 210);
+  const std::function<QString()> commands[] = {
+      [&] { return ModifyOutsourcingMaterial(no, Num("select id from tzb_wfjgdpl where pl_gsn='M2'"), 12); },
+      [&] { return AddOutsourcingMaterial(no, "P1", "M3", "100002", 5, ""); },
+      [&] { return DeleteOutsourcingMaterial(no, Num("select id from tzb_wfjgdpl where pl_gsn='M3'")); },
+  };
+  for (const auto& command : commands) {
+    ASSERT_EQ(command(), QString());
+    expectRows(Num("select sum(pl_cb) from tzb_wfjgdpl where gl_djh=?", {no}),
+               Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
+  }
+  ASSERT_EQ(OutsourcingDb::approve(no), ApproveOutcome::Approved);
+  expectRows(21.2, 212);
+  ExpectWfClean(false);
+}
+
 // Two windows of one operator: the pending tab shows order A while the other window saves,
 // then approves, order B. Handed B's ids from its stale grid, every writer of A's product row
 // and its materials refuses and writes nothing; B's books stay what its approval posted.

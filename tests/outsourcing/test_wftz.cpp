@@ -5,6 +5,7 @@
 #include "document/docnumber.h"
 #include "document/linegate.h"
 #include "ledger/outsourcingpost.h"
+#include "ledger/purchasepost.h"
 #include "ledger/approvalmeanwhile.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
@@ -755,3 +756,92 @@ TEST_P(WftzTest, TheSecondOfTwoApprovalsSaysApprovedMeanwhile) {
 }
 
 }  // namespace
+
+// M1 goes out on the order at 10; a purchase of 100 at 20 then moves its average in the
+// material store, dated after the order or back-dated before it. The adjustment on the 12th
+// sends 2 more and takes 1 back at the running cost there (the walk's average), not at the
+// order's 10: its rows book what the stock loses and gains, and the cash and partner rows
+// follow the lines' value.
+TEST_P(WftzTest, AnAdjustmentMovesMaterialAtTheRunningCostOfItsDate) {
+  struct Case {
+    const char* purchased;
+    double cost;  // M1's average in the material store on the 12th
+  };
+  for (const Case& c : {Case{"2025-03-11", 15.15}, Case{"2025-03-05", 15}}) {
+    SCOPED_TRACE(c.purchased);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 3);  // M1 6 at 10
+    fresh.addSupplier("S9", "乙工厂");
+    DocHead r;
+    r.no = "CJ1";
+    r.warehouse = "100002";
+    r.date = c.purchased;
+    r.partner = "S9";
+    r.due = r.paid = 2000;
+    ApprovePurchaseReceipt(fresh.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+    ASSERT_DOUBLE_EQ(Num("select pl_dj from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {a}), 10);
+    const QString no = Adjust({{MaterialLine(a, "M1"), 2}, {MaterialLine(a, "M1"), -1}});
+    // Quantity, unit value and amount of each ledger row and each line, in line order.
+    const auto expectFigures = [&](const char* sql, double sign) {
+      TQuery q;
+      OpenQuery(q, QString::fromLatin1(sql), {no});
+      const auto r = q.rows();
+      ASSERT_EQ(r.size(), 2u);
+      const double qty[] = {2, -1};
+      for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(r[i][0].toDouble(), sign * qty[i], 1e-9) << sql;
+        EXPECT_NEAR(r[i][1].toDouble(), c.cost, 1e-9) << sql;
+        EXPECT_NEAR(r[i][2].toDouble(), sign * qty[i] * c.cost, 1e-9) << sql;
+      }
+    };
+    expectFigures("select gl_sl, gl_dj, gl_zje from tzb_goodslist where gl_djh=? order by id", -1);
+    expectFigures("select pl_zsl, pl_cb, pl_zcb from tzb_wftzdpl where gl_djh=? order by id", 1);
+    EXPECT_NEAR(Num("select xj_je from tzb_xjyh where gl_djh=?", {no}), -c.cost, 1e-9);
+    EXPECT_NEAR(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {no}), c.cost, 1e-9);
+    EXPECT_NEAR(Num("select k_sfje from tzb_ysyfk where gl_djh=?", {no}), c.cost, 1e-9);
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+  }
+}
+
+// A bill carried over from older data may name one material twice, from two warehouses (the
+// bill's writers refuse that now). An order then sends M1 from both stores (10 and 5); an
+// adjustment takes 12 back into the main store. The processor holds 3: the return of the rest
+// brings back 3, not the main store's 5 while the material store's share counts as nothing.
+TEST_P(WftzTest, AReturnGivesBackTheHoldingOfAMaterialSentFromTwoWarehouses) {
+  db.openingStock("M1", "100001", "2025-01-01", 50, 10);
+  ProductionDb::bom("P1", "M1", 1, "100001");
+  const QString a = WtOrder("WF250310001", 5);
+  ASSERT_EQ(Text("select group_concat(pl_gsn||'@'||ck_sn||':'||pl_zsl, ' ') from (select * from tzb_wfjgdpl where "
+                 "gl_djh=? order by id)", {a}),
+            "M1@100002:10 M2@100001:5 M1@100001:5");
+  Adjust({{MaterialLine(a, "M1"), -12}}, "100001");
+  ASSERT_NEAR(OutsourcingMaterialHeld(a, "P1", "M1"), 3, 1e-9);
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 5);
+  EXPECT_NEAR(Num("select sum(gl_sl) from tzb_goodslist where gl_djh=? and gl_flag='wp' and g_sn='M1' and gl_sl>0", {a}), 3,
+              1e-9);
+  EXPECT_NEAR(Num("select sum(kc_sl) from tzb_kcsp where g_sn='M1'"), 150, 1e-9);
+  // The carried-over bill is the fixture's on purpose: its names are not unique.
+  LedgerCheckOptions o;
+  o.fifo = fifo;
+  o.names = false;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  ExpectLayersHoldTheStock(fifo);
+}
+
+// The order's rest comes back at the order's date, before a purchase that since moved M1's
+// average: the month row moves by what the ledger walk values the returned material at.
+TEST_P(WftzTest, AReturnAfterAPriceMoveKeepsTheMonthRowWithTheLedger) {
+  const QString a = WtOrder("WF250310001", 3);
+  db.addSupplier("S9", "乙工厂");
+  DocHead r;
+  r.no = "CJ1";
+  r.warehouse = "100002";
+  r.date = "2025-03-11";
+  r.partner = "S9";
+  r.due = r.paid = 2000;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 3);
+  ExpectWfClean(fifo);
+}

@@ -152,6 +152,10 @@ TEST_F(BomTest, OneLineDialogWritesByMode) {
   EXPECT_EQ(SaveBomLine(in, &added), "");
   EXPECT_EQ(Text("select pl_flag from tzb_plxx where id=?", {added}), "1");
   EXPECT_EQ(RowCount("tzb_log"), logs + 1);
+  // A component the bill holds already (added meanwhile from another warehouse, say) is refused.
+  in.warehouse = "100001";
+  EXPECT_EQ(SaveBomLine(in), kBomLineExists);
+  EXPECT_EQ(BomOf("P1"), QStringList({"M1×4@R9", "M2×6"}));
 }
 
 }  // namespace
