@@ -1,7 +1,7 @@
 // Processed-goods receipts: the over-receipt refusal leaves everything as it was, approve-all goes
 // on past a refusal, the cancel restores every figure, the barcode prefers product lines of the
-// lowest order, the whole-order take books decomposed raw materials as products, and the books
-// stay consistent with the book stock raised by the processing orders.
+// lowest order, every entry takes product lines of either kind and none a material line (the
+// order consumed it), and the books stay consistent with the book stock raised by the orders.
 #include "document/linegate.h"
 #include "base/datamodule.h"
 #include "common/onnextwrite.h"
