@@ -131,9 +131,10 @@ TStockMoveSide makeStockIn() {
   return s;
 }
 
-// Processed goods arrive against the product lines of approved processing orders, or against
-// the material lines a decomposition obtains; scrapped quantity is never received. No partner,
-// no rest closed by a return: what is not received stays open on the order.
+// Processed goods arrive against the product lines of approved processing orders, whatever
+// their kind; scrapped quantity is never received. A material line is consumed by the order's
+// approval and has nothing to receive: lines stored against one are only taken back by their
+// cancel. No partner, no rest closed by a return: what is not received stays open on the order.
 TStockMoveSide makeProcessingReceipt() {
   TStockMoveSide s;
   s.kind = QStringLiteral("JR");
@@ -162,6 +163,7 @@ TStockMoveSide makeProcessingReceipt() {
   s.srcAltLines = QStringLiteral("tzb_scjgdpl");
   s.srcAltQty = QStringLiteral("pl_zsl");
   s.srcAltGoods = QStringLiteral("pl_gsn");
+  s.srcAltTakeBackOnly = true;
   s.createsStockRow = true;
   s.lineUnit = QStringLiteral("g.dw_name");
   s.srcUnit = QStringLiteral("g.dw_name");
@@ -191,15 +193,19 @@ TStockMoveSide makeProcessingReceipt() {
 
 // One table of source lines with the columns the movement reads, and the condition on a
 // movement line (alias b) that picks it.
+// A table whose lines are taken back only (takeBackOnly) offers nothing to move: the approval
+// refuses a line against it as over its open rest, the cancel takes back what a line moved.
 struct SourceTable {
   QString table, qty, goods, scrapped, cancelled, lineCond;
+  bool takeBackOnly = false;
 };
 
 QList<SourceTable> sourceTables(const TStockMoveSide& s) {
   if (s.lineFlag.isEmpty()) return {{s.srcLines, s.srcQty, QStringLiteral("g_sn"), s.srcScrapped, s.srcCancelled, {}}};
   return {{s.srcLines, s.srcQty, QStringLiteral("g_sn"), s.srcScrapped, s.srcCancelled,
            QStringLiteral("coalesce(b.%1,1)<>2").arg(s.lineFlag)},
-          {s.srcAltLines, s.srcAltQty, s.srcAltGoods, QString(), QString(), QStringLiteral("b.%1=2").arg(s.lineFlag)}};
+          {s.srcAltLines, s.srcAltQty, s.srcAltGoods, QString(), QString(), QStringLiteral("b.%1=2").arg(s.lineFlag),
+           s.srcAltTakeBackOnly}};
 }
 
 // " and <cond>" or nothing.
@@ -410,8 +416,9 @@ QString StockMoveOverCheck(const TStockMoveSide& s, const QString& number) {
   QVariantList params;
   for (const SourceTable& t : sourceTables(s)) {
     parts << QStringLiteral("select b.id, a.%1 as src, b.g_sn from %2 a join %3 b on a.id2=b.id2 and a.%4=b.g_sn and "
-                            "a.%1=b.%5 where b.gl_djh=? and coalesce(a.%6,0)+%7<coalesce(a.%8,0)%9+coalesce(b.%10,0)")
-                 .arg(s.srcNo, t.table, s.lines, t.goods, s.sourceRef, t.qty, kTol, s.srcDone,
+                            "a.%1=b.%5 where b.gl_djh=? and %6+%7<coalesce(a.%8,0)%9+coalesce(b.%10,0)")
+                 .arg(s.srcNo, t.table, s.lines, t.goods, s.sourceRef,
+                      t.takeBackOnly ? QStringLiteral("0") : QStringLiteral("coalesce(a.%1,0)").arg(t.qty), kTol, s.srcDone,
                       lessExpr(QStringLiteral("a"), {t.cancelled, t.scrapped}), s.qty) +
                  andCond(t.lineCond);
     params << number;

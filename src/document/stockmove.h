@@ -46,11 +46,14 @@ struct TStockMoveSide {
   QString srcScrapped;     // jg_bfsl: lost on the source line, never moved; empty when none
 
   // A second source table, chosen per line: lines whose lineFlag column holds 2 name a line of
-  // srcAltLines (material lines obtained by a decomposition), every other line one of srcLines.
+  // srcAltLines (material lines of a processing order), every other line one of srcLines.
   QString lineFlag;        // sc_flag / empty: one source table
   QString srcAltLines;     // tzb_scjgdpl
   QString srcAltQty;       // pl_zsl
   QString srcAltGoods;     // pl_gsn: goods column of the alternative source line
+  // Lines of the second table are stored ones to take back, never moved again: the approval
+  // refuses them (material lines left stock with their order's approval).
+  bool srcAltTakeBackOnly = false;
   // The arrival creates a missing stock row of the warehouse (current and book stock the
   // quantity, cost price at the document date) instead of leaving the goods unbooked.
   bool createsStockRow = false;

@@ -41,14 +41,6 @@ double RoundTotalsIfOn(double value) {
 
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
 
-double QtyShare(double total, double whole, double part) {
-  if (!(whole > kQtyTolerance)) return 0;
-  if (!QtyExceeds(whole, part)) return total;
-  if (!(part > kQtyTolerance)) return 0;
-  const double r = RoundQty(total * part / whole);
-  return total >= 0 ? std::clamp(r, 0.0, total) : std::clamp(r, total, 0.0);
-}
-
 QString PerUnitQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(Session().QtyDecimals);
 }

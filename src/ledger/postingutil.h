@@ -19,10 +19,6 @@ int TotalsDecimals();
 // Rounds to TotalsDecimals only while the TotalsDecimalsOn switch is on; else the value as it is.
 double RoundTotalsIfOn(double value);
 
-// A quantity derived by a ratio: what `part` units of `whole` carry of `total`, at the quantity
-// decimals and never beyond the total; the whole (or more) takes exactly the total, also a total
-// that is not at the quantity decimals. No whole to divide: 0.
-double QtyShare(double total, double whole, double part);
 // What `units` take at `perUnit` each (a bill's material per product, per set): at the quantity
 // decimals the stock is kept at. In SQL: qw_round(per × units, QtyDecimals).
 inline double PerUnitQty(double perUnit, double units) { return RoundQty(perUnit * units); }

@@ -16,7 +16,7 @@ namespace productscrap {
 
 struct Line {
   bool found = false;
-  QString no, goods, warehouse, warehouseName, dept, deptName, clerkName, lineOperator, note, date, flag;
+  QString no, goods, warehouse, warehouseName, dept, deptName, clerkName, lineOperator, note, date;
   double qty = 0, scrap = 0, received = 0, cost = 0;
 };
 
@@ -25,7 +25,7 @@ Line readLine(qint64 lineId) {
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_bfsl,0) as bfsl, coalesce(l.jg_rksl,0) as rksl, "
-                           "l.jg_cb, l.pl_flag, l.a_name, "
+                           "l.jg_cb, l.a_name, "
                            "h.ck_sn, h.de_sn, h.jg_scrq, h.jg_note, (select c.ck_name from tzb_ckxx c where c.ck_sn=h.ck_sn "
                            "order by c.id limit 1) as wh_name, (select t.de_name from tzb_dept t where t.de_sn=h.de_sn "
                            "order by t.id limit 1) as dept_name, (select u.u_name from tzb_user u where u.u_sn=h.u_sn "
@@ -41,7 +41,6 @@ Line readLine(qint64 lineId) {
   // Without the finished-goods receipt the approval brought everything into the current stock.
   l.received = IsTrueText(Session().ProcessingReceiptEnabled) ? q.num(QStringLiteral("rksl")) : l.qty;
   l.cost = q.num(QStringLiteral("jg_cb"));
-  l.flag = q.text(QStringLiteral("pl_flag"));
   l.lineOperator = q.text(QStringLiteral("a_name"));
   l.warehouse = q.text(QStringLiteral("ck_sn"));
   l.warehouseName = q.text(QStringLiteral("wh_name"));
@@ -68,31 +67,11 @@ double currentPart(const Line& l, double qty) {
   return std::max(0.0, qty - open);
 }
 
-// The goods a decomposition line obtained (its material lines flagged '2'). The approval moved
-// each by its total pl_zsl (pl_sl is per product unit): a scrap of qty takes that total's share
-// of the line's quantity at the quantity decimals, the whole line exactly the total.
-QList<Out> obtainedOuts(const Line& l, double qty) {
-  QList<Out> outs;
-  TQuery m;
-  OpenQuery(m,
-            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_zsl,0) as total, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
-                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_zsl,0)>0 order by id"),
-            {l.no, l.goods});
-  for (; !m.eof(); m.next()) {
-    const double share = posting::QtyShare(m.num(QStringLiteral("total")), l.qty, qty);
-    if (share > 0)
-      outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), share, m.num(QStringLiteral("dj")),
-                   share});
-  }
-  return outs;
-}
-
-// What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
-// for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
-// from that line's warehouse, its share of what the order obtained.
+// What a scrap of qty takes out of stock: the line's own goods from the order's warehouse, and
+// nothing else. Whatever the line's kind, the order's approval brought the line's goods in and
+// took every one of its material lines out: the materials left stock already.
 QList<Out> scrapOuts(const Line& l, double qty) {
   QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
-  if (l.flag == QLatin1String("2")) outs += obtainedOuts(l, qty);
   // What is scrapped leaves at the warehouse's running cost, not at what the order made it for:
   // the row's amount is what the stock loses.
   for (Out& o : outs) o.cost = GetRunningCost(o.goods, o.warehouse, l.date);
@@ -249,7 +228,8 @@ QString DeleteProductScrap(qint64 lineId) {
     for (; !r.eof(); r.next()) {
       const double q = -r.num(QStringLiteral("gl_sl"));
       // The first row is the product's (the scrap writes it first); what the line received
-      // since then decides how much of it comes back into the current stock.
+      // since then decides how much of it comes back into the current stock. Rows after it are
+      // goods a scrap stored earlier took with the line: each comes back as it left.
       const bool product = taken.isEmpty();
       taken.append({r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), q, r.num(QStringLiteral("gl_dj")),
                     product ? currentPart(l, q) : q});

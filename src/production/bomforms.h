@@ -27,7 +27,7 @@ struct TBomLineDialogInput {
   QString warehouseName;  // the line's warehouse (modes other than EditorAdd)
   double qty = 1;
   QString note, positions;
-  QString kind = QStringLiteral("1");  // "2": the line is an output of a decomposition
+  QString kind = QStringLiteral("1");  // "2": a line of a raw material's bill
 };
 
 class TF_Cppl_Sele : public QDialog {

@@ -166,27 +166,28 @@ namespace cpjgcxq {
 
 // Product lines (lb) and material lines (pl) of the approved orders of the range and
 // department, grouped per department and goods; the two parts are joined with UNION ALL so
-// that equal rows both count.
-Stmt productPart(const TCpjgcxFilter& f, const QString& flagCond, const QString& remark) {
+// that equal rows both count. A product line is produced and a material line consumed whatever
+// its flag: the flag tells how the line was built (from a bill, or a goods processed without
+// one; a material flagged as a raw material's bill line), while the order's approval brings
+// every product line in and takes every material line out.
+Stmt productPart(const TCpjgcxFilter& f, const QString& remark) {
   Stmt s;
   s.text(QStringLiteral("select h.de_sn, l.g_sn as gsn, sum(l.jg_sl) as qty, sum(l.jg_zcb) as cost, "
                         "sum(coalesce(l.jg_bfsl,0)) as bfsl, ") +
          remark + QStringLiteral(" as remark from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh"));
   approvedOrders(s, f, true);
-  if (!flagCond.isEmpty()) s.cond(flagCond);
   s.text(QStringLiteral(" group by h.de_sn, l.g_sn"));
   return s;
 }
 
 // The scrap of a material line is the scrap of its product line times the quantity per unit.
-Stmt materialPart(const TCpjgcxFilter& f, const QString& flagCond, const QString& remark) {
+Stmt materialPart(const TCpjgcxFilter& f, const QString& remark) {
   Stmt s;
   s.text(QStringLiteral("select h.de_sn, p.pl_gsn as gsn, sum(p.pl_zsl) as qty, sum(p.pl_zcb) as cost, "
                         "sum(coalesce((select sum(coalesce(l.jg_bfsl,0)) from tzb_scjgdlb l where l.gl_djh=p.gl_djh "
                         "and l.g_sn=p.g_sn),0)*coalesce(p.pl_sl,0)) as bfsl, ") +
          remark + QStringLiteral(" as remark from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh"));
   approvedOrders(s, f, true);
-  if (!flagCond.isEmpty()) s.cond(flagCond);
   s.text(QStringLiteral(" group by h.de_sn, p.pl_gsn"));
   return s;
 }
@@ -197,9 +198,9 @@ TQueryStatement CpjgcxProductionStats(const TCpjgcxFilter& f) {
   Stmt s;
   s.text(QStringLiteral("select d.de_name, x.de_sn, x.gsn as g_sn, g.g_name, g.g_lx, x.remark, g.gg_name, g.dw_name, "
                         "x.qty as fss, x.cost as fscb, x.bfsl, coalesce(t.ljsl,0) as ljsl from ("));
-  s.append(cpjgcxq::productPart(f, {}, QStringLiteral("case when max(l.pl_flag)='1' then '生产增加' else '配料消耗' end")));
+  s.append(cpjgcxq::productPart(f, QStringLiteral("'生产增加'")));
   s.text(QStringLiteral(" union all "));
-  s.append(cpjgcxq::materialPart(f, {}, QStringLiteral("case when max(p.pl_flag)='2' then '生产增加' else '配料消耗' end")));
+  s.append(cpjgcxq::materialPart(f, QStringLiteral("'配料消耗'")));
   // All time, all departments: what the goods ever went through processing orders.
   s.text(QStringLiteral(
       ") x left join (select gsn, sum(q) as ljsl from (select l.g_sn as gsn, sum(l.jg_sl) as q from tzb_scjgdlb l join "
@@ -213,9 +214,7 @@ TQueryStatement CpjgcxProductStats(const TCpjgcxFilter& f) {
   Stmt s;
   s.text(QStringLiteral("select d.de_name, x.de_sn, x.gsn as g_sn, g.g_name, g.gg_name, g.dw_name, g.color_name, "
                         "x.qty as sczl, x.bfsl, x.cost as sccb from ("));
-  s.append(cpjgcxq::productPart(f, QStringLiteral("l.pl_flag='1'"), QStringLiteral("''")));
-  s.text(QStringLiteral(" union all "));
-  s.append(cpjgcxq::materialPart(f, QStringLiteral("p.pl_flag='2'"), QStringLiteral("''")));
+  s.append(cpjgcxq::productPart(f, QStringLiteral("''")));
   s.text(QStringLiteral(") x left join tzb_dept d on d.de_sn=x.de_sn left join tzb_goods g on g.g_sn=x.gsn"));
   return s.done(QStringLiteral(" order by x.de_sn, x.gsn"));
 }
@@ -224,9 +223,7 @@ TQueryStatement CpjgcxMaterialStats(const TCpjgcxFilter& f) {
   Stmt s;
   s.text(QStringLiteral("select d.de_name, x.de_sn, x.gsn as g_sn, g.g_name, g.gg_name, g.dw_name, g.color_name, "
                         "x.qty as clsl, x.cost as clzcb from ("));
-  s.append(cpjgcxq::materialPart(f, QStringLiteral("p.pl_flag='1'"), QStringLiteral("''")));
-  s.text(QStringLiteral(" union all "));
-  s.append(cpjgcxq::productPart(f, QStringLiteral("l.pl_flag='2'"), QStringLiteral("''")));
+  s.append(cpjgcxq::materialPart(f, QStringLiteral("''")));
   s.text(QStringLiteral(") x left join tzb_dept d on d.de_sn=x.de_sn left join tzb_goods g on g.g_sn=x.gsn"));
   return s.done(QStringLiteral(" order by x.de_sn, x.gsn"));
 }
@@ -401,8 +398,7 @@ const char* const kOrderJoins =
 }  // namespace cpjgcxq
 
 TQueryStatement CpjgcxProductStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
-  // The same two parts as the row: products made (flag '1') and the goods a breakdown gave
-  // (material lines flagged '2'), so that the list adds up to the row above it.
+  // The product lines the row counts, of either flag, so that the list adds up to the row.
   Stmt s;
   s.text(QStringLiteral("select x.* from (select l.id, l.gl_djh, h.jg_scrq, l.g_sn, l.jg_sl as scsl, "
                         "coalesce(l.jg_bfsl,0) as bfsl, l.jg_zcb as cb, c.ck_name, u.u_name, l.a_name, h.jg_note "
@@ -411,22 +407,12 @@ TQueryStatement CpjgcxProductStatRows(const TCpjgcxFilter& f, const QString& dep
   cpjgcxq::approvedOrders(s, f, false);
   s.cond(QStringLiteral("h.de_sn=?"), deptSn);
   s.cond(QStringLiteral("l.g_sn=?"), goods);
-  s.cond(QStringLiteral("l.pl_flag='1'"));
-  s.bind(QStringLiteral("c.ck_asn"));
-  s.text(QStringLiteral(" union all select p.id, p.gl_djh, h.jg_scrq, p.pl_gsn, p.pl_zsl, "
-                        "coalesce((select sum(coalesce(l.jg_bfsl,0)) from tzb_scjgdlb l where l.gl_djh=p.gl_djh and "
-                        "l.g_sn=p.g_sn),0)*coalesce(p.pl_sl,0), p.pl_zcb, c.ck_name, u.u_name, p.a_name, h.jg_note "
-                        "from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh left join tzb_ckxx c on "
-                        "c.ck_sn=p.ck_sn left join tzb_user u on u.u_sn=h.u_sn"));
-  cpjgcxq::approvedOrders(s, f, false);
-  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
-  s.cond(QStringLiteral("p.pl_gsn=?"), goods);
-  s.cond(QStringLiteral("p.pl_flag='2'"));
   s.bind(QStringLiteral("c.ck_asn"));
   return s.done(QStringLiteral(") x order by x.id desc"));
 }
 
 TQueryStatement CpjgcxMaterialStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
+  // The material lines the row counts, of either flag, each with the product it went into.
   Stmt s;
   s.text(QStringLiteral("select x.* from (select p.id, p.gl_djh, h.jg_scrq, p.g_sn as cp_sn, pg.g_name as cp_name, "
                         "pg.gg_name as cp_gg, pg.dw_name as cp_dw, p.pl_zsl as clsl, p.pl_zcb as clcb, c.ck_name, "
@@ -436,20 +422,6 @@ TQueryStatement CpjgcxMaterialStatRows(const TCpjgcxFilter& f, const QString& de
   cpjgcxq::approvedOrders(s, f, false);
   s.cond(QStringLiteral("h.de_sn=?"), deptSn);
   s.cond(QStringLiteral("p.pl_gsn=?"), goods);
-  s.cond(QStringLiteral("p.pl_flag='1'"));
-  s.bind(QStringLiteral("c.ck_asn"));
-  // A raw material broken down is one row with the goods it gave, so that its quantity and
-  // cost count once however many goods came out of it.
-  s.text(QStringLiteral(" union all select l.id, l.gl_djh, h.jg_scrq, (select group_concat(o.pl_gsn,'、') from "
-                        "tzb_scjgdpl o where o.gl_djh=l.gl_djh and o.g_sn=l.g_sn), (select group_concat(og.g_name,'、') "
-                        "from tzb_scjgdpl o left join tzb_goods og on og.g_sn=o.pl_gsn where o.gl_djh=l.gl_djh and "
-                        "o.g_sn=l.g_sn), '', '', l.jg_sl, l.jg_zcb, c.ck_name, u.u_name, h.a_name, h.jg_note from "
-                        "tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh") +
-         QLatin1String(cpjgcxq::kOrderJoins));
-  cpjgcxq::approvedOrders(s, f, false);
-  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
-  s.cond(QStringLiteral("l.g_sn=?"), goods);
-  s.cond(QStringLiteral("l.pl_flag='2'"));
   s.bind(QStringLiteral("c.ck_asn"));
   return s.done(QStringLiteral(") x order by x.cp_sn desc, x.id"));
 }

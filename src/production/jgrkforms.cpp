@@ -219,9 +219,6 @@ TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const 
   for (QPushButton* b : findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("选择")) btnSele = b;
   btnSele->setText(QStringLiteral("加入所选商品(F8)"));
-  chkYlfj = new QCheckBox(QStringLiteral("原料分解"), this);
-  chkYlfj->setToolTip(QStringLiteral("列出原料分解所得的商品"));
-  options->addWidget(chkYlfj);
   options->addStretch(1);
   btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   btnZdrk = MakeButton(QStringLiteral("整单入库"), this);
@@ -240,8 +237,7 @@ TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const 
 
   classes = AddPickerClassPage(this, [this] { reloadGoods(); });
   listGoodsByClass(classes, [this](TQuery& q) {
-    const TJrSql s = JrPickableSql(warehouse_, {}, classes.classPage() ? classes.classSn() : QString(),
-                                   chkYlfj->isChecked());
+    const TJrSql s = JrPickableSql(warehouse_, {}, classes.classPage() ? classes.classSn() : QString());
     OpenQuery(q, s.sql, s.params);
   });
   matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
@@ -262,7 +258,6 @@ TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const 
   askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
   useStagingMenu();
 
-  connect(chkYlfj, &QCheckBox::toggled, this, [this] { reloadGoods(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
   connect(btnZdrk, &QPushButton::clicked, this, [this] { btnZdrkClick(); });
   // A double click takes the row at once when the settings say so, else as the button does.

@@ -36,8 +36,8 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 };
 
-// The product picker: open product lines of approved orders in the receipt's warehouse ("原料分解":
-// the goods decompositions obtain, in their place), picked through the quantity dialog into the
+// The product picker: open product lines of either kind of approved orders in the receipt's
+// warehouse, picked through the quantity dialog into the
 // operator's staged list, changed or deleted there, and written into the receipt on OK; closing
 // with staged rows asks whether to take them. "整单入库" takes the current row's whole order,
 // offered while the draft and the staged list are empty.
@@ -55,7 +55,6 @@ public:
   QPushButton* btnSele;
   QPushButton* btnModi;
   QPushButton* btnZdrk;
-  QCheckBox* chkYlfj;
   TPickerClassPage classes;
 
 protected:

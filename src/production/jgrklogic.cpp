@@ -70,6 +70,14 @@ const QString kMaterialLineSql = QStringLiteral(
     "(select x.ck_sn from tzb_plxx x where x.g_sn=p.g_sn and x.pl_gsn=p.pl_gsn order by x.id limit 1) "
     "from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh and h.jg_status=1");
 
+// What a receipt takes in: a product line of an approved order with an open quantity net of
+// scrap, whatever its kind (made from a bill, or a goods processed without one): the order's
+// approval brought every product line into the book stock and took every material line out,
+// so material lines have nothing to receive. Alias l; binds the pseudo goods.
+QString openProductLineCond() {
+  return QStringLiteral("l.g_sn<>? and l.jg_sl>coalesce(l.jg_rksl,0)+coalesce(l.jg_bfsl,0)+") + kTolJr;
+}
+
 TJrOrderLine readOrderLine(const QVariantList& r) {
   TJrOrderLine l;
   l.id2 = r[0].toLongLong();
@@ -117,6 +125,12 @@ bool JrRenumberIfTaken(QString& number, const QString& date) {
   return true;
 }
 
+// An order line a receipt may take a line of: product lines only (stored lines of material
+// lines are shown and taken back, never added).
+namespace jgrk_detail {
+TJrOrderLine receivableJrLine(qint64 id2, int flag) { return flag == 2 ? TJrOrderLine{} : JrOrderLine(id2, 1); }
+}  // namespace jgrk_detail
+
 TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
                            const QString& date) {
   TJrAddResult out;
@@ -125,19 +139,9 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
   TQuery q;
   OpenQuery(q,
             kProductLineSql + QStringLiteral(" join tzb_goods g on g.g_sn=l.g_sn where g.g_sptm=? and coalesce(g.g_jy,0)=0 "
-                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+"
-                                             "coalesce(l.jg_bfsl,0)+") +
-                kTolJr + QStringLiteral(" and h.ck_sn=? order by l.gl_djh, l.g_sn, l.id limit 1"),
+                                             "and ") +
+                openProductLineCond() + QStringLiteral(" and h.ck_sn=? order by l.gl_djh, l.g_sn, l.id limit 1"),
             {key, kPseudoGoodsSn, warehouse});
-  if (q.rows().empty())
-    OpenQuery(q,
-              QStringLiteral("select * from (") + kMaterialLineSql +
-                  QStringLiteral(" join tzb_goods g on g.g_sn=p.pl_gsn where g.g_sptm=? and coalesce(g.g_jy,0)=0 and "
-                                 "p.pl_gsn<>? and p.pl_flag='2' and p.pl_zsl>coalesce(p.jg_rksl,0)+") +
-                  kTolJr +
-                  QStringLiteral(" and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and x.pl_gsn=p.pl_gsn and "
-                                 "x.ck_sn=?) order by p.gl_djh, p.pl_gsn, p.id limit 1)"),
-              {key, kPseudoGoodsSn, warehouse});
   if (q.rows().empty()) {
     out.refusal = kJrNoBarcode;
     return out;
@@ -159,7 +163,7 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, 
   out.number = number;
   out.refusal = jrQtyRefusal(qty);
   if (!out.refusal.isEmpty()) return out;
-  const TJrOrderLine line = JrOrderLine(id2, flag);
+  const TJrOrderLine line = receivableJrLine(id2, flag);
   if (!line.found) {
     out.refusal = kJrNoBarcode;
     return out;
@@ -188,12 +192,8 @@ TJrAddResult TakeWholeJrOrder(const QString& number, const QString& order, const
   JrRenumberIfTaken(out.number, date);
   ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {out.number});
   TQuery q;
-  // Product lines are received as products whatever their kind: a decomposed raw material's
-  // obtained goods are its material lines, which only the barcode entry takes.
-  OpenQuery(q,
-            kProductLineSql + QStringLiteral(" where l.gl_djh=? and l.g_sn<>? and l.jg_sl>coalesce(l.jg_rksl,0)+"
-                                             "coalesce(l.jg_bfsl,0)+") +
-                kTolJr + QStringLiteral(" order by l.id"),
+  // Every open product line comes in as a product line, whatever its kind.
+  OpenQuery(q, kProductLineSql + QStringLiteral(" where l.gl_djh=? and ") + openProductLineCond() + QStringLiteral(" order by l.id"),
             {order, kPseudoGoodsSn});
   int n = 0;
   for (const QVariantList& r : q.rows()) {
@@ -335,7 +335,7 @@ bool JrLineTaken(const QString& number, qint64 id2, int flag) {
 
 QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
   if (const QString r = jrQtyRefusal(qty); !r.isEmpty()) return r;
-  const TJrOrderLine line = JrOrderLine(id2, flag);
+  const TJrOrderLine line = receivableJrLine(id2, flag);
   if (!line.found) return kJrNoBarcode;
   if (JrLineTaken(number, id2, flag)) return kJrTwice;
   // The order line's id stays in the integer column: it need not fit a short text column.
@@ -376,7 +376,7 @@ TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool 
   int n = 0;
   for (const QVariantList& r : q.rows()) {
     const int flag = r[1].toInt() == 2 ? 2 : 1;
-    const TJrOrderLine line = JrOrderLine(r[0].toLongLong(), flag);
+    const TJrOrderLine line = receivableJrLine(r[0].toLongLong(), flag);
     // A line taken meanwhile (another operator's pick under the same number) is not doubled.
     if (!line.found || lineTaken(out.number, line.id2, flag)) continue;
     insertLine(out.number, line, posting::Num(r[2]));
@@ -484,8 +484,7 @@ TJrSql JrOpenOrderLinesSql(const TJrFilter& f) {
       "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, l.jg_cb, l.jg_zcb, l.jg_zzdh, c.ck_name, u.u_name, "
       "d.de_name, h.jg_checker, h.jg_chkrq from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 "
       "left join tzb_goods g on g.g_sn=l.g_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on "
-      "u.u_sn=h.u_sn left join tzb_dept d on d.de_sn=h.de_sn where l.g_sn<>? and l.pl_flag='1' and "
-      "l.jg_sl>coalesce(l.jg_rksl,0)+coalesce(l.jg_bfsl,0)+") + kTolJr;
+      "u.u_sn=h.u_sn left join tzb_dept d on d.de_sn=h.de_sn where ") + openProductLineCond();
   sql += rangeCondJr(f, QStringLiteral("h.jg_scrq"), p);
   sql += bindingJr(QStringLiteral("h.ck_sn"), p);
   sql += keyCondJr(f.key, {QStringLiteral("l.g_sn"), QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"),
@@ -499,31 +498,19 @@ TJrSql JrOrderMaterialsSql(const QString& order, const QString& product) {
   QString sql = QStringLiteral(
       "select p.id, p.pl_gsn, g.g_name, g.dw_name, g.gg_name, p.pl_sl, p.pl_zsl, p.pl_dj, p.pl_zcb, c.ck_name, k.kc_sl "
       "from tzb_scjgdpl p join tzb_kcsp k on k.g_sn=p.pl_gsn and k.ck_sn=p.ck_sn left join tzb_goods g on "
-      "g.g_sn=p.pl_gsn left join tzb_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and p.g_sn=? and p.pl_flag='1'");
+      "g.g_sn=p.pl_gsn left join tzb_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and p.g_sn=?");
   sql += bindingJr(QStringLiteral("p.ck_sn"), p);
   return {sql + QStringLiteral(" order by p.pl_gsn"), p};
 }
 
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn, bool materials) {
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn) {
   QVariantList p{kPseudoGoodsSn, warehouse};
-  QString sql;
-  if (materials)
-    // Goods a decomposition obtains: material lines '2' whose bill names the warehouse.
-    sql = QStringLiteral(
-        "select p.id2 as id, 2 as flag, p.gl_djh, p.pl_gsn as g_sn, ") + kGoodsColsJr + QStringLiteral(
-        ", p.pl_zsl as jg_sl, coalesce(p.jg_rksl,0) as jg_rksl, 0 as jg_bfsl, p.pl_zsl-coalesce(p.jg_rksl,0) as dsl, "
-        "g.g_jm from tzb_scjgdpl p join tzb_scjgd h on "
-        "h.gl_djh=p.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=p.pl_gsn where p.pl_gsn<>? and "
-        "coalesce(g.g_jy,0)=0 and p.pl_flag='2' and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and "
-        "x.pl_gsn=p.pl_gsn and x.ck_sn=?) and p.pl_zsl>coalesce(p.jg_rksl,0)+") + kTolJr;
-  else
-    sql = QStringLiteral(
-        "select l.id2 as id, 1 as flag, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
-        ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, coalesce(l.jg_bfsl,0) as jg_bfsl, "
-        "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on "
-        "h.gl_djh=l.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and "
-        "coalesce(g.g_jy,0)=0 and l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+"
-        "coalesce(l.jg_bfsl,0)+") + kTolJr;
+  QString sql = QStringLiteral(
+      "select l.id2 as id, 1 as flag, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
+      ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, coalesce(l.jg_bfsl,0) as jg_bfsl, "
+      "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on "
+      "h.gl_djh=l.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where ") + openProductLineCond() +
+      QStringLiteral(" and coalesce(g.g_jy,0)=0 and h.ck_sn=?");
   if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn=?");
     p << classSn;

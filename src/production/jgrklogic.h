@@ -3,8 +3,10 @@
 // processing orders into the current stock (tzb_kcsp.kc_sl, tzb_goods.g_kc) and marks the
 // received quantity on the order lines; the order's own approval booked the stock ledger and the
 // book stock already, so a receipt writes no ledger, cost or money rows. Each line names exactly
-// one order line by id2: a product line (sc_flag 1, tzb_scjgdlb) or a material line obtained by
-// a decomposition (sc_flag 2, tzb_scjgdpl).
+// one order line by id2: a product line of either kind (sc_flag 1, tzb_scjgdlb). The order's
+// approval took every material line out, so none is received; a line stored against one
+// (sc_flag 2, tzb_scjgdpl) is refused at approval and taken back by the cancel of a receipt
+// approved with it.
 //
 // Every approval, cancel and whole-order take is one transaction; questions are asked by the
 // window before they begin.
@@ -45,13 +47,13 @@ struct TJrAddResult {
   QString number;    // the number the line carries (may be a fresh one)
   qint64 lineId = 0;
 };
-// Barcode entry: product lines with an open quantity net of scrap first (lowest order number,
-// then goods code), then material lines obtained by decomposition whose bill names the
-// warehouse. Quantity 1.
+// Barcode entry: the open product line (net of scrap) of the barcode's goods in an approved order
+// of the warehouse, of either kind (lowest order number, then goods code). Quantity 1. Material
+// lines are never offered: the order's approval consumed them.
 TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
                            const QString& date);
 // Adds one line for the order line (picker, quantity dialog). Refuses a second line of the same
-// order line under the number and a zero quantity. draft: the entry tab's number, which moves
+// order line under the number, a zero quantity and a material line (flag 2) as no order line. draft: the entry tab's number, which moves
 // to a fresh one when another operator took it; a pending receipt keeps its number.
 TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date,
                        bool draft = true);
@@ -140,11 +142,9 @@ TJrSql JrGoodsLinesSql(const TJrFilter& f, const QString& goods);
 TJrSql JrDetailsSql(const TJrFilter& f);                 // lines
 TJrSql JrOpenOrderLinesSql(const TJrFilter& f);          // product lines left to receive
 TJrSql JrOrderMaterialsSql(const QString& order, const QString& product);
-// The picker's list: open product lines of approved orders of the warehouse (classSn: of one
-// goods class); materials: the material lines a decomposition obtains, whose bill names the
-// warehouse, in their place. Columns id (the order line's id2), flag, gl_djh, g_sn, goods, jg_sl,
+// The picker's list: open product lines of either kind of approved orders of the warehouse
+// (classSn: of one goods class). Columns id (the order line's id2), flag, gl_djh, g_sn, goods, jg_sl,
 // jg_rksl, jg_bfsl and dsl, the open quantity net of scrap (a scrapped quantity is never received).
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {},
-                     bool materials = false);
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {});
 // A receipt's lines for printing, with the manufacturing number of their order line.
 TJrSql JrPrintLinesSql(const QString& number);

@@ -478,6 +478,12 @@ struct Checker {
                      "where h.jg_status=1 and l.g_sn<>? union all select l.gl_djh, l.pl_gsn, l.ck_sn, -l.pl_zsl, 0 from "
                      "tzb_scjgdpl l join tzb_scjgd h on h.gl_djh=l.gl_djh where h.jg_status=1 and l.pl_gsn<>'00000000'",
                      "'jg','pl'", "select gl_djh from tzb_scjgd where jg_status=1", false);
+    // A scrap takes its line's goods out of the order's warehouse: its rows are the line's
+    // scrapped quantity and nothing else (the line's materials left with the approval).
+    linesAgainstRows("product scrap",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.jg_bfsl, 0 from tzb_scjgdlb l join tzb_scjgd h on "
+                     "h.gl_djh=l.gl_djh where h.jg_status=1 and coalesce(l.jg_bfsl,0)<>0 and l.g_sn<>?",
+                     "'bf'", "select gl_djh from tzb_scjgd where jg_status=1", false);
     linesAgainstRows("production receipt",
                      "select l.gl_djh, l.g_sn, h.ck_sn, l.sc_sl, 0 from tzb_scrksp l join tzb_scrkd h on h.gl_djh=l.gl_djh "
                      "where h.sc_status=1 and l.g_sn<>?",

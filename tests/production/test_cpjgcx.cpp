@@ -160,36 +160,42 @@ TEST_F(CpjgcxTest, ProductionStatsScrapTimesMaterialNeedAndEqualRowsBothCount) {
   EXPECT_EQ(rows(CpjgcxProductionStats(f), cols), QStringList({"100003/P2/生产增加/2/10/0/6"}));
 }
 
-TEST_F(CpjgcxTest, ProductionStatsKeepEqualProductAndOutputRows) {
-  // S1 made as a product and, equally, obtained from breaking down M1: two equal rows, and
-  // two equal all-time sums, none of which may collapse.
-  order("JG1", "2026-03-02", "100002");
-  product("JG1", "S1", 2, 3);
-  order("JG2", "2026-03-03", "100002");
-  product("JG2", "M1", 1, 6, 0, "2");
-  material("JG2", "M1", "S1", 2, 2, 3, "2");
-  EXPECT_EQ(rows(CpjgcxProductionStats(march()), {"g_sn", "remark", "fss", "ljsl"}),
-            QStringList({"S1/生产增加/2/4", "S1/生产增加/2/4", "M1/配料消耗/1/1"}));
-  EXPECT_EQ(rows(CpjgcxProductStats(march()), {"g_sn", "sczl"}), QStringList({"S1/2", "S1/2"}));
-}
-
-TEST_F(CpjgcxTest, ProductAndMaterialStatsSplitByDepartmentAndDecomposition) {
+// The flags of the lines tell how the order was built, not which way its goods moved: the
+// approval brings every product line in and takes every material line out. M3 processed
+// without a bill (line '2', its own goods its material) and P2 made from a raw material's bill
+// (legs S1 flagged '2') count as produced products and consumed materials like P1.
+TEST_F(CpjgcxTest, ProductLinesAreProducedAndMaterialLinesConsumedWhateverTheirFlag) {
   order("JG1", "2026-03-02", "100002");
   product("JG1", "P1", 4, 10, 1);
   order("JG2", "2026-03-03", "100003");
   product("JG2", "P1", 6, 10);
-  // A decomposition: 5 of M1 broken down into 10 of S1.
   order("JG3", "2026-03-04", "100002");
-  product("JG3", "M1", 5, 8, 0, "2");
-  material("JG3", "M1", "S1", 2, 10, 4, "2");
-  EXPECT_EQ(rows(CpjgcxProductStats(march()), {"de_sn", "g_sn", "sczl", "bfsl", "sccb"}),
-            QStringList({"100002/P1/4/1/40", "100002/S1/10/0/40", "100003/P1/6/0/60"}));
-  EXPECT_EQ(rows(CpjgcxMaterialStats(march()), {"de_sn", "g_sn", "clsl", "clzcb"}), QStringList({"100002/M1/5/40"}));
+  product("JG3", "M3", 5, 8, 0, "2");
+  material("JG3", "M3", "M3", 1, 5, 8);
+  order("JG4", "2026-03-05", "100002");
+  product("JG4", "P2", 2, 8);
+  material("JG4", "P2", "S1", 2, 4, 4, "2");
+  const TCpjgcxFilter f = march();
+  EXPECT_EQ(rows(CpjgcxProductStats(f), {"de_sn", "g_sn", "sczl", "bfsl", "sccb"}),
+            QStringList({"100002/M3/5/0/40", "100002/P1/4/1/40", "100002/P2/2/0/16", "100003/P1/6/0/60"}));
+  EXPECT_EQ(rows(CpjgcxMaterialStats(f), {"de_sn", "g_sn", "clsl", "clzcb"}),
+            QStringList({"100002/M3/5/40", "100002/S1/4/16"}));
+  QStringList stats = rows(CpjgcxProductionStats(f), {"de_sn", "g_sn", "remark", "fss", "ljsl"});
+  stats.sort();
+  EXPECT_EQ(stats, QStringList({"100002/M3/生产增加/5/10", "100002/M3/配料消耗/5/10", "100002/P1/生产增加/4/10",
+                                "100002/P2/生产增加/2/2", "100002/S1/配料消耗/4/4", "100003/P1/生产增加/6/10"}));
+  // The lists under a row read the lines the same way.
+  EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "M3"), {"gl_djh", "g_sn", "scsl", "cb"}), QStringList({"JG3/M3/5/40"}));
+  EXPECT_TRUE(rows(CpjgcxProductStatRows(f, "100002", "S1"), {"gl_djh"}).isEmpty());
+  EXPECT_EQ(rows(CpjgcxMaterialStatRows(f, "100002", "S1"), {"gl_djh", "cp_sn", "clsl", "clcb"}),
+            QStringList({"JG4/P2/4/16"}));
+  EXPECT_EQ(rows(CpjgcxMaterialStatRows(f, "100002", "M3"), {"gl_djh", "cp_sn", "clsl", "clcb"}),
+            QStringList({"JG3/M3/5/40"}));
 }
 
 TEST_F(CpjgcxTest, StatisticsRowsAddUpToTheirRow) {
-  // P1 made in two departments, scrap 1 in 100002; M1 consumed (3 per P1) there; 5 of M3
-  // broken down into two goods (S1 and M2) in 100002.
+  // P1 made in two departments, scrap 1 in 100002; M1 consumed (3 per P1) there; 5 of M3 made
+  // in 100002 from two materials of a raw material's bill (S1 and M2, flagged '2').
   order("JG1", "2026-03-02", "100002");
   product("JG1", "P1", 4, 10, 1);
   material("JG1", "P1", "M1", 3, 12, 2);
@@ -204,18 +210,13 @@ TEST_F(CpjgcxTest, StatisticsRowsAddUpToTheirRow) {
   const TCpjgcxFilter f = march();
   EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "P1"), {"gl_djh", "scsl", "bfsl", "cb"}),
             QStringList({"JG1/4/1/40"}));
-  // The goods a breakdown gave are listed like the row above them counts them.
-  EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "S1"), {"gl_djh", "g_sn", "scsl", "cb"}),
-            QStringList({"JG3/S1/10/30"}));
+  EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "M3"), {"gl_djh", "g_sn", "scsl", "cb"}),
+            QStringList({"JG3/M3/5/40"}));
   EXPECT_EQ(rows(CpjgcxMaterialStatRows(f, "100002", "M1"), {"gl_djh", "cp_sn", "cp_name", "clsl", "clcb"}),
             QStringList({"JG1/P1/桌子/12/24"}));
-  // One breakdown line is one row, whatever number of goods it gave: 5 and 40 as in the row.
-  const QStringList broken = rows(CpjgcxMaterialStatRows(f, "100002", "M3"), {"gl_djh", "cp_sn", "clsl", "clcb"});
-  ASSERT_EQ(broken.size(), 1);
-  EXPECT_TRUE(broken[0].startsWith("JG3/")) << broken[0].toStdString();
-  EXPECT_TRUE(broken[0].contains("S1") && broken[0].contains("M2")) << broken[0].toStdString();
-  EXPECT_TRUE(broken[0].endsWith("/5/40")) << broken[0].toStdString();
-  EXPECT_EQ(rows(CpjgcxMaterialStats(f), {"g_sn", "clsl", "clzcb"}), QStringList({"M1/12/24", "M3/5/40"}));
+  EXPECT_EQ(rows(CpjgcxMaterialStatRows(f, "100002", "S1"), {"gl_djh", "cp_sn", "clsl", "clcb"}),
+            QStringList({"JG3/M3/10/30"}));
+  EXPECT_EQ(rows(CpjgcxMaterialStats(f), {"g_sn", "clsl", "clzcb"}), QStringList({"M1/12/24", "M2/5/10", "S1/10/30"}));
   // A bound operator sees the lines of his warehouses only.
   bindOperator();
   ExecSql("update tzb_scjgd set ck_sn='100003' where gl_djh='JG1'");

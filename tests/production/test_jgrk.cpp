@@ -1,7 +1,7 @@
 // Processed-goods receipts: the over-receipt refusal leaves everything as it was, approve-all goes
 // on past a refusal, the cancel restores every figure, the barcode prefers product lines of the
-// lowest order, the whole-order take books decomposed raw materials as products, and the books
-// stay consistent with the book stock raised by the processing orders.
+// lowest order, every entry takes product lines of either kind and none a material line (the
+// order consumed it), and the books stay consistent with the book stock raised by the orders.
 #include "document/linegate.h"
 #include "base/datamodule.h"
 #include "common/onnextwrite.h"
@@ -12,12 +12,15 @@
 #include "prodfixture.h"
 #include "qstringprint.h"
 #include "production/jgrklogic.h"
+#include "production/processinglogic.h"
 #include "document/stockmove.h"
 #include "common/onnextwrite.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -80,7 +83,7 @@ void ExpectBooksClean() {
   EXPECT_EQ(Text("select group_concat(k.g_sn||'/'||k.ck_sn, ';') from tzb_kcsp k where abs(coalesce(k.kc_zsl,0)-"
                  "coalesce(k.kc_sl,0)-coalesce((select sum(l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)) from "
                  "tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 where l.g_sn=k.g_sn and "
-                 "h.ck_sn=k.ck_sn and l.pl_flag='1'),0))>0.000001"),
+                 "h.ck_sn=k.ck_sn),0))>0.000001"),
             "");
 }
 
@@ -257,9 +260,9 @@ TEST_F(JgrkTest, ReceiptCancelledAfterAScrapLeavesTheScrapCountedOnce) {
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
 }
 
-TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
+TEST_F(JgrkTest, BarcodeTakesTheProductLineOfTheLowestOrderNeverAMaterialLine) {
   ExecSql("update tzb_goods set g_sptm='690001' where g_sn='S1'");
-  // JG…003 breaks M3 down into S1 (material line '2' whose bill names the main store); S1 is
+  // JG…000 makes M3 from S1 (a material line flagged '2' whose bill names the main store); S1 is
   // also a product of two orders, the later one entered first.
   ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100001',2,'2')");
   ApprovedOrder("JG250310002", {{"S1", 1}});
@@ -278,30 +281,16 @@ TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
   EXPECT_EQ(Text("select gl_djh2||'/'||sc_flag||'/'||sc_sl from tzb_jgrksp where id=?", {r.lineId}), "JG250310001/1/1");
   EXPECT_EQ(scan().refusal, kJrTwice);
 
-  // Both product lines received: the material line of the decomposition comes next.
+  // Both product lines received: the material line the order consumed is not offered.
   ExecSql("update tzb_scjgdlb set jg_rksl=jg_sl where g_sn='S1'");
   ExecSql("delete from tzb_jgrksp");
-  r = scan();
-  ASSERT_TRUE(r.refusal.isEmpty());
-  EXPECT_EQ(Text("select gl_djh2||'/'||sc_flag from tzb_jgrksp where id=?", {r.lineId}), "JG250310000/2");
-  ExecSql("update tzb_jgrksp set sc_sl=6");
-  PendingReceipt(number, {});
-  ASSERT_TRUE(ApproveJr(number).isEmpty());
-  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 6);
-  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310000'"), 0);
-
+  EXPECT_EQ(scan().refusal, kJrNoBarcode);
   // Nothing open (what is not received is scrapped), or another warehouse: not found.
   ExecSql("update tzb_scjgdlb set jg_rksl=0, jg_bfsl=jg_sl where g_sn='S1'");
   EXPECT_EQ(scan().refusal, kJrNoBarcode);
+  ExecSql("update tzb_scjgdlb set jg_bfsl=0 where g_sn='S1'");
   EXPECT_EQ(ScanJrBarcode("JR250310009", "690001", "100002", kJgDay).refusal, kJrNoBarcode);
-
-  // The material line is received in full: one more is refused; the cancel takes it back there.
-  ExecSql("update tzb_scjgdlb set jg_rksl=0 where g_sn='S1'");
-  PendingReceipt("JR250310099", {{"S1", 1, 2}});
-  EXPECT_TRUE(ApproveJr("JR250310099").contains("JG250310000"));
-  ASSERT_TRUE(UnapproveJr(number).isEmpty());
-  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 0);
-  EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from tzb_scjgdlb where g_sn='S1'"), "0.0,0.0");
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp"), 0);
 }
 
 TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
@@ -326,26 +315,26 @@ TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
 }
 
 TEST_F(JgrkTest, PickerStagesEachOrderLineOnceAndWritesTheStagingInOrder) {
-  // JG…001 makes P1 and breaks M3 down into S1: the product line and the material line share
-  // their id2 number, each in its own table.
+  // JG…001 makes P1, and M3 from S1 (flagged '2', a raw material's bill line): the product line
+  // and the material line share their id2 number, each in its own table.
   ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100001',2,'2')");
   ApprovedOrder("JG250310001", {{"P1", 5}, {"M3", 3, "2"}});
   ExecSql("update tzb_scjgdpl set pl_gsn='S1', pl_flag='2', pl_zsl=6 where g_sn='M3'");
   const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
   const qint64 s1 = static_cast<qint64>(Num("select id2 from tzb_scjgdpl where pl_gsn='S1'"));
-  const auto listed = [](bool materials, const QString& warehouse) {
-    const TJrSql q = JrPickableSql(warehouse, {}, {}, materials);
+  const auto listed = [](const QString& warehouse) {
+    const TJrSql q = JrPickableSql(warehouse, {});
     return Text("select group_concat(g_sn||'/'||flag||'/'||printf('%g',dsl), ';') from (" + q.sql + ")", q.params);
   };
-  // Offered with the open quantity net of scrap; a raw material to break down is no product.
+  // Product lines of either kind offered with the open quantity net of scrap, in the order's
+  // warehouse; the material line S1 was consumed by the order and is never offered or staged.
   ExecSql("update tzb_scjgdlb set jg_bfsl=1 where g_sn='P1'");
-  EXPECT_EQ(listed(false, "100001"), "P1/1/4");
-  EXPECT_EQ(listed(true, "100001"), "S1/2/6");
-  EXPECT_EQ(listed(true, "100002"), "");
+  EXPECT_EQ(listed("100001"), "M3/1/3;P1/1/4");
+  EXPECT_EQ(listed("100002"), "");
 
   QString number = "JR250310001";
   EXPECT_EQ(StageJrLine(number, p1, 1, 0), kJrZeroQty);
-  ASSERT_TRUE(StageJrLine(number, s1, 2, 4).isEmpty());
+  EXPECT_EQ(StageJrLine(number, s1, 2, 4), kJrNoBarcode);
   ASSERT_TRUE(StageJrLine(number, p1, 1, 2).isEmpty());
   EXPECT_EQ(StageJrLine(number, p1, 1, 1), kJrTwice);
   // Another operator's line of the same order line under the number is refused too.
@@ -354,18 +343,18 @@ TEST_F(JgrkTest, PickerStagesEachOrderLineOnceAndWritesTheStagingInOrder) {
           "'JG250310001',?,1)",
           {number, m3});
   EXPECT_EQ(StageJrLine(number, m3, 1, 1), kJrTwice);
-  EXPECT_EQ(JrStagedCount(), 2);
+  EXPECT_EQ(JrStagedCount(), 1);
   const qint64 staged = static_cast<qint64>(Num("select id from tzb_tempspxf where g_sn='P1'"));
   ChangeStagedJrLine(staged, 5);
 
   // OK: the number another operator holds moves on; lines in the order staged; staging empty.
   const TJrAddResult r = TransferJrStaging(number, kJgDay, true);
   EXPECT_NE(r.number, number);
-  EXPECT_EQ(r.lineId, 2);
+  EXPECT_EQ(r.lineId, 1);
   EXPECT_EQ(Text("select group_concat(g_sn||'/'||sc_sl||'/'||sc_flag||'/'||gl_djh2, ';') from (select * from "
                  "tzb_jgrksp where gl_djh=? order by id)",
                  {r.number}),
-            "S1/4/2/JG250310001;P1/5/1/JG250310001");
+            "P1/5/1/JG250310001");
   EXPECT_EQ(JrStagedCount(), 0);
   ASSERT_TRUE(StageJrLine(r.number, m3, 1, 1).isEmpty());
   UnstageJrLine(static_cast<qint64>(Num("select id from tzb_tempspxf")));
@@ -485,7 +474,11 @@ TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
   EXPECT_EQ(rows(JrPendingSql("JR2503"), {"gl_djh", "sc_rq", "ck_sn"}), "JR250310001:2025-03-10:100001");
   EXPECT_EQ(rows(JrLinesSql("JR250310001"), {"g_sn", "sc_flag", "sc_sl", "gl_djh2"}),
             "P1:1:4:JG250310001|S1:2:2:JG250310001");
-  ASSERT_TRUE(ApproveJr("JR250310001").isEmpty());
+  // The approval refuses the material line, which the order consumed; the lists read a receipt
+  // stored approved with one by an earlier approval.
+  EXPECT_TRUE(ApproveJr("JR250310001").contains("S1"));
+  ExecSql("update tzb_jgrkd set sc_status=1, sc_checker=?, sc_chkrq=? where gl_djh='JR250310001'",
+          {Session().CurOperatorName, kJgDay});
 
   TStockMoveFilter f;
   f.from = "2025-03-01";
@@ -556,6 +549,162 @@ TEST_F(JgrkTest, AReceiptOfAnOrderCancelledMeanwhileIsRefusedAtApproval) {
   EXPECT_EQ(DatabaseSnapshot(), before);
   EXPECT_DOUBLE_EQ(stock("P1"), 0);
   ExpectBooksClean();
+}
+
+}  // namespace
+
+namespace {
+
+// Orders made through the line dialog's routine, as the window builds them: the product's
+// material lines from its bill (or the goods itself when it has none), then the approval.
+class JgrkDialogTest : public JgrkTest {
+protected:
+  void SetUp() override {
+    JgrkTest::SetUp();
+    db.openingStock("S1", "100002", "2025-01-01", 50, 3);
+    db.openingStock("M3", "100002", "2025-01-01", 40, 4);
+    ExecSql("update tzb_goods set g_sptm='69'||g_sn");
+  }
+  // One product line of qty, approved; the order's number.
+  QString dialogOrder(const QString& product, double qty, const QString& shown = "JG250310001") {
+    TProcessingLineInput in;
+    in.mode = ProcessingLineMode::StageAdd;
+    in.number = shown;
+    in.product = product;
+    in.qty = qty;
+    in.materialWarehouse = "100002";
+    in.receivingWarehouse = "100001";
+    in.date = kJgDay;
+    EXPECT_EQ(SetProcessingLine(in), "");
+    const QString no = CommitStagedProcessing(shown, kJgDay, false);
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) "
+            "values (?,'100001','100001',?,0,'','','100001','admin')",
+            {no, kJgDay});
+    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "admin"), no);
+    return no;
+  }
+  double stockAt(const QString& goods, const QString& wh) {
+    return Num("select coalesce(sum(kc_sl),0) from tzb_kcsp where g_sn=? and ck_sn=?", {goods, wh});
+  }
+};
+
+// M3's bill was made while it was a raw material (its lines flagged '2'); it is a finished
+// product now. Its order consumes the legs at approval, so scanning the legs at the bill's
+// warehouse finds nothing to receive; the product comes in, and the books hold at every step.
+TEST_F(JgrkDialogTest, AMaterialLineFlagged2IsConsumedAndNeverReceived) {
+  ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100002',2,'2')");
+  ExecSql("update tzb_goods set g_lx='成品' where g_sn='M3'");
+  const QString jg = dialogOrder("M3", 3);
+  ASSERT_EQ(Text("select l.pl_flag||'/'||p.pl_gsn||'/'||p.pl_flag||'/'||p.pl_zsl from tzb_scjgdlb l join tzb_scjgdpl p on "
+                 "p.gl_djh=l.gl_djh and p.g_sn=l.g_sn where l.gl_djh=?",
+                 {jg}),
+            "1/S1/2/6");
+  EXPECT_DOUBLE_EQ(stockAt("S1", "100002"), 44);
+  ExpectBooksClean();
+
+  QString number = "JR250310001";
+  const TJrAddResult legs = ScanJrBarcode(number, "69S1", "100002", kJgDay);
+  EXPECT_EQ(legs.refusal, kJrNoBarcode);
+  ExpectBooksClean();
+  const TJrAddResult product = ScanJrBarcode(number, "69M3", "100001", kJgDay);
+  ASSERT_TRUE(product.refusal.isEmpty()) << product.refusal.toStdString();
+  number = product.number;
+  ASSERT_TRUE(ChangeJrLineQty(TLineScope::Draft(), product.lineId, 3));
+  ASSERT_EQ(SaveJr({number, kJgDay, "100001", "100001", {}}, true), "");
+  EXPECT_DOUBLE_EQ(stockAt("M3", "100001"), 3);
+  EXPECT_DOUBLE_EQ(stockAt("S1", "100002"), 44);
+  ExpectBooksClean();
+}
+
+// A product line flagged '2' (a goods processed without a bill, its own material) enters only
+// the book stock at approval: each entry of the receipt offers it, and the receipt books it
+// against the product line; its cancel takes back what it brought.
+TEST_F(JgrkDialogTest, AProductLineFlagged2IsReceivedByEveryEntry) {
+  const auto byBarcode = [](const QString& number, const QString&) {
+    const TJrAddResult r = ScanJrBarcode(number, "69M3", "100001", kJgDay);
+    if (r.refusal.isEmpty()) ChangeJrLineQty(TLineScope::Draft(), r.lineId, 4);
+    return r;
+  };
+  const auto byPicker = [](const QString& number, const QString&) {
+    const TJrSql q = JrPickableSql("100001", "M3");
+    TQuery rows;
+    OpenQuery(rows, q.sql, q.params);
+    if (rows.eof()) return TJrAddResult{QStringLiteral("not offered"), number, 0};
+    return AddJrLine(number, rows.field("id").toLongLong(), rows.field("flag").toInt(), rows.num("dsl"), kJgDay);
+  };
+  const auto byWholeOrder = [](const QString& number, const QString& order) {
+    TJrFilter f;
+    f.from = "2025-03-01";
+    f.to = "2025-03-31";
+    const TJrSql q = JrOpenOrderLinesSql(f);
+    if (Text("select group_concat(gl_djh||'/'||g_sn||'/'||printf('%g',dsl)) from (" + q.sql + ")", q.params) != order + "/M3/4")
+      return TJrAddResult{QStringLiteral("not offered"), number, 0};
+    return TakeWholeJrOrder(number, order, kJgDay);
+  };
+  const struct {
+    const char* entry;
+    std::function<TJrAddResult(const QString&, const QString&)> take;
+  } cases[] = {{"barcode", byBarcode}, {"picker", byPicker}, {"whole order", byWholeOrder}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const QString jg = dialogOrder("M3", 4, QStringLiteral("JG25031000%1").arg(++n));
+    ASSERT_EQ(Text("select l.pl_flag||'/'||p.pl_gsn||'/'||p.pl_flag from tzb_scjgdlb l join tzb_scjgdpl p on "
+                   "p.gl_djh=l.gl_djh and p.g_sn=l.g_sn where l.gl_djh=?",
+                   {jg}),
+              "2/M3/1");
+    const double own = stockAt("M3", "100001");
+    const TJrAddResult r = c.take(QStringLiteral("JR25031000%1").arg(n), jg);
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(Text("select group_concat(g_sn||'/'||printf('%g',sc_sl)||'/'||sc_flag) from tzb_jgrksp where gl_djh=?",
+                   {r.number}),
+              "M3/4/1");
+    ASSERT_EQ(SaveJr({r.number, kJgDay, "100001", "100001", {}}, true), "");
+    EXPECT_DOUBLE_EQ(stockAt("M3", "100001"), own + 4);
+    EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh=?", {jg}), 4);
+    EXPECT_DOUBLE_EQ(Num("select coalesce(sum(jg_rksl),0) from tzb_scjgdpl where gl_djh=?", {jg}), 0);
+    ExpectBooksClean();
+    ASSERT_EQ(UnapproveJr(r.number), "");
+    EXPECT_DOUBLE_EQ(stockAt("M3", "100001"), own);
+    ExpectBooksClean();
+    ASSERT_EQ(SaveJr({r.number, kJgDay, "100001", "100001", {}}, false), kJrEmpty);  // pending again, not a draft
+    ASSERT_EQ(ApproveJr(r.number), "");
+  }
+}
+
+// Receipts stored before material lines stopped being received: one still pending is refused at
+// approval with nothing written; one approved then is taken back by its cancel exactly as its
+// approval booked it (the material's current stock and the material line's received quantity).
+TEST_F(JgrkDialogTest, StoredReceiptsOfMaterialLinesAreRefusedPendingAndTakenBackApproved) {
+  ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100002',2,'2')");
+  ExecSql("update tzb_goods set g_lx='成品' where g_sn='M3'");
+  const QString jg = dialogOrder("M3", 3);
+  const QVariant legs = QueryValue("select id2 from tzb_scjgdpl where gl_djh=? and pl_gsn='S1'", {jg});
+  const auto stored = [&](const QString& no, int status) {
+    ExecSql("insert into tzb_jgrksp (gl_djh, sc_sl, g_sn, a_name, gl_djh2, id2, sc_flag) values (?,2,'S1','admin',?,?,2)",
+            {no, jg, legs});
+    ExecSql("insert into tzb_jgrkd (gl_djh, ghs_sn, de_sn, ck_sn, u_sn, a_name, sc_flag, sc_rq, sc_zsl, sc_status, "
+            "sc_checker, sc_chkrq) values (?,'','','100002','100001','admin',1,?,2,?,?,?)",
+            {no, kJgDay, status, status ? "admin" : "", status ? kJgDay : ""});
+  };
+  stored("JR250310001", 0);
+  const QString before = DatabaseSnapshot();
+  const QString refusal = ApproveJr("JR250310001");
+  EXPECT_TRUE(refusal.contains(jg) && refusal.contains("S1")) << refusal.toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ExpectBooksClean();
+
+  // What the approval of then wrote for the stored approved receipt.
+  stored("JR250310002", 1);
+  ExecSql("update tzb_kcsp set kc_sl=kc_sl+2 where g_sn='S1' and ck_sn='100002'");
+  ExecSql("update tzb_goods set g_kc=g_kc+2 where g_sn='S1'");
+  ExecSql("update tzb_scjgdpl set jg_rksl=2 where id2=?", {legs});
+  ASSERT_EQ(UnapproveJr("JR250310002"), "");
+  EXPECT_DOUBLE_EQ(stockAt("S1", "100002"), 44);
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where id2=?", {legs}), 0);
+  ExpectBooksClean();
+  // Pending again, it is refused like the other.
+  EXPECT_TRUE(ApproveJr("JR250310002").contains(jg));
 }
 
 }  // namespace

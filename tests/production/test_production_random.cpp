@@ -1,5 +1,7 @@
 // A seeded random sequence of production documents: processing orders (products in, materials
-// out, now and then a raw material broken down), processed-goods receipts of what an order made,
+// out; now and then a goods processed without a bill, its own material, or a product whose bill
+// lines are flagged as a raw material's), processed-goods receipts of what an order made (a scan
+// of a material at its warehouse finds nothing to receive),
 // scraps of an order's products (one, part or all of a line) and their deletions, department
 // requisitions and their returns, production receipts and returns; back-dated, approved,
 // cancelled and approved again in shuffled order, with negative stock allowed and forbidden.
@@ -50,6 +52,7 @@ public:
     db_.openingStock("S1", "100002", "2025-01-01", 80, 3);
     for (const auto& [g, p] : {std::pair{"M1", 10.0}, std::pair{"M2", 1.0}, std::pair{"P2", 30.0}, std::pair{"S1", 3.0}})
       ExecSql("update tzb_goods set g_pjjj=? where g_sn=?", {p, g});
+    ExecSql("update tzb_goods set g_sptm='69'||g_sn");
     EnsureMonthStockRows("2025-03");
   }
 
@@ -112,7 +115,8 @@ private:
 
   // A pending order of one or two products into the main store, each made of one material
   // taken from the material store, as the window saves it (the material per unit × quantity at
-  // the quantity decimals), or now and then a raw board broken down into legs; then its approval.
+  // the quantity decimals); now and then the board processed without a bill, or a product made
+  // of legs flagged '2' (a raw material's bill); then its approval.
   void processingOrder(const QString& date) {
     const QString no = number("JG");
     const int products = chance(0.5) ? 1 : 2;
@@ -122,15 +126,24 @@ private:
       const double total = posting::RoundQty(per * qty);
       const QString m = cost == 10 ? QStringLiteral("M1") : QStringLiteral("M2");
       if (k == 0 && chance(0.2)) {
-        decomposition(no, qty, per);
+        withoutBill(no, qty);
         continue;
       }
+      // Legs S1 at 3 from a bill whose lines carry '2'.
+      const bool legs = chance(0.15);
+      const QString mat = legs ? QStringLiteral("S1") : m;
+      const double price = legs ? 3 : cost;
+      const QString made = k == 0 ? product() : QStringLiteral("P1");
+      if (legs)
+        ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) select ?, 'S1', '100002', ?, '2' where not "
+                "exists (select 1 from tzb_plxx where g_sn=? and pl_gsn='S1')",
+                {made, per, made});
       ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
               "pl_flag, a_name) values (?,?,?,?,?,0,0,'',0,0,'1','admin')",
-              {no, k == 0 ? product() : QStringLiteral("P1"), qty, per * cost, cost * total});
+              {no, made, qty, per * price, price * total});
       ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, "
-              "a_name) select ?, g_sn, ?, ?, ?, ?, ?, ?, '100002', '1', 'admin' from tzb_scjgdlb where id=?",
-              {no, m, per, cost, per * cost, total, cost * total, LastInsertId()});
+              "a_name) select ?, g_sn, ?, ?, ?, ?, ?, ?, '100002', ?, 'admin' from tzb_scjgdlb where id=?",
+              {no, mat, per, price, per * price, total, price * total, legs ? "2" : "1", LastInsertId()});
     }
     ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_note, jg_status, jg_checker, jg_chkrq, u_sn, "
             "a_name) values (?,'100001','100002',?,'',0,'','','100001','admin')",
@@ -148,6 +161,17 @@ private:
     if (rows.empty()) return processingOrder(date);
     const QVariantList l = rows[size_t(index(qsizetype(rows.size())))];
     const QString no = number("JR");
+    // The barcode of an approved order's material, scanned at its warehouse (no order receives
+    // there): the approval consumed it, nothing is there to receive.
+    if (chance(0.2)) {
+      const QString m = Text("select p.pl_gsn from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh and h.jg_status=1 "
+                             "order by p.id desc limit 1");
+      if (!m.isEmpty()) {
+        const TJrAddResult r = ScanJrBarcode(no, "69" + m, "100002", date);
+        EXPECT_EQ(r.refusal, kJrNoBarcode) << m.toStdString();
+        if (r.refusal.isEmpty()) ExecSql("delete from tzb_jgrksp where id=?", {r.lineId});
+      }
+    }
     // Now and then more than is open: the approval refuses it.
     const double qty = chance(0.15) ? l[3].toDouble() + 1 : std::max(1.0, std::floor(l[3].toDouble() * pick(0.3, 1)));
     ExecSql("insert into tzb_jgrksp (gl_djh, sc_sl, g_sn, a_name, gl_djh2, id2, sc_flag) values (?,?,?,'admin',?,?,1)",
@@ -158,18 +182,16 @@ private:
     approve(no);
   }
 
-  // Board M1 broken down: the order takes it from the material store as its own material and
-  // obtains per legs S1 of each into the material store.
-  void decomposition(const QString& no, double qty, double per) {
+  // Board M1 processed without a bill, as the line dialog writes it: the order takes it from
+  // the material store as its own material and brings it into the main store.
+  void withoutBill(const QString& no, double qty) {
     ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
             "pl_flag, a_name) values (?,'M1',?,10,?,0,0,'',0,0,'2','admin')",
             {no, qty, 10 * qty});
-    const QVariant line = LastInsertId();
-    const double obtained = posting::RoundQty(per * qty);
-    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
-            "select ?, g_sn, 'M1', 1, 10, 10, jg_sl, 10*jg_sl, '100002', '1', 'admin' from tzb_scjgdlb where id=? union "
-            "all select ?, g_sn, 'S1', ?, 3, ?, ?, ?, '100002', '2', 'admin' from tzb_scjgdlb where id=?",
-            {no, line, no, per, 3 * per, obtained, 3 * obtained, line});
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, ck_sn, pl_flag, "
+            "a_name) select ?, g_sn, 'M1', 1, 10, 10, jg_sl, 10*jg_sl, '配料直接加工', '100002', '1', 'admin' from "
+            "tzb_scjgdlb where id=?",
+            {no, LastInsertId()});
   }
 
   // A scrap of an approved order's product line: one unit, half of what is open, or all of it.

@@ -125,10 +125,10 @@ TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
   expectClean();
 }
 
-// A decomposition line: raw board M1 broken down, each board giving 4 legs S1 into the
-// material warehouse. Its scrap takes the product and what it gave out of stock, each in its
-// own warehouse, and the deletion brings every one back.
-TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem) {
+// A line flagged '2' with its own goods and legs flagged '2' as materials: the approval took
+// both out of the material warehouse, so its scrap takes the board from the order's warehouse
+// and leaves the legs alone, and its deletion leaves another line's scrap where it is.
+TEST_P(ProductScrapTest, ScrapOfALineFlagged2LeavesItsMaterialsAndDeletionKeepsOtherScraps) {
   db.openingStock("S1", "100002", "2025-01-01", 50, 3);
   ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
           "a_name) values ('JG250311001','M1',5,10,50,0,0,0,0,'2','admin')");
@@ -149,12 +149,12 @@ TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem
   ASSERT_EQ(PostProductScrap(raw, 2), "");
   EXPECT_EQ(Text("select group_concat(g_sn||'@'||ck_sn||':'||gl_sl||':'||gl_kdrq, ' ') from (select * from "
                  "tzb_goodslist where gl_flag='bf' order by id)"),
-            "M1@100001:-2:2025-03-11 S1@100002:-8:2025-03-11");
+            "M1@100001:-2:2025-03-11");
   EXPECT_EQ(stockOf("M1", "100001"), boardIn - 2);
-  EXPECT_EQ(stockOf("S1", "100002"), legs - 8);
-  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"), legs - 8);
-  EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='S1'"), legsTotal - 8);
-  if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf' and g_sn='S1'"), 8);
+  EXPECT_EQ(stockOf("S1", "100002"), legs);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"), legs);
+  EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='S1'"), legsTotal);
+  if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf'"), 2);
   expectClean();
 
   // The other order's line and its scrap stay apart from this one.
@@ -167,44 +167,49 @@ TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem
   expectClean();
 }
 
-// What a decomposition line obtained is its material line's total (pl_sl is per product unit,
-// pl_zsl what the approval moved): a scrap takes the total's share of the line's quantity at the
-// quantity decimals, the whole line exactly the total, each share valued at the running cost (S1
-// at 3); its deletion gives back what it took. Totals that per unit × quantity does not give
-// again (a per unit cut to its decimals) are where a share read off the per unit goes wrong.
-TEST_P(ProductScrapTest, DecompositionScrapTakesTheShareOfWhatTheOrderObtained) {
+// A product line flagged '2' is brought in at approval like any product and its material lines
+// taken out, whatever their flag: its own goods as the line dialog makes it without a bill, the
+// legs of a bill flagged '2' (what a pending line gets once the goods became a finished product
+// with a raw material's bill). A scrap takes the line's goods alone from the order's
+// warehouse: its materials left at approval already. The deletion gives back what it took.
+TEST_P(ProductScrapTest, AScrapOfALineFlagged2TakesTheLinesGoodsAlone) {
   db.openingStock("S1", "100002", "2025-01-01", 500, 3);
-  struct Case {
-    double made, perUnit, total, scrap, taken;
-  };
-  const Case cases[] = {{5, 4, 20, 2, 8},           {5, 4, 20, 5, 20},          {3, 0.333, 1, 3, 1},
-                        {3, 0.333, 1, 1, 0.33},     {3, 0.333, 1, 2, 0.67},     {3, 3.3333, 10, 3, 10},
-                        {3, 3.3333, 10, 1, 3.33},   {7, 0.1, 0.7, 7, 0.7}};
+  const struct {
+    const char* materials;
+    bool own, legs;
+  } cases[] = {{"its own goods", true, false}, {"legs flagged 2", false, true}};
   int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.made << " made, " << c.total << " obtained, " << c.scrap << " scrapped");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.materials);
     const QString no = QStringLiteral("JG25031100%1").arg(++n);
     ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
-            "a_name) values (?,'M1',?,10,?,0,0,0,0,'2','admin')",
-            {no, c.made, 10 * c.made});
+            "a_name) values (?,'M1',5,10,50,0,0,0,0,'2','admin')",
+            {no});
     const qint64 raw = LastInsertId().toLongLong();
-    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
-            "values (?,'M1','M1',1,10,10,?,?,'100002','1','admin'), (?,'M1','S1',?,3,?,?,?,'100002','2','admin')",
-            {no, c.made, 10 * c.made, no, c.perUnit, 3 * c.perUnit, c.total, 3 * c.total});
+    if (c.own)
+      ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+              "values (?,'M1','M1',1,10,10,5,50,'100002','1','admin')",
+              {no});
+    if (c.legs)
+      ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+              "values (?,'M1','S1',4,3,12,20,60,'100002','2','admin')",
+              {no});
     ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
             "(?,'100001','100002','2025-03-11',0,'','','100001','admin')",
             {no});
     ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
-    ASSERT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and g_sn='S1'", {no}), -c.total);
-    const auto legs = [] { return Num("select kc_sl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"); };
-    const double before = legs();
     const QString books = ScrapBooks();
+    const auto at = [](const QString& g, const QString& wh) {
+      return Num("select coalesce(sum(kc_sl),0) from tzb_kcsp where g_sn=? and ck_sn=?", {g, wh});
+    };
+    const double legs = at("S1", "100002"), boards = at("M1", "100001");
 
-    ASSERT_EQ(PostProductScrap(raw, c.scrap), "");
-    EXPECT_DOUBLE_EQ(Num("select -gl_sl from tzb_goodslist where gl_flag='bf' and gl_djh=? and g_sn='S1'", {no}), c.taken);
-    EXPECT_NEAR(Num("select -gl_zje from tzb_goodslist where gl_flag='bf' and gl_djh=? and g_sn='S1'", {no}),
-                posting::RoundMoney(c.taken * 3), 1e-9);
-    EXPECT_NEAR(legs(), before - c.taken, 1e-9);
+    ASSERT_EQ(PostProductScrap(raw, 2), "");
+    EXPECT_EQ(Text("select group_concat(g_sn||'/'||ck_sn||'/'||gl_sl) from tzb_goodslist where gl_flag='bf' and gl_djh=?",
+                   {no}),
+              "M1/100001/-2");
+    EXPECT_DOUBLE_EQ(at("S1", "100002"), legs);
+    EXPECT_DOUBLE_EQ(at("M1", "100001"), boards - 2);
     expectClean();
     ASSERT_EQ(DeleteProductScrap(raw), "");
     EXPECT_EQ(ScrapBooks(), books);
