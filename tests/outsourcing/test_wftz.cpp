@@ -2,6 +2,7 @@
 // orders, stock and money rows; the bulk receipt's allocation over the processor's approved open
 // lines, its refusals and cancel; the order's cancel with adjustments and bulk allocations.
 #include "common/onnextwrite.h"
+#include "common/restarts.h"
 #include "document/docnumber.h"
 #include "document/linegate.h"
 #include "ledger/outsourcingpost.h"
@@ -908,6 +909,18 @@ TEST_P(WftzTest, AReturnAfterAPriceMoveKeepsTheMonthRowWithTheLedger) {
       EXPECT_EQ(Text("select gl_sl||':'||gl_dj||':'||gl_zje from tzb_rklist where gl_djh=? and g_sn='M1' and "
                      "gl_flag='wp'", {a}),
                 QStringLiteral("6:%1:%2").arg(c.cost).arg(6 * c.cost));
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+    // After a restart the purchase's cancel re-prices the returned rows where it moved their
+    // place's cost, and the order's cancel takes everything back.
+    ProgramRestarts restarts(*F_DataModule);
+    restarts.restart();
+    ASSERT_EQ(CancelText(UnpostPurchaseReceipt, "CJ1"), "ok");
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+    restarts.restart();
+    ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok");
+    EXPECT_DOUBLE_EQ(M1Stock(), 100);
     ExpectWfClean(fifo);
     ExpectLayersHoldTheStock(fifo);
   }
