@@ -135,9 +135,7 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   TQuery src;
   OpenQuery(src,
             QStringLiteral(
-                "select l.pl_gsn, l.ck_sn, l.sent, (select coalesce(f.pl_dj,0) from tzb_wfjgdpl f where f.id=l.first_id) as "
-                "pl_dj, (select k.kc_cbj from tzb_kcsp k where k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn order by k.id limit 1) "
-                "as kc_cbj, coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=l.gl_djh and "
+                "select l.pl_gsn, l.ck_sn, l.sent, coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=l.gl_djh and "
                 "r.g_sn=l.g_sn and r.pl_gsn=l.pl_gsn and r.ck_sn=l.ck_sn and r.pl_note='-99'),0) as returned, case when "
                 "l.first_id=(select min(m.id) from tzb_wfjgdpl m where m.gl_djh=l.gl_djh and m.g_sn=l.g_sn and "
                 "m.pl_gsn=l.pl_gsn and coalesce(m.pl_note,'')<>'-99') then coalesce((select sum(coalesce(a.pl_zsl,0)) from "
@@ -166,10 +164,11 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
     const double sent = src.num(QStringLiteral("sent"));
     const double used = ordered > 0 ? sent / ordered * received : 0.0;
     const double own = sent - src.num(QStringLiteral("returned")) - used;
-    const QVariant cost = src.field(QStringLiteral("kc_cbj"));
-    const QString material = src.text(QStringLiteral("pl_gsn"));
-    sources << Source{material, src.text(QStringLiteral("ck_sn")), own,
-                      cost.isNull() ? src.num(QStringLiteral("pl_dj")) : cost.toDouble()};
+    const QString material = src.text(QStringLiteral("pl_gsn")), warehouse = src.text(QStringLiteral("ck_sn"));
+    // The rows come back at the order's date: the stock gains the running cost there (a "wp"
+    // row does not weigh the average), so the rows, the line and the layer book that, not
+    // today's stock cost, which a later purchase may since have moved.
+    sources << Source{material, warehouse, own, GetRunningCost(material, warehouse, dateText)};
     holding[material] += own + src.num(QStringLiteral("adjusted"));
   }
   QHash<QString, double> left;

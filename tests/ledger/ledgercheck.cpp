@@ -176,6 +176,9 @@ struct Checker {
     // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
     if (f == QLatin1String("xs") && !syncSalesCost) return;
     if (stockKinds.contains(f) && qty < 0) booked = num(r[5]);
+    // Material a processor gives back (a return of an order's rest, an adjustment's take-back)
+    // does not weigh the average: the stock gains what the average says, and the row books it.
+    else if ((f == QLatin1String("wp") || f == QLatin1String("wt")) && qty > 0) booked = num(r[5]);
     else if (f == QLatin1String("xs") && qty > 0) booked = num(r[13]);  // a sale's cost of goods
     else if (f == QLatin1String("ly") && qty > 0) booked = num(r[5]);   // a requisition books its value
     else return;

@@ -2,6 +2,7 @@
 // orders, stock and money rows; the bulk receipt's allocation over the processor's approved open
 // lines, its refusals and cancel; the order's cancel with adjustments and bulk allocations.
 #include "common/onnextwrite.h"
+#include "common/restarts.h"
 #include "document/docnumber.h"
 #include "document/linegate.h"
 #include "ledger/outsourcingpost.h"
@@ -755,6 +756,51 @@ TEST_P(WftzTest, TheSecondOfTwoApprovalsSaysApprovedMeanwhile) {
   ExpectWfClean(fifo);
 }
 
+// Two workstations on one order: a take-back of every M1 the processor holds and the return of
+// the order's rest, the other's write landing the moment this one's begins (after its look and
+// its question). Whichever comes second gives back only what is still held: M1 comes back once,
+// never twice, and a refused write leaves the books as they were.
+TEST_P(WftzTest, ATakeBackAndAReturnOnTwoWorkstationsBringTheMaterialBackOnce) {
+  for (const bool returnFirst : {false, true}) {
+    SCOPED_TRACE(returnFirst ? "the return's write first" : "the take-back's write first");
+    OutsourcingDb fresh{fifo};
+    TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+    const QString a = WtOrder("WF250310001", 5);  // M1 10, M2 5
+    const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+    const QString adj = Adjust({{MaterialLine(a, "M1"), -10}}, "100002", false);
+    const auto approveAdjustment = [&] {
+      DialogScript script;
+      script.answer(MsgResult::Yes);
+      return ApproveOne(OutsourcingAdjustmentSpec(), adj);
+    };
+    const auto returnRest = [&] {
+      DialogScript script;
+      script.answer(MsgResult::Yes);
+      return RunMaterialReturn(line);
+    };
+    QString afterOther;
+    if (returnFirst) {
+      // This workstation approves the take-back; the other returns the rest inside it.
+      OnNextWrite meanwhile(*F_DataModule, other, [&] {
+        EXPECT_TRUE(returnRest());
+        afterOther = DatabaseSnapshot();
+      });
+      EXPECT_NE(approveAdjustment(), ApproveOutcome::Approved);
+      EXPECT_TRUE(meanwhile.fired());
+      EXPECT_EQ(DatabaseSnapshot(), afterOther);
+    } else {
+      OnNextWrite meanwhile(*F_DataModule, other, [&] { EXPECT_EQ(approveAdjustment(), ApproveOutcome::Approved); });
+      EXPECT_TRUE(returnRest());  // M2's share still comes back
+      EXPECT_TRUE(meanwhile.fired());
+    }
+    EXPECT_DOUBLE_EQ(M1Stock(), 100);
+    EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 50);
+    EXPECT_NEAR(OutsourcingMaterialHeld(a, "P1", "M1"), 0, 1e-9);
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+  }
+}
+
 }  // namespace
 
 // M1 goes out on the order at 10; a purchase of 100 at 20 then moves its average in the
@@ -831,17 +877,51 @@ TEST_P(WftzTest, AReturnGivesBackTheHoldingOfAMaterialSentFromTwoWarehouses) {
 }
 
 // The order's rest comes back at the order's date, before a purchase that since moved M1's
-// average: the month row moves by what the ledger walk values the returned material at.
+// average (or after one back-dated before the order): the returned material comes back at the
+// running cost of its place in the walk, not at today's stock cost (15.15 after the purchase of
+// the 11th): its rows, its line and its layer book what the stock gains, and the month row moves
+// by what the ledger walk values it at.
 TEST_P(WftzTest, AReturnAfterAPriceMoveKeepsTheMonthRowWithTheLedger) {
-  const QString a = WtOrder("WF250310001", 3);
-  db.addSupplier("S9", "乙工厂");
-  DocHead r;
-  r.no = "CJ1";
-  r.warehouse = "100002";
-  r.date = "2025-03-11";
-  r.partner = "S9";
-  r.due = r.paid = 2000;
-  ApprovePurchaseReceipt(db.saveReceipt(r, {{"M1", 100, 20}}), "admin");
-  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 3);
-  ExpectWfClean(fifo);
+  struct Case {
+    const char* purchased;
+    double cost;  // M1's average in the material store at the order's place
+  };
+  for (const Case& c : {Case{"2025-03-11", 10}, Case{"2025-03-05", 15}}) {
+    SCOPED_TRACE(c.purchased);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 3);
+    fresh.addSupplier("S9", "乙工厂");
+    DocHead r;
+    r.no = "CJ1";
+    r.warehouse = "100002";
+    r.date = c.purchased;
+    r.partner = "S9";
+    r.due = r.paid = 2000;
+    ApprovePurchaseReceipt(fresh.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+    ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 3);
+    EXPECT_EQ(Text("select gl_sl||':'||gl_dj||':'||gl_je||':'||gl_zje from tzb_goodslist where gl_djh=? and "
+                   "gl_flag='wp' and g_sn='M1' and gl_sl>0", {a}),
+              QStringLiteral("6:%1:%2:%2").arg(c.cost).arg(6 * c.cost));
+    EXPECT_EQ(Text("select pl_zsl||':'||pl_dj||':'||pl_zcb from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1' and "
+                   "pl_note='-99'", {a}),
+              QStringLiteral("-6:%1:%2").arg(c.cost).arg(-6 * c.cost));
+    if (fifo)
+      EXPECT_EQ(Text("select gl_sl||':'||gl_dj||':'||gl_zje from tzb_rklist where gl_djh=? and g_sn='M1' and "
+                     "gl_flag='wp'", {a}),
+                QStringLiteral("6:%1:%2").arg(c.cost).arg(6 * c.cost));
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+    // After a restart the purchase's cancel re-prices the returned rows where it moved their
+    // place's cost, and the order's cancel takes everything back.
+    ProgramRestarts restarts(*F_DataModule);
+    restarts.restart();
+    ASSERT_EQ(CancelText(UnpostPurchaseReceipt, "CJ1"), "ok");
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+    restarts.restart();
+    ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok");
+    EXPECT_DOUBLE_EQ(M1Stock(), 100);
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+  }
 }
