@@ -200,8 +200,9 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
     posting::ChangeStock(l.material, l.warehouse, q, q, 0, l.price);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, l.material});
   }
-  for (auto& m : monthRows) m->apply(month);
   if (!lines.isEmpty()) RecalcDocumentStock(no, QStringLiteral("0"));
+  // The month rows take the book stock the walk leaves in the ledger.
+  for (auto& m : monthRows) m->apply(month);
   ExecSql(QStringLiteral("update tzb_wfjgd set wf_thsl=coalesce(wf_thsl,0)+? where id=?"), {R, lineId});
   WriteLog(QStringLiteral("外发加工单退回剩余数量：") + no + QStringLiteral("，共") + RestText(R) +
            QStringLiteral("个产品的对应配料数量"));
