@@ -316,11 +316,6 @@ double scrapBackToCurrent(const TStockMoveSide& s, const SourceTable& t, const L
   return fromCurrent(done) - fromCurrent(after);
 }
 
-void recomputeMonth(const QString& warehouse, const QString& date) {
-  const QString month = date.left(7);
-  EnsureMonthStockRows(month);
-  UpdateMonthStockRow(warehouse, month);
-}
 }  // namespace
 
 const TStockMoveSide& GoodsIssueSide() {
@@ -512,7 +507,7 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
       ExecSql(QStringLiteral("update %1 set %2=1 where %3=? and not exists (select 1 from %4 a where a.%3=? and %5)")
                 .arg(s.srcHeader, s.srcClosed, s.srcNo, s.srcLines, openCond(s, QStringLiteral("a"))),
             {src, src});
-  recomputeMonth(warehouse, date);
+  // The month rows hold the book stock, which a movement of the current stock leaves as it is.
   deleteStray();
   tx.commit();
   return {};
@@ -615,7 +610,6 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   ExecSql(QStringLiteral("update %1 set %2=0, %3='', %4='' where id=?").arg(s.header, s.status, s.checkDate, s.checker),
           {h.field(QStringLiteral("id"))});
   WriteLog(s.unapproveLog + number);
-  recomputeMonth(warehouse, h.text(QStringLiteral("d")));
   tx.commit();
   return {};
 }

@@ -1,5 +1,7 @@
 #include "ledger/productscrap.h"
 
+#include <vector>
+
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -78,13 +80,19 @@ QList<Out> scrapOuts(const Line& l, double qty) {
   return outs;
 }
 
+// The month row of one goods in one warehouse, measured in the ledger before the scrap's rows
+// are written or deleted.
+MonthStockChange monthChange(const QString& goods, const QString& warehouse, const QString& month) {
+  return MonthStockChange(warehouse, QStringLiteral("select ?"), {goods}, month);
+}
+
 // Moves the current stock of one goods in one warehouse by dCurrent and its book stock by
-// dBook, with its month row (the order's month) and goods total. The walk of the ledger runs
-// before the month rows take their figures: a back-dated scrap's later months are made from the
-// ledger, which holds the right running figures only once it was walked.
-void moveStock(const QString& goods, const QString& warehouse, double dCurrent, double dBook, double cost,
-               const QString& month, const std::function<void()>& walk) {
-  MonthStockChange change(warehouse, QStringLiteral("select ?"), {goods});
+// dBook, with its month row (the order's month, change made before the ledger rows moved) and
+// goods total. The walk of the ledger runs before the month rows take their figures: a
+// back-dated scrap's later months are made from the ledger, which holds the right running
+// figures only once it was walked.
+void moveStock(MonthStockChange& change, const QString& goods, const QString& warehouse, double dCurrent, double dBook,
+               double cost, const QString& month, const std::function<void()>& walk) {
   posting::ChangeStock(goods, warehouse, dCurrent, dBook, 0, cost);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dCurrent, goods});
   walk();
@@ -199,8 +207,9 @@ QString PostProductScrap(qint64 lineId, double qty) {
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
   const QString month = l.date.left(7);
   for (const Out& o : scrapOuts(l, qty)) {
+    MonthStockChange change = monthChange(o.goods, o.warehouse, month);
     const qint64 row = writeRow(l, lineId, o);
-    moveStock(o.goods, o.warehouse, -o.current, -o.qty, o.cost, month,
+    moveStock(change, o.goods, o.warehouse, -o.current, -o.qty, o.cost, month,
               [row] { RecalcMovingCost(QString::number(row), QStringLiteral("0")); });
     if (posting::FifoCosting())
       ConsumeFifoLots(l.no, o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date));
@@ -238,10 +247,13 @@ QString DeleteProductScrap(qint64 lineId) {
   // Later leaving rows of those goods left at a running cost the scrap's rows were part of.
   const QList<TCostSyncRun> runs =
       CostSyncRunsOf(QStringLiteral("gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
-  ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   const QString month = l.date.left(7);
-  for (const Out& t : taken) {
-    moveStock(t.goods, t.warehouse, t.current, t.qty, t.cost, month,
+  std::vector<MonthStockChange> changes;
+  for (const Out& t : taken) changes.push_back(monthChange(t.goods, t.warehouse, month));
+  ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
+  for (qsizetype i = 0; i < taken.size(); ++i) {
+    const Out& t = taken[i];
+    moveStock(changes[size_t(i)], t.goods, t.warehouse, t.current, t.qty, t.cost, month,
               [&] { RecalcStockRun(t.goods, t.warehouse, l.date); });
   }
   if (posting::FifoCosting()) {

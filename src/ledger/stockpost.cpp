@@ -28,25 +28,28 @@ bool EnsureMonthStockRows(const QString& month) {
               "select ?,c.ck_sn,0,0,0,0 from tzb_ckxx c where c.ck_sn is not null and not exists "
               "(select 1 from tzb_kcsp k where k.g_sn=? and k.ck_sn=c.ck_sn) order by c.ck_sn"),
           {kPseudoGoodsSn, kPseudoGoodsSn});
-  const int created = ExecSql(
-      QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn,js_sl,js_zje,js_xssl,js_xsje,js_cgsl,js_cgje,js_xslr,js_xscb) "
-                     "select ?,c.ck_sn,0,0,0,0,0,0,0,0 from tzb_ckxx c where c.ck_sn is not null and not exists "
-                     "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) "
-                     "group by c.ck_sn order by c.ck_sn"),
-      {month, month});
-  if (created <= 0) return false;  // rows that existed keep their figures; UpdateMonthStockRow keeps them current
-  ExecSql(QStringLiteral(
-              "update tzb_kcjs set "
-              "js_sl=(select coalesce(sum(k.kc_sl),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn),"
-              "js_zje=(select coalesce(sum(k.kc_sl*k.kc_cbj),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn) "
-              "where js_rq=? and ck_sn in (select ck_sn from tzb_kcsp)"),
-          {month});
-  // A month before one that has its row already (a back-dated document) is no current month:
-  // today's stock is not its stock. Its row, and the later ones, hold what the month-end rebuild
-  // makes from the ledger.
+  TQuery missing;
+  OpenQuery(missing,
+            QStringLiteral("select distinct c.ck_sn from tzb_ckxx c where c.ck_sn is not null and not exists "
+                           "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) order by c.ck_sn"),
+            {month});
+  if (missing.eof()) return false;  // rows that existed keep their figures; the postings keep them current
+  ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn,js_sl,js_zje,js_xssl,js_xsje,js_cgsl,js_cgje,js_xslr,js_xscb) "
+                         "select ?,c.ck_sn,0,0,0,0,0,0,0,0 from tzb_ckxx c where c.ck_sn is not null and not exists "
+                         "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) "
+                         "group by c.ck_sn order by c.ck_sn"),
+          {month, month});
+  // A new row holds the book stock, as the month-end rebuild makes it from the ledger: the
+  // current stock differs from it by what sales and receipts still wait to issue or stock in.
+  // A month before one that has its rows already (a back-dated document) takes its stock as of
+  // its own end, and so do the later months.
+  QStringList rebuilt;
+  for (const QVariantList& w : missing.rows()) rebuilt << VariantText(w.value(0));
   TQuery later;
   OpenQuery(later, QStringLiteral("select distinct ck_sn from tzb_kcjs where js_rq>? order by ck_sn"), {month.left(7)});
-  for (const QVariantList& w : later.rows()) RebuildMonthStockFigures(VariantText(w.value(0)), month);
+  for (const QVariantList& w : later.rows())
+    if (!rebuilt.contains(VariantText(w.value(0)), Qt::CaseInsensitive)) rebuilt << VariantText(w.value(0));
+  for (const QString& w : rebuilt) RebuildMonthStockFigures(w, month);
   return true;
 }
 
@@ -100,44 +103,60 @@ bool RefreshBackdatedMonths(const QString& warehouse, const QString& month) {
 }
 
 void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
-  if (RefreshBackdatedMonths(warehouse, month)) return;
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje "
-                           "from tzb_kcsp where ck_sn=?"),
-            {warehouse});
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
-          {q.num("sl"), q.num("zje"), warehouse, month});
+  if (month.isEmpty()) return;
+  RebuildMonthStockFigures(warehouse, month);
 }
 
 MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params)
     : warehouse_(warehouse), goodsSql_(goodsSql), params_(params) {
   before_ = figures();
+  lastRowBefore_ = qint64(QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_kcjs")));
 }
 
 MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
                                    const QString& ledgerMonth)
     : warehouse_(warehouse), goodsSql_(goodsSql), params_(params), ledgerMonth_(ledgerMonth.left(7)) {
   before_ = figures();
+  lastRowBefore_ = qint64(QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_kcjs")));
 }
 
+namespace {
+// After every date text: each goods item's last ledger row of all, its book stock.
+const QString kLedgerEnd = QStringLiteral("9999-12-31 23:59:59");
+// The goods a posting touches (the first column of goodsSql, whatever its name) as g_sn, the
+// pseudo goods left out: its rows carry discount amounts, no stock.
+QString goodsOf(const QString& goodsSql) {
+  return QStringLiteral("with t(g_sn) as (") + goodsSql + QStringLiteral(") select distinct g_sn from t where g_sn<>'") +
+         kPseudoGoodsSn + QStringLiteral("'");
+}
+}  // namespace
+
 std::pair<double, double> MonthStockChange::figures() const {
-  if (!ledgerMonth_.isEmpty())
-    return ledgerMonthFigures(warehouse_, monthEndCut(ledgerMonth_), QStringLiteral("select distinct g_sn from (") +
-                                                                         goodsSql_ + QStringLiteral(")"),
-                              params_);
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje from tzb_kcsp "
-                           "where ck_sn=? and g_sn in (") +
-                goodsSql_ + QStringLiteral(")"),
-            QVariantList{warehouse_} + params_);
-  return {q.num(QStringLiteral("sl")), q.num(QStringLiteral("zje"))};
+  return ledgerMonthFigures(warehouse_, ledgerMonth_.isEmpty() ? kLedgerEnd : monthEndCut(ledgerMonth_),
+                            goodsOf(goodsSql_), params_);
 }
 
 void MonthStockChange::apply(const QString& month) {
-  if (EnsureMonthStockRows(month)) return;  // just filled from the current stock
+  EnsureMonthStockRows(month);
+  // A row made since the change was measured (here, or by the posting before its walk) holds no
+  // figure the change could move: it takes the ledger's as the walk left it.
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcjs where ck_sn=? and js_rq=? and id>? limit 1"),
+                  {warehouse_, month.left(7), lastRowBefore_})
+           .isNull()) {
+    RebuildMonthStockFigures(warehouse_, month);
+    return;
+  }
   if (RefreshBackdatedMonths(warehouse_, month)) return;
+  // The book stock of all the ledger moved by as much as the month's end did, unless the goods
+  // have rows dated after the month (with no month rows of their own yet).
+  if (ledgerMonth_.isEmpty() &&
+      !QueryValue(QStringLiteral("select 1 from (") + goodsOf(goodsSql_) +
+                      QStringLiteral(") p join tzb_goodslist l on l.g_sn=p.g_sn and l.ck_sn=? and l.gl_kdrq>? limit 1"),
+                  params_ + QVariantList{warehouse_, monthEndCut(month)})
+           .isNull()) {
+    RebuildMonthStockFigures(warehouse_, month);
+    return;
+  }
   const std::pair<double, double> now = figures();
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
                          "where ck_sn=? and js_rq=?"),

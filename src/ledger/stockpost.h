@@ -11,12 +11,16 @@
 #include <QVariantList>
 #include <utility>
 
+// A month row holds the warehouse's book stock and its value, what the month-end rebuild makes
+// from the ledger (each goods item's last row up to the month's end), whatever still waits for
+// a separate goods issue or stock-in: those move the current stock only and leave the rows alone.
+//
 // Creates the missing placeholder rows (pseudo goods per warehouse) and month rows of
-// tzb_kcjs; when it created a month row it refreshes the month's stock figures and returns true.
+// tzb_kcjs; when it created a month row it fills the new rows (and the rows of later months)
+// from the ledger and returns true.
 bool EnsureMonthStockRows(const QString& month);
-// Sets the warehouse's row of the month from its current stock. When later months have rows
-// already (a back-dated document), the month and every later one take what the month-end
-// rebuild computes from the ledger instead (RefreshBackdatedMonths).
+// Sets the warehouse's row of the month, and of every later month that has one, from the ledger
+// (RebuildMonthStockFigures).
 void UpdateMonthStockRow(const QString& warehouse, const QString& month);
 // After a document dated in month: when the warehouse has rows of later months, its rows from
 // that month on take the stock quantity and value that the month-end rebuild computes from the
@@ -26,11 +30,12 @@ bool RefreshBackdatedMonths(const QString& warehouse, const QString& month);
 // The warehouse's existing month rows from the month on, as the month-end rebuild makes them.
 void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth);
 
-// Keeps a warehouse's month row current through one posting by the change in the stock of
-// the goods the posting touches, instead of summing every stock row of the warehouse again.
-// Made before the posting changes stock; apply() after it (in place of EnsureMonthStockRows and
-// UpdateMonthStockRow): the month row moves by the difference of those goods' stock quantity
-// and value, or is filled from the current stock when the month's rows were just created.
+// Keeps a warehouse's month row current through one posting by the change in the book stock of
+// the goods the posting touches, instead of summing every goods of the warehouse again.
+// Made before the posting writes its ledger rows; apply() after it (in place of
+// EnsureMonthStockRows and UpdateMonthStockRow): the month row moves by the difference of those
+// goods' book stock and value in the ledger (each one's last row), or is filled from the ledger
+// when the month's rows were just created or the goods have rows dated after the month.
 class MonthStockChange {
 public:
   // goodsSql selects the g_sn of the goods the posting touches, with its parameters.
@@ -48,6 +53,7 @@ private:
   QVariantList params_;
   QString ledgerMonth_;
   std::pair<double, double> before_;
+  qint64 lastRowBefore_ = 0;  // the newest month row when the change was measured
 };
 
 // The month rows of every warehouse and month a posting or a cancellation moves, each measured

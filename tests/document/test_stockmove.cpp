@@ -13,6 +13,7 @@
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/stockpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
@@ -94,6 +95,43 @@ TEST_P(StockMove, ApprovalMovesCurrentStockAndMarksTheSource) {
   EXPECT_EQ(ApproveStockMove(s, s.kind + "2", QStringLiteral("admin")),
             QStringLiteral("单据%1已被其他操作员审核，不能重复审核！").arg(s.kind + "2"));
   EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 10 * f);
+}
+
+// A month row holds the book stock, what the month-end rebuild makes from the ledger: while the
+// source's goods wait for their movement (the rows of the month made by its approval), after a
+// second source in a month whose rows exist already, after the movement and after its cancel.
+TEST_P(StockMove, TheMonthRowHoldsTheBookStockWhetherOrNotTheGoodsMoved) {
+  const auto monthRow = [] {
+    return std::pair{Num("select js_sl from tzb_kcjs where ck_sn='100001' and js_rq='2025-01'"),
+                     Num("select js_zje from tzb_kcjs where ck_sn='100001' and js_rq='2025-01'")};
+  };
+  const auto expectRebuilt = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto held = monthRow();
+    EXPECT_NEAR(held.first, book(), 1e-9);
+    RebuildMonthStockFigures("100001", "2025-01");
+    EXPECT_NEAR(held.first, monthRow().first, 1e-9);
+    EXPECT_NEAR(held.second, monthRow().second, 0.011);
+    LedgerCheckOptions o;
+    o.allIssued = false;
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  };
+  expectRebuilt("source approved");
+  DocHead h;
+  h.no = issue() ? "XS2" : "CJ2";
+  h.date = "2025-01-11";
+  h.partner = issue() ? "K1" : "S1";
+  h.due = 3 * 8;
+  const DocLine line{"G1", 3, 8, f, 5, {}, 0};
+  if (issue())
+    ApproveSalesDoc(db.saveSale(h, {line}), "admin");
+  else
+    ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
+  expectRebuilt("second source approved");
+  approved(s.kind + "1", 6);
+  expectRebuilt("moved in part");
+  ASSERT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  expectRebuilt("movement cancelled");
 }
 
 TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {

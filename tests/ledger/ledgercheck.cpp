@@ -132,7 +132,7 @@ struct Checker {
       // Every place with ledger rows keeps the average they leave as its cost price, also one
       // that only goods leaving or coming back at another price opened (a sale, a return).
       const bool hasRows = it != finals.end();
-      if (hasRows) expect(where + " cost price", num(r[4]), fin.average);
+      if (hasRows && o.stockCostIsAverage) expect(where + " cost price", num(r[4]), fin.average);
       goodsStock[goods] += num(r[2]);
       // The warehouse's book value, goods by goods at their stock row's cost, against the
       // value its ledger rows leave.
@@ -874,9 +874,7 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
     c.documentLines();
   }
   if (options.headers) c.headers();
-  // With goods still to issue or stock in, a month row holds the current stock, which the
-  // rebuild from the book cannot give.
-  if (options.monthRows && options.allIssued) c.monthRows();
+  if (options.monthRows) c.monthRows();
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();

@@ -26,6 +26,7 @@ struct LedgerCheckOptions {
   bool leavingValues = true;   // a transfer's, split's or bundle's sides carry one value (less its expense row)
   bool leavingAtRunningCost = true;  // rows taking goods out carry the running cost at their place
   bool warehouseValues = true;  // a warehouse's stock at its stock rows' cost is worth what its ledger rows leave
+  bool stockCostIsAverage = true;  // a stock row's cost price is the average its ledger rows leave
   bool layers = true;          // under FIFO the open layers add up to the book stock and the unmatched rest
   bool documents = true;       // approved documents' lines equal their ledger rows; others have none
   bool headers = true;         // a header's due is what its lines add up to

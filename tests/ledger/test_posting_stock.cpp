@@ -316,15 +316,22 @@ TEST_F(StockWalk, CheckDocStockMessages) {
   EXPECT_EQ(CanUncheckDoc("X"), "ok");
 }
 
+// A month row holds the book stock of the ledger, not the current stock of the stock rows.
 TEST_F(StockWalk, MonthRows) {
   posting::ChangeStock("G1", "100001", 4, 4, 0, 2.5);
+  walk(ledgerRow("qc", "2025-01-01", 4, 10, 2.5));
   EnsureMonthStockRows("2025-01");
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn=?", {kPseudoGoodsSn}), 2);  // one per warehouse
   EXPECT_EQ(RowCount("tzb_kcjs", "js_rq='2025-01'"), 2);
   EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 4);
   EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 10);
-  // Rows that exist keep their figures; UpdateMonthStockRow sets them from the current stock.
+  // Current stock moved alone (goods issued or stocked in later) is no book stock.
+  posting::ChangeStock("G1", "100001", 3, 0, 0, 0);
+  UpdateMonthStockRow("100001", "2025-01");
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 4);
+  // Rows that exist keep their figures; UpdateMonthStockRow sets them from the ledger.
   posting::ChangeStock("G1", "100001", 2, 2, 0, 0);
+  walk(ledgerRow("cj", "2025-01-05", 2, 5, 2.5, "G1", "CJ1"));
   EnsureMonthStockRows("2025-01");
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn=?", {kPseudoGoodsSn}), 2);
   EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 4);

@@ -7,6 +7,8 @@
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "ledger/splitpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
@@ -172,3 +174,60 @@ TEST_F(LineRefusals, EachApprovalRefusesWhatItsEntryDialogRefusesAndWritesNothin
   const QStringList issues = CheckLedgers();
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
+
+// Quantities typed finer than the quantity decimals (two here) reach the approvals from line
+// edits and imports that no dialog rounded, and the till's scale codes carry three decimals by
+// design: whatever each document does with such a figure, stock, ledger, value and average
+// must still agree after it.
+class FineQuantities : public LineRefusals, public ::testing::WithParamInterface<double> {};
+
+TEST_P(FineQuantities, KeepTheBooksWhole) {
+  const double q = GetParam();
+  db.addCustomer("K1", "甲公司");
+  db.addSupplier("S1", "乙工厂");
+  int n = 0;
+  const auto sale = [&](double q) {
+    DocHead h;
+    h.no = QStringLiteral("XS%1").arg(++n);
+    h.date = "2025-01-10";
+    h.partner = "K1";
+    h.due = posting::RoundMoney(q * 10);
+    ApproveSalesDoc(db.saveSale(h, {{"G1", q, 10, 1, 2}}), "admin");
+  };
+  const auto receipt = [&](double q) {
+    DocHead h;
+    h.no = QStringLiteral("CJ%1").arg(++n);
+    h.date = "2025-01-10";
+    h.partner = "S1";
+    h.due = posting::RoundMoney(q * 3.3);
+    ApprovePurchaseReceipt(db.saveReceipt(h, {{"G1", q, 3.3}}), "admin");
+  };
+  const struct {
+    const char* name;
+    std::function<void(double)> post;
+  } kinds[] = {
+      {"sale", sale},
+      {"receipt", receipt},
+      {"transfer", [](double q) { ApproveStockTransfer(Transfer({{"G1", q}}), "admin"); }},
+      {"loss", [](double q) { ApproveLossOverflow("BS", LossOrOverflow("BS", {{"G1", q}}), "admin"); }},
+      {"overflow", [](double q) { ApproveLossOverflow("BY", LossOrOverflow("BY", {{"G1", q, 2.7}}), "admin"); }},
+      {"count", [](double q) { ApproveStocktaking(Count({{"G1", 90 + q}}), "admin"); }},
+      {"split", [](double q) { ApproveSplitBundle("CF", Split(q, {{"G2", 2 * q}}), "admin"); }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    try {
+      k.post(q);
+    } catch (const AppError& e) {
+      ADD_FAILURE() << ExceptionText(e).toStdString();
+    }
+    const QStringList issues = CheckLedgers();
+    EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  }
+}
+
+// Three decimals, finer than the quantity decimals, as the scale codes and line edits bring them.
+INSTANTIATE_TEST_SUITE_P(QuantityDecimals, FineQuantities, ::testing::Values(1.234, 0.016));
+// Still open: a quantity finer than three decimals moves the stock rows by all its decimals
+// while the ledger keeps the running stock at three (book stock 88.7655 against 88.766).
+INSTANTIATE_TEST_SUITE_P(DISABLED_FinerThanTheRunningStock, FineQuantities, ::testing::Values(1.2345, 0.0156));

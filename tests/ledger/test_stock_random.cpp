@@ -41,6 +41,7 @@ struct Variant {
   unsigned seed;
   int lastDay = 27;          // documents dated up to this many days after January 1st
   bool monthsAhead = false;  // the month rows of February and March made before any document
+  bool fixedCost = false;    // FixedCostPrice: the stock rows keep their cost price
 };
 
 class RandomStock : public RandomSteps {
@@ -51,6 +52,7 @@ public:
     s.CostMethod = v.fifo ? "1" : "0";
     s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
     s.TransferPriceBasis = "0";
+    s.FixedCostPrice = v.fixedCost ? "1" : "0";
     db_.addCustomer("K1", "甲公司");
     db_.addSupplier("S1", "乙工厂");
     for (int i = 1; i <= 4; ++i) {
@@ -250,6 +252,9 @@ private:
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
+    // A fixed cost price is the stock rows' cost as set, which the walk leaves as it is on
+    // purpose: neither it nor the stock valued at it follows the ledger's average.
+    if (v_.fixedCost) o.stockCostIsAverage = o.warehouseValues = false;
     checkBooks(o);
     if (::testing::Test::HasFatalFailure()) return;
     // A goods's warehouses add up to its total, in current and in book stock.
@@ -257,14 +262,12 @@ private:
         "select g.g_sn from tzb_goods g where g.g_sn<>'00000000' and abs(coalesce(g.g_kc,0)-(select coalesce(sum(k.kc_sl),0) "
         "from tzb_kcsp k where k.g_sn=g.g_sn))>1e-6 limit 1");
     ASSERT_TRUE(g.isEmpty()) << "goods total of " << g.toStdString();
-    if (!v_.separateIssue) {
-      ASSERT_EQ(RowCount("tzb_kcsp", "abs(coalesce(kc_sl,0)-coalesce(kc_zsl,0))>1e-6"), 0);
-      // The latest month's quantity per warehouse is the warehouse's stock.
-      for (const QString& w : kWarehouses)
-        ASSERT_NEAR(Num("select js_sl from tzb_kcjs where ck_sn=? order by js_rq desc limit 1", {w}),
-                    Num("select coalesce(sum(kc_sl),0) from tzb_kcsp where ck_sn=?", {w}), 1e-6)
-            << "month row of " << w.toStdString();
-    }
+    if (!v_.separateIssue) ASSERT_EQ(RowCount("tzb_kcsp", "abs(coalesce(kc_sl,0)-coalesce(kc_zsl,0))>1e-6"), 0);
+    // The latest month's quantity per warehouse is the warehouse's book stock.
+    for (const QString& w : kWarehouses)
+      ASSERT_NEAR(Num("select js_sl from tzb_kcjs where ck_sn=? order by js_rq desc limit 1", {w}),
+                  Num("select coalesce(sum(kc_zsl),0) from tzb_kcsp where ck_sn=?", {w}), 1e-6)
+          << "month row of " << w.toStdString();
   }
 
   Variant v_;
@@ -284,6 +287,9 @@ TEST(RandomStock, ShuffledStockDocumentsKeepTheBooksWhole) {
       {"average, three months, negative stock allowed", false, false, true, DriverSeed(8805u), 85},
       {"FIFO, three months with their rows made ahead, negative stock forbidden", true, false, false, DriverSeed(8806u), 85,
        true},
+      {"average, fixed cost price, separate issue, three months, negative stock allowed", false, true, true,
+       DriverSeed(8807u), 85, false, true},
+      {"FIFO, fixed cost price, negative stock forbidden", true, false, false, DriverSeed(8808u), 27, false, true},
   };
   for (const Variant& v : variants)
     DriveVariant<RandomStock>(v, 150, 60, 10, [](const RandomStock& books) { EXPECT_GT(books.refusals, 0); });

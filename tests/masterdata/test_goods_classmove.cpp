@@ -242,7 +242,9 @@ TEST_F(GoodsBatchTest, DeleteKeepsGoodsWithBusinessAndMonthRowsFollow) {
   const qint64 builtIn = QueryScalar("select id from tzb_goods where g_sn = '00000000'").toLongLong();
   posting::InsertRow("tzb_goodslist", {{"g_sn", "20000001"}, {"gl_flag", "qc"}, {"gl_djh", "QC1"}, {"ck_sn", "100001"}});
   posting::InsertRow("tzb_kcsp", {{"g_sn", "20000001"}, {"ck_sn", "100001"}, {"kc_sl", 10}, {"kc_cbj", 2}});
-  posting::InsertRow("tzb_kcsp", {{"g_sn", "20000002"}, {"ck_sn", "100001"}, {"kc_sl", 5}, {"kc_cbj", 1}});
+  posting::InsertRow("tzb_kcsp", {{"g_sn", "20000002"}, {"ck_sn", "100001"}, {"kc_sl", 5}, {"kc_zsl", 5}, {"kc_cbj", 1}});
+  posting::InsertRow("tzb_goodslist", {{"g_sn", "20000002"}, {"gl_flag", "qc"}, {"gl_djh", "QC2"}, {"ck_sn", "100001"},
+                                       {"gl_kdrq", month + "-01"}, {"gl_sl", 5}, {"gl_kc", 5}, {"gl_kczje", 5}});
   posting::InsertRow("tzb_kcjs", {{"ck_sn", "100001"}, {"js_rq", month}, {"js_sl", 15}, {"js_zje", 25}});
   posting::InsertRow("tzb_lsxssp", {{"g_sn", "20000002"}, {"gl_djh", "XS20261217001"}});
   posting::InsertRow("tzb_plxx", {{"g_sn", "90000001"}, {"pl_gsn", "20000003"}});
@@ -255,7 +257,7 @@ TEST_F(GoodsBatchTest, DeleteKeepsGoodsWithBusinessAndMonthRowsFollow) {
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn = '20000001'"), 0);
   EXPECT_EQ(RowCount("tzb_goodslist", "g_sn = '20000001'"), 0);
   EXPECT_EQ(RowCount("tzb_plxx"), 0);
-  // The month row holds what the warehouse still has.
+  // The month row holds what the warehouse's ledger still has.
   EXPECT_EQ(QueryScalar("select js_sl from tzb_kcjs where ck_sn = '100001' and js_rq = ?", {month}), "5");
   EXPECT_EQ(QueryScalar("select js_zje from tzb_kcjs where ck_sn = '100001' and js_rq = ?", {month}), "5");
 }
