@@ -40,8 +40,10 @@ Line readLine(qint64 lineId) {
   l.goods = q.text(QStringLiteral("g_sn"));
   l.qty = q.num(QStringLiteral("jg_sl"));
   l.scrap = q.num(QStringLiteral("bfsl"));
-  // Without the finished-goods receipt the approval brought everything into the current stock.
-  l.received = IsTrueText(Session().ProcessingReceiptEnabled) ? q.num(QStringLiteral("rksl")) : l.qty;
+  // What the order's approval and its receipts brought into the current stock, as the line
+  // records it (everything at once when the order was approved without the finished-goods
+  // receipt): the switch may have changed since, the line's products did not move with it.
+  l.received = q.num(QStringLiteral("rksl"));
   l.cost = q.num(QStringLiteral("jg_cb"));
   l.lineOperator = q.text(QStringLiteral("a_name"));
   l.warehouse = q.text(QStringLiteral("ck_sn"));

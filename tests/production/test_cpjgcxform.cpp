@@ -57,8 +57,9 @@ protected:
     ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, u_sn, a_name) values "
             "('JG2603001','100001','100002',?,1,'100001','admin'), ('JG2603002','100001','100003',?,1,'100001','admin')",
             {today, today});
-    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_bfsl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, pl_flag) values "
-            "('JG2603001','P1',10,2,25,250,1.5,15,'1'), ('JG2603002','P2',4,0,12,48,2,8,'1')");
+    // Approved without the finished-goods receipt: every product came in at once.
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_rksl, jg_bfsl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, pl_flag) "
+            "values ('JG2603001','P1',10,10,2,25,250,1.5,15,'1'), ('JG2603002','P2',4,4,0,12,48,2,8,'1')");
     ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_zsl, pl_dj, pl_zcb, pl_flag, ck_sn) values "
             "('JG2603001','P1','M1',2,20,10,200,'1','100002'), ('JG2603001','P1','M2',10,100,0.5,50,'1','100002')");
     ExecSql("insert into tzb_kcsp (g_sn, ck_sn, kc_sl) values ('P1','100001',8), ('P2','100001',4), ('M1','100002',80), "

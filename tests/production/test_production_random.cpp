@@ -4,7 +4,8 @@
 // of a material at its warehouse finds nothing to receive),
 // scraps of an order's products (one, part or all of a line) and their deletions, department
 // requisitions and their returns, production receipts and returns; back-dated, approved,
-// cancelled and approved again in shuffled order, with negative stock allowed and forbidden.
+// cancelled and approved again in shuffled order, with negative stock allowed and forbidden and
+// the receipt step switched on and off between steps.
 // After every step the whole book check must be clean, and a refused write must leave the
 // database as it was.
 #include "base/datamodule.h"
@@ -61,6 +62,10 @@ public:
       if (chance(0.5)) day_ = std::min(28, day_ + 1);
       const QString date = QDate(2025, 3, chance(0.7) ? day_ : int(pick(1, day_ + 0.99))).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
+      // The receipt step is switched now and then with orders still open: what each order
+      // brought in is its own lines' record, not today's switch.
+      if (chance(0.04))
+        Session().ProcessingReceiptEnabled = IsTrueText(Session().ProcessingReceiptEnabled) ? "0" : "1";
       const double r = pick(0, 1);
       if (r < 0.16 && !approved.isEmpty()) cancel(one(approved));
       else if (r < 0.24 && !cancelled.isEmpty()) approve(one(cancelled));
@@ -271,6 +276,8 @@ public:
   // figures, and a scrap of an order line that does not exist: the faults of those that take them.
   QStringList probes() {
     QStringList faults;
+    // The steps may have left the receipt step off: the probes' orders keep a rest to scrap.
+    Session().ProcessingReceiptEnabled = "1";
     const auto approvedLine = [] {
       return qint64(Num("select coalesce(min(l.id),0) from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and "
                         "h.jg_status=1 and l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)>0"));

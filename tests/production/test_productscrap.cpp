@@ -65,9 +65,12 @@ protected:
     EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
     return l;
   }
-  void expectClean() {
+  // allIssued off: products of an order approved with the finished-goods receipt on wait in the
+  // book stock alone until they are received.
+  void expectClean(bool allIssued = true) {
     LedgerCheckOptions o;
     o.fifo = fifo;
+    o.allIssued = allIssued;
     const QStringList issues = CheckLedgers(o);
     EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
   }
@@ -251,11 +254,33 @@ TEST_P(ProductScrapTest, WithTheReceiptTheScrapTakesTheOpenRestFromTheBookStockO
     EXPECT_EQ(current(), c.received - c.currentDrop);
     EXPECT_EQ(goods(), current());
     EXPECT_EQ(current(), book() - open());
+    expectClean(false);  // the month row follows the book stock, whatever the current stock lost
     ASSERT_EQ(DeleteProductScrap(p2), "");
     EXPECT_EQ(book(), 10);
     EXPECT_EQ(current(), c.received);
     EXPECT_EQ(current(), book() - open());
+    expectClean(false);
   }
+}
+
+// The order's own lines say what its approval brought into the current stock, whatever the
+// receipt switch says now: an order approved with the receipt on and scrapped after the switch
+// went off still has its products in the book stock alone.
+TEST_P(ProductScrapTest, AScrapFollowsWhatTheOrderReceivedNotTheSwitchOfToday) {
+  Session().ProcessingReceiptEnabled = "1";
+  const qint64 p2 = order("JG250312001", "2025-03-12");
+  Session().ProcessingReceiptEnabled = "0";
+  const auto stock = [] {
+    return Text("select round(kc_sl,6)||'/'||round(kc_zsl,6) from tzb_kcsp where g_sn='P2' and ck_sn='100001'");
+  };
+  ASSERT_EQ(stock(), "0.0/10.0");
+  ASSERT_EQ(PostProductScrap(p2, 3), "");
+  EXPECT_EQ(stock(), "0.0/7.0");
+  EXPECT_EQ(Num("select coalesce(g_kc,0) from tzb_goods where g_sn='P2'"), 0);
+  expectClean(false);
+  ASSERT_EQ(DeleteProductScrap(p2), "");
+  EXPECT_EQ(stock(), "0.0/10.0");
+  expectClean(false);
 }
 
 // P2 had 10 in stock at 40 before an order made 10 at 20: the running cost is 30, and a scrap
