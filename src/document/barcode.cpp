@@ -94,9 +94,11 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
   const double dj = l.num(QStringLiteral("dj")), dz = l.num(QStringLiteral("dz"));
   const double tax = l.num(QStringLiteral("tax")), taxdj = l.num(QStringLiteral("taxdj"));
   const qint64 id = l.field(QStringLiteral("id")).toLongLong();
+  // The base quantity is the new quantity's at the quantity decimals, not the old one plus the
+  // factor: a fractional factor's digits would pile up past what the stock keeps.
   QString sql = QStringLiteral("update ") + T + QStringLiteral(" set ") + c.qty + QStringLiteral("=?, ") + c.baseQty +
-                QStringLiteral("=coalesce(") + c.baseQty + QStringLiteral(",0)+?, ") + c.amount + QStringLiteral("=?");
-  QVariantList p{q, factor, total(dj * dz * q)};
+                QStringLiteral("=?, ") + c.amount + QStringLiteral("=?");
+  QVariantList p{q, posting::KeptBaseQty(q, factor), total(dj * dz * q)};
   if (!c.total.isEmpty()) {
     sql += QStringLiteral(", ") + c.total + QStringLiteral("=?");
     p << total(dj * dz * (1 + tax / 100) * q);

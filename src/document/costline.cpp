@@ -5,11 +5,11 @@
 
 TCostLine CostLineOf(double qty, double factor, double enteredCost) {
   TCostLine c;
-  c.qty = qty;
+  c.qty = posting::KeptQty(qty);
   c.factor = posting::UnitFactor(factor);
   c.unitCost = posting::RoundMoney(enteredCost);
-  c.baseQty = qty * c.factor;
-  const double raw = c.unitCost * qty;
+  c.baseQty = posting::KeptBaseQty(c.qty, c.factor);
+  const double raw = c.unitCost * c.qty;
   c.amount = IsTrueText(Session().TotalsDecimalsOn) ? posting::RoundTotals(raw) : posting::RoundMoney(raw);
   return c;
 }

@@ -8,7 +8,7 @@ struct TCostLine {
   double qty = 0;
   double factor = 1;    // base units per line unit (an empty or zero factor counts as 1)
   double unitCost = 0;  // per line unit, rounded to the money decimals
-  double baseQty = 0;   // qty × factor
+  double baseQty = 0;   // qty × factor at the quantity decimals (the stock keeps no finer figure)
   double amount = 0;    // unitCost × qty, rounded to the money decimals (the totals decimals when on)
 };
 

@@ -162,11 +162,11 @@ TLineStored LineStoredValues(const TLineEditCalc& c, const TLineDecimals& d, dou
   s.discountedPrice = RoundTo(c.price() * c.discount(), md);
   s.taxPrice = RoundTo(c.taxPrice(), md);
   s.discountedTaxPrice = RoundTo(c.taxPrice() * c.discount(), md);
-  s.qty = c.qty();
+  s.qty = posting::KeptQty(c.qty());
   s.discount = c.discount();
   s.taxRate = c.taxRate();
   s.factor = factor;
-  s.baseQty = factor * c.qty();
+  s.baseQty = posting::KeptBaseQty(s.qty, factor);
   s.amount = RoundTo(c.qty() * s.discountedPrice, td);
   s.taxAmount = RoundTo(c.qty() * (s.discountedTaxPrice - s.discountedPrice), td);
   s.total = c.total();

@@ -46,6 +46,14 @@ bool Number(const QString& text, double* v) {
   return true;
 }
 
+// A quantity cell as the entry dialog's field would keep it (at the quantity decimals): a
+// workbook's 1.2345 is the line's 1.23, and a figure that is 0 there is refused as 0.
+bool ImportedQty(const QString& text, double* v) {
+  if (!Number(text, v)) return false;
+  *v = posting::KeptQty(*v);
+  return true;
+}
+
 // Rounds half away from zero; RoundTo gives the small nudge, away from zero on either side.
 double R(double x, int places) { return posting::RoundTo(x, places); }
 
@@ -128,7 +136,7 @@ TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget
       ok = false;
     };
     double qty = 0;
-    const bool numeric = !qtyText.isEmpty() && Number(qtyText, &qty);
+    const bool numeric = !qtyText.isEmpty() && ImportedQty(qtyText, &qty);
     if (qtyText.isEmpty()) fail("数量不能为空");
     else if (!numeric) fail("数量必须为数字");
     else if (qty < 0) fail("数量不能为负数");
@@ -188,7 +196,7 @@ TLineImportCount StageProductionLines(LineImportKind kind, const ExcelRows& shee
     if (code.size() > 32) fail(QStringLiteral("商品编号不能超过32个字符"));
     double qty = 0;
     if (qtyText.isEmpty()) fail(QStringLiteral("数量不能为空"));
-    else if (!Number(qtyText, &qty)) fail(QStringLiteral("数量必须为数字"));
+    else if (!ImportedQty(qtyText, &qty)) fail(QStringLiteral("数量必须为数字"));
     else if (qty <= 0) fail(QStringLiteral("数量不能为零或负数"));
     else if (!IsRealFigure(qty)) fail(QStringLiteral("数量不是有效的数值"));
     double cost = 0;
@@ -261,7 +269,7 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
     else if (found && sales && g.flag(QStringLiteral("g_jy"))) fail("商品已禁用");
     double qty = 0;
     if (qtyText.isEmpty()) fail("数量不能为空");
-    else if (!Number(qtyText, &qty)) fail("数量必须为数字");
+    else if (!ImportedQty(qtyText, &qty)) fail("数量必须为数字");
     else if (qty <= 0) fail("数量不能为零或负数");
     else if (!IsRealFigure(qty)) fail("数量不是有效的数值");
     double price = 0;

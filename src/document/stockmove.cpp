@@ -767,7 +767,7 @@ qint64 insertLine(const TStockMoveSide& s, const QString& number, const TQuery& 
                                      "values (?,?,?,?,?,?,?,?,?,?,?)")
                           .arg(s.lines, s.qty, s.sourceRef, s.baseQty);
   ExecSql(sql, {number, qty, a.text(QStringLiteral("g_sn")), op, a.text(QStringLiteral("src_no")), a.field(QStringLiteral("id2")),
-                qty * a.num(QStringLiteral("factor")), a.text(QStringLiteral("dw_name")), a.text(QStringLiteral("g_sptm")), day,
+                posting::KeptBaseQty(qty, a.num(QStringLiteral("factor"))), a.text(QStringLiteral("dw_name")), a.text(QStringLiteral("g_sptm")), day,
                 batch});
   return QueryValue(QStringLiteral("select max(id) from ") + s.lines).toLongLong();
 }
@@ -846,8 +846,9 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
   return r;
 }
 
-QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty, const QString& op,
+QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double typedQty, const QString& op,
                          const QString& day) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) return r;
   // Checked with the write's lock held; a refusal writes nothing (the transaction an outer
   // writer holds stays usable for its own refusal).
@@ -875,8 +876,9 @@ bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 s
               .isEmpty();
 }
 
-StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty,
+StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double typedQty,
                                   const QString& day) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   if (StockMoveLineTaken(s, number, sourceLine)) return StockMoveStage::AlreadyAdded;
@@ -886,7 +888,7 @@ StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number
   // The source line's id is kept in the integer column: a line id does not fit every text column.
   posting::InsertRow("tzb_tempspxf2", {{"g_sn", a.text(QStringLiteral("g_sn"))},
                                        {"ts_sl", qty},
-                                       {"ts_zsl", qty * a.num(QStringLiteral("factor"))},
+                                       {"ts_zsl", posting::KeptBaseQty(qty, a.num(QStringLiteral("factor")))},
                                        {"a_name", Session().CurOperatorName},
                                        {"id3", sourceLine},
                                        {"t_zp", a.text(QStringLiteral("src_no"))},
@@ -904,7 +906,8 @@ QString StagedStockMoveSql() {
                         "on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
-void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double qty, const QString& day) {
+void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double typedQty, const QString& day) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   const QVariant link =
       QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, Session().CurOperatorName});
@@ -912,7 +915,7 @@ void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double 
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
   const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
-          {qty, qty * f, day, stagedId, Session().CurOperatorName});
+          {qty, posting::KeptBaseQty(qty, f), day, stagedId, Session().CurOperatorName});
 }
 
 int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, const QString& owner) {
@@ -935,8 +938,9 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, c
   return written;
 }
 
-bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint64 lineId, double qty, const QString& day,
+bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint64 lineId, double typedQty, const QString& day,
                          const QString& op) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
@@ -946,7 +950,7 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   if (!LineInGate(StockMoveDocSpec(s), s.lines, scope, lineId)) return false;
   RefuseInWrite(restRefusal(s, link.toLongLong(), qty));
   if (GatedLineUpdate(StockMoveDocSpec(s), s.lines, scope, lineId, QStringLiteral("%1=?, %2=?, t_jhrq=?, a_name=?").arg(s.qty, s.baseQty),
-                      {qty, qty * f, day, op}) == 0)
+                      {qty, posting::KeptBaseQty(qty, f), day, op}) == 0)
     return false;
   if (scope.pending()) RecomputeStockMoveTotal(s, scope.pendingNumber);
   tx.commit();

@@ -274,7 +274,9 @@ TLossLineValues LossLineStart(LossLineMode mode, const TLossContext& c, const QS
   return v;
 }
 
-bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValues& v) {
+bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValues& typed) {
+  TLossLineValues v = typed;
+  v.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(v.qty, QStringLiteral("数量")); !r.isEmpty()) {
     ShowInfo(r);
     return false;

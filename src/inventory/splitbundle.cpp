@@ -177,7 +177,9 @@ QString SplitBundlePreviewSql() {
   return QStringLiteral("select * from tzb_cfsptmp where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
 }
 
-TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
+TSaveResult SaveSplitBundle(const TSplitBundleInput& typed) {
+  TSplitBundleInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   const TDocSpec& spec = SplitBundleSpec(in.bundle);
   const bool approve = TransferApproveOnSave();
   // No partner: the stock documents' refusals are the trade documents' less the partner.
@@ -371,7 +373,9 @@ TSplitBundleLine SplitBundleLineStart(SplitBundleLineMode mode, const TSplitBund
   return v;
 }
 
-bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c, const TSplitBundleLine& v) {
+bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c, const TSplitBundleLine& typed) {
+  TSplitBundleLine v = typed;
+  v.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(v.qty, QStringLiteral("数量"), {{v.cost, QStringLiteral("成本价")}});
       !r.isEmpty()) {
     ShowInfo(r);

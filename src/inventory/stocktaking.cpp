@@ -337,7 +337,8 @@ TCountStart CountDialogStart(CountMode mode, const TCountContext& c, const QStri
   return s;
 }
 
-bool SaveCount(CountMode mode, const TCountContext& c, const TCountStart& start, qint64 rowId, double count) {
+bool SaveCount(CountMode mode, const TCountContext& c, const TCountStart& start, qint64 rowId, double typed) {
+  const double count = posting::KeptQty(typed);
   if (const QString r = FigureRefusal(count, QStringLiteral("数量"), FigureSign::NotNegative); !r.isEmpty()) {
     ShowInfo(r);
     return false;

@@ -228,7 +228,9 @@ TTransferLineValues TransferUnitChanged(const TTransferLineValues& v, const TTra
   return n;
 }
 
-bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TTransferLineValues& v) {
+bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TTransferLineValues& typed) {
+  TTransferLineValues v = typed;
+  v.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(
           v.qty, QStringLiteral("数量"), {{v.price, QStringLiteral("单价")}, {v.selling, QStringLiteral("销售价")}});
       !r.isEmpty()) {
@@ -254,7 +256,7 @@ bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TT
     case TransferLineMode::Pending:
       return WriteStockDocLine(spec, mode == TransferLineMode::Pending, c.number, QStringLiteral("tzb_dbsp"), v.rowId,
                                [&](const QString* op, QVariantList& values) {
-                                 return LineSets(v.qty, p, a, s, k * v.qty, v.unit, barcode, op, values);
+                                 return LineSets(v.qty, p, a, s, posting::KeptBaseQty(v.qty, k), v.unit, barcode, op, values);
                                });
     case TransferLineMode::StagedAdd:
       InsertRow("tzb_tempspxf2", {{"g_sn", v.goods},
@@ -263,14 +265,14 @@ bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TT
                                   {"ts_zje", a},
                                   {"ts_dzl", s},
                                   {"a_name", Op()},
-                                  {"ts_zsl", k * v.qty},
+                                  {"ts_zsl", posting::KeptBaseQty(v.qty, k)},
                                   {"dw_name", v.unit},
                                   {"g_sptm", barcode}});
       return true;
     case TransferLineMode::StagedModi:
       ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=?, ts_sl=?, ts_zje=?, ts_dzl=?, ts_zsl=?, dw_name=?, g_sptm=? "
                              "where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
-              {p, v.qty, a, s, k * v.qty, v.unit, barcode, v.rowId, Op()});
+              {p, v.qty, a, s, posting::KeptBaseQty(v.qty, k), v.unit, barcode, v.rowId, Op()});
       return true;
   }
   return true;
@@ -313,7 +315,7 @@ TTransferScan ScanTransferCode(const TTransferContext& c, const QString& code, b
                                         {"db_dj", price},
                                         {"db_zje", TransferQuickAmount(price, u.selling, 1)},
                                         {"db_sj", u.selling},
-                                        {"db_zsl", u.factor},
+                                        {"db_zsl", posting::KeptBaseQty(1, u.factor)},
                                         {"dw_name", u.unit},
                                         {"g_sptm", code},
                                         {"a_name", Op()}});

@@ -81,6 +81,16 @@ inline const QString kQtyNotAboveZero = QStringLiteral("数量必须大于0，�
 // at the quantity decimals or below with qtyRefusal; "" when they stand.
 QString LineFiguresRefusal(double qty, const QString& qtyCaption, const QList<FigureField>& others = {},
                            const QString& qtyRefusal = kQtyZeroOrNegative);
+// A line's quantity as its entry field keeps it: at the quantity decimals, halves away from
+// zero. Every writer of a line stores this, with or without a dialog in front of it (line edits,
+// imports, copies from orders and plans), so that the stock rows never move by digits the running
+// stock of the ledger does not keep. A figure that is not real is left as it is, for its refusal.
+inline double KeptQty(double qty) { return IsRealFigure(qty) ? RoundQty(qty) : qty; }
+// A line's base quantity: its kept quantity in units of `factor` base units each, at the
+// quantity decimals (PerUnitQty). Figures that are not real are multiplied as they are.
+inline double KeptBaseQty(double qty, double factor) {
+  return IsRealFigure(qty) && IsRealFigure(factor) ? PerUnitQty(factor, KeptQty(qty)) : qty * factor;
+}
 // The refusal text when a selected row's quantity column is empty, 0 or below; "" otherwise.
 QString NonPositiveQuantityRefusal(const QString& table, const QString& qtyCol, const QString& where,
                                    const QVariantList& params, const QString& refusal);

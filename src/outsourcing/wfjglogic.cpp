@@ -155,7 +155,9 @@ QString WfjgDirectWarehouse(WfjgLineMode mode, const QString& number, const QStr
                      {number, product});
 }
 
-QString SetOutsourcingLine(const TWfjgLineInput& in) {
+QString SetOutsourcingLine(const TWfjgLineInput& typed) {
+  TWfjgLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.price, QStringLiteral("加工单价")}},
                                                     kWfjgQtyRefusal);
       !r.isEmpty())
@@ -471,7 +473,8 @@ void OutsourcingMaterialCandidates(TQuery& list, const QString& number, const QS
 }
 
 QString AddOutsourcingMaterial(const QString& number, const QString& product, const QString& material,
-                               const QString& warehouse, double qty, const QString& note) {
+                               const QString& warehouse, double typedQty, const QString& note) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kWfjgQtyRefusal); !r.isEmpty()) return r;
   return wfjgPendingWrite([&]() -> QString {
     wfjgRequirePending(number);
@@ -504,7 +507,8 @@ QString AddOutsourcingMaterial(const QString& number, const QString& product, co
   });
 }
 
-QString ModifyOutsourcingMaterial(const QString& number, qint64 lineId, double qty) {
+QString ModifyOutsourcingMaterial(const QString& number, qint64 lineId, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kWfjgQtyRefusal); !r.isEmpty()) return r;
   return wfjgPendingWrite([&]() -> QString {
     wfjgRequirePending(number);

@@ -145,7 +145,9 @@ QString bmlyBaseUnit(const QString& goods) {
 
 }  // namespace
 
-QString SetRequisitionLine(const TBmlyLineInput& in) {
+QString SetRequisitionLine(const TBmlyLineInput& typed) {
+  TBmlyLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
                                                     kBmlyQtyRefusal);
       !r.isEmpty())
@@ -418,7 +420,7 @@ TBmlyScan AddScannedRequisitionLine(const QString& shownNumber, const QString& d
                                                  {"ly_zje", posting::RoundTotalsIfOn(cost)},
                                                  {"ly_flag", 1},
                                                  {"g_zhxs", factor},
-                                                 {"ly_zsl", factor},
+                                                 {"ly_zsl", posting::KeptBaseQty(1, factor)},
                                                  {"dw_name", unit},
                                                  {"g_sptm", code},
                                                  {"gl_djh2", QString()},
@@ -523,7 +525,9 @@ double ReturnOutstanding(qint64 sourceLine) {
   return QueryNumber(QStringLiteral("select coalesce(ly_sl,0)-coalesce(ly_hhsl,0) from tzb_bmlysp where id=?"), {sourceLine});
 }
 
-QString SetReturnLine(const TBmthLineInput& in) {
+QString SetReturnLine(const TBmthLineInput& typed) {
+  TBmthLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
                                                     kBmlyQtyRefusal);
       !r.isEmpty())
@@ -612,7 +616,7 @@ QString StageReturnLines(const QList<qint64>& sourceLines, const QString& wareho
                                          {"t_ph", QString()},
                                          {"ghs_sn", QString::number(id)},
                                          {"t_zp", r.text(QStringLiteral("gl_djh"))},
-                                         {"ts_zsl", qty * f},
+                                         {"ts_zsl", posting::KeptBaseQty(qty, f)},
                                          {"ts_zhdj", f},
                                          {"dw_name", r.text(QStringLiteral("dw_name"))},
                                          {"g_sptm", r.text(QStringLiteral("g_sptm"))}});

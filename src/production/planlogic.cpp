@@ -105,7 +105,8 @@ void CopyPlanMaterials(PlanMaterials target, const QString& number, const QStrin
   tx.commit();
 }
 
-QString StagePlanProduct(const QString& product, double qty, const QString& note) {
+QString StagePlanProduct(const QString& product, double typedQty, const QString& note) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   const double cost = PlanUnitCost(product);
@@ -116,7 +117,8 @@ QString StagePlanProduct(const QString& product, double qty, const QString& note
   return {};
 }
 
-QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
+QString RestagePlanProduct(qint64 stagedId, double typedQty, const QString& note) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   const QString product =
@@ -201,7 +203,8 @@ void PlanCandidateBom(TQuery& lines, const QString& product) {
             {product});
 }
 
-QString ChangePlanLine(const QString& number, qint64 lineId, double qty, const QString& note, bool pending) {
+QString ChangePlanLine(const QString& number, qint64 lineId, double typedQty, const QString& note, bool pending) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   if (pending && !PendingDocHeld(PlanSpec(), number)) return PendingGoneText();

@@ -113,7 +113,9 @@ QString ProcessingNoStockText(const QString& material) {
   return QStringLiteral("此产品配料 ") + material + QStringLiteral(" 没有库存，不能添加生产！");
 }
 
-QString SetProcessingLine(const TProcessingLineInput& in) {
+QString SetProcessingLine(const TProcessingLineInput& typed) {
+  TProcessingLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.labourPrice, QStringLiteral("加工费")}},
                                                     kProcessingQtyRefusal);
       !r.isEmpty())

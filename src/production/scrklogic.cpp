@@ -106,7 +106,9 @@ ScrkSide ScrkSideOf(const QString& number) {
   return number.left(2).toUpper() == QLatin1String("ST") ? ScrkSide::Return : ScrkSide::Receipt;
 }
 
-QString SetProductionLine(const TScrkLineInput& in, QString* number) {
+QString SetProductionLine(const TScrkLineInput& typed, QString* number) {
+  TScrkLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
                                                     kScrkQtyRefusal);
       !r.isEmpty())

@@ -61,6 +61,7 @@ const TDocSpec& PurchaseKindSpec(PurchaseKind kind) {
 }
 
 bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out) {
+  in.qty = posting::KeptQty(in.qty);
   if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"),
                                                     {{in.price, QStringLiteral("参考进价")},
                                                      {in.taxRate, QStringLiteral("税率")},
@@ -83,7 +84,7 @@ bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out) {
   const QString unit = in.unit.isEmpty() ? BaseUnit(in.goods) : in.unit;
   const double factor = IsTrueText(Session().ExtraUnitsEnabled) ? GetUnitFactor(in.goods, unit) : 1;
   const double q = in.qty;
-  const double baseQty = q * (factor > 0 ? factor : 1);
+  const double baseQty = posting::KeptBaseQty(q, factor > 0 ? factor : 1);
   // A return takes goods out of the warehouse: the whole base quantity of the line counts.
   if (in.kind == PurchaseKind::Return && baseQty > in.stockShown + 1e-9) {
     if (!IsTrueText(Session().AllowZeroStockOut)) {

@@ -246,12 +246,12 @@ qint64 InsertSalesLine(const QString& number, const TNewLine& n, const QString& 
   const bool gift = !n.gift.isEmpty();
   const double price = gift ? 0 : RoundTo(n.price, md);
   const double lineCost = n.costPerBase * n.factor;
-  const double q = n.qty;
+  const double q = posting::KeptQty(n.qty);
   return InsertRow("tzb_lsxssp", {{"gl_djh", number},
                                   {"g_sn", n.goods},
                                   {"a_name", owner.isEmpty() ? Op() : owner},
                                   {"ls_sl", q},
-                                  {"ls_zsl", q * n.factor},
+                                  {"ls_zsl", posting::KeptBaseQty(q, n.factor)},
                                   {"g_zhxs", n.factor},
                                   {"dw_name", n.unit},
                                   {"g_sptm", n.barcode},

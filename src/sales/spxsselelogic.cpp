@@ -209,7 +209,10 @@ bool StoreReturnLine(const TSalesLineContext& ctx, const TLineStored& v, const T
 
 }  // namespace
 
-bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
+bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& typed, const TSalesLineTexts& t, QString* message) {
+  TLineStored v = typed;
+  v.qty = posting::KeptQty(typed.qty);
+  v.baseQty = posting::KeptBaseQty(v.qty, v.factor);
   if (const QString r = StoredLineRefusal(v); !r.isEmpty()) {
     if (message) *message = r;
     return false;

@@ -197,7 +197,7 @@ qint64 InsertOrderLine(const QString& number, const TOrderLine& n, const QString
   const TSessionState& s = Session();
   const int md = s.MoneyDecimals;
   const double t = s.DefaultTaxRate.toDouble() / 100;
-  const double q = n.qty;
+  const double q = posting::KeptQty(n.qty);
   const double price = RoundTo(n.price, md);
   const double lineCost = n.costPerBase * n.factor;
   return InsertRow("tzb_xssp", {{"gl_djh", number},
@@ -215,7 +215,7 @@ qint64 InsertOrderLine(const QString& number, const TOrderLine& n, const QString
                                 {"ls_taxje", posting::RoundTotalsIfOn(price * t * q)},
                                 {"ls_zje", posting::RoundTotalsIfOn((t + 1) * price * q)},
                                 {"ls_lsj", n.retail},
-                                {"ls_zsl", q * n.factor},
+                                {"ls_zsl", posting::KeptBaseQty(q, n.factor)},
                                 {"g_zhxs", n.factor},
                                 {"dw_name", n.unit},
                                 {"g_sptm", n.barcode},

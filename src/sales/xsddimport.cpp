@@ -72,7 +72,7 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
   CheckOrder(orderNo);
   const double ordered = o.num(QStringLiteral("ls_sl"));
   const double rest = o.num(QStringLiteral("rest_"));
-  const double q = originalQty ? ordered : rest;
+  const double q = posting::KeptQty(originalQty ? ordered : rest);
   if (!originalQty && rest <= 1e-9) return false;
   if (q > rest + 1e-9)
     throw AppError(QStringLiteral("导入数量超过了销售订单“") + orderNo + QStringLiteral("”中商品“") +
@@ -100,7 +100,7 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
                                     {"ls_taxje", (taxdj - dj) * q * dzl},
                                     {"ls_cksl", IsTrueText(Session().GoodsIssueEnabled) ? 0.0 : q},
                                     {"ls_qxsl", 0},
-                                    {"ls_zsl", zhxs * q},
+                                    {"ls_zsl", posting::KeptBaseQty(q, zhxs)},
                                     {"a_name", Session().CurOperatorName},
                                     {"t_zp", QString()},
                                     {"g_tmbz", QString()},

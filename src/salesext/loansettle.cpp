@@ -215,7 +215,9 @@ void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, 
   tx.commit();
 }
 
-QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
+QString ChangeStagedReturnLine(const TStagedReturnChange& typed) {
+  TStagedReturnChange c = typed;
+  c.qty = posting::KeptQty(typed.qty);
   // Rent, days and deposits are typed: any of them below 0 would book income or cash the other way.
   constexpr FigureSign kNotNegative = FigureSign::NotNegative;
   if (const QString why = posting::LineFiguresRefusal(c.qty, QStringLiteral("数量"),

@@ -150,6 +150,7 @@ TEST_F(TransferLines, AmountsAreRoundedAsEachPathRoundsThem) {
     double quick, dialog;  // a scan stores the price of one: 2.35 either way
   } cases[] = {{"0", 2.35 * 0.333, 0.78}, {"1", 0.783, 0.783}};
   Session().TotalsDecimals = "3";
+  Session().QtyDecimals = 3;  // the line dialog keeps 0.333 as typed only at three quantity decimals
   for (const auto& c : cases) {
     SCOPED_TRACE(c.totalsOn);
     Session().TotalsDecimalsOn = c.totalsOn;

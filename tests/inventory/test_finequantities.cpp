@@ -1,0 +1,163 @@
+// Quantities typed finer than the quantity decimals (two here) through the stock documents' own
+// line writers (the pending-line edits, which have no dialog field in front of them): each keeps
+// the quantity as the field would, so that stock, ledger, value and average agree after approval.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "inventory/invfixture.h"
+#include "inventory/lossoverflow.h"
+#include "inventory/splitbundle.h"
+#include "inventory/stocktaking.h"
+#include "inventory/transferlines.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/losspost.h"
+#include "ledger/postingutil.h"
+#include "ledger/splitpost.h"
+#include "ledger/stocktakingpost.h"
+#include "ledger/transferpost.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A pending document of one line of 1 of G1 (the shell the entry window saved), its line's id.
+struct FinePending {
+  qint64 header = 0, line = 0;
+};
+
+FinePending PendingTransfer() {
+  const qint64 line = posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 1}, {"db_dj", 2},
+                                                      {"db_zsl", 1}, {"db_zje", 2}, {"dw_name", "个"}, {"a_name", "admin"}});
+  return {posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", W1}, {"ck_in", W2}, {"db_dbrq", kDocDay},
+                                           {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+          line};
+}
+
+FinePending PendingLoss(bool overflow) {
+  const char* no = overflow ? "BY1" : "BS1";
+  const qint64 line = overflow ? posting::InsertRow("tzb_bysp", {{"gl_djh", no}, {"g_sn", "G1"}, {"by_sl", 1}, {"by_dj", 2.7},
+                                                                 {"by_zje", 2.7}, {"a_name", "admin"}})
+                               : posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", "G1"}, {"bs_sl", 1}, {"bs_dj", 2},
+                                                                 {"bs_zje", 2}, {"a_name", "admin"}});
+  const qint64 h = overflow ? posting::InsertRow("tzb_byd", {{"gl_djh", no}, {"ck_sn", W1}, {"by_byrq", kDocDay},
+                                                             {"by_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}})
+                            : posting::InsertRow("tzb_bsd", {{"gl_djh", no}, {"ck_sn", W1}, {"bs_bsrq", kDocDay},
+                                                             {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  return {h, line};
+}
+
+FinePending PendingCount() {
+  const qint64 line = posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", "G1"}, {"pd_sl", 100}, {"pd_dj", 2},
+                                                        {"kc_sl", 100}, {"kc_zsl", 100}, {"pd_zje", 0}, {"a_name", "admin"}});
+  return {posting::InsertRow("tzb_kcpd", {{"gl_djh", "PD1"}, {"ck_sn", W1}, {"pd_rq", kDocDay}, {"pd_status", 0},
+                                          {"u_sn", "100001"}, {"a_name", "admin"}}),
+          line};
+}
+
+FinePending PendingSplit() {
+  const qint64 line = posting::InsertRow("tzb_cfsp", {{"gl_djh", "CF1"}, {"g_sn", "G2"}, {"cf_sl", 1}, {"cf_dj", 2},
+                                                      {"cf_zje", 2}, {"ck_sn", W1}, {"a_name", "admin"}});
+  return {posting::InsertRow("tzb_cfd", {{"gl_djh", "CF1"}, {"ck_sn", W1}, {"cf_cfrq", kDocDay}, {"g_sn", "G1"},
+                                         {"cf_cbj", 2}, {"cf_sl", 1}, {"cf_status", 0}, {"u_sn", "100001"},
+                                         {"a_name", "admin"}}),
+          line};
+}
+
+class FineQuantities : public ::testing::Test {
+protected:
+  InventoryDb db;
+  void SetUp() override {
+    Session().QtyDecimals = 2;
+    Session().AllowZeroStockOut = "1";
+  }
+};
+
+}  // namespace
+
+TEST_F(FineQuantities, EachLineWriterKeepsTheQuantityAtTheQuantityDecimalsAndTheBooksStayWhole) {
+  const struct {
+    const char* name;
+    double typed, kept;
+    std::function<bool(double)> write;  // creates the pending document and writes the typed quantity
+    std::function<void()> approve;
+    const char* stored;  // the line's quantity as stored
+  } kinds[] = {
+      {"transfer", 1.2345, 1.23,
+       [](double q) {
+         const FinePending d = PendingTransfer();
+         const TTransferContext c{"DB1", W1, kDocDay, true};
+         TTransferLineValues v = TransferLineStart(TransferLineMode::Pending, c, {}, d.line);
+         v.qty = q;
+         return SaveTransferLine(TransferLineMode::Pending, c, v);
+       },
+       [] { ApproveStockTransfer(QueryNumber("select id from tzb_kcdbd"), "admin"); },
+       "select db_sl from tzb_dbsp"},
+      {"loss", 0.0156, 0.02,
+       [](double q) {
+         const FinePending d = PendingLoss(false);
+         TLossLineValues v = LossLineStart(LossLineMode::Pending, PendingLossContext("BS1"), {}, d.line);
+         v.qty = q;
+         return SaveLossLine(LossLineMode::Pending, PendingLossContext("BS1"), v);
+       },
+       [] { ApproveLossOverflow("BS", QueryNumber("select id from tzb_bsd"), "admin"); }, "select bs_sl from tzb_bssp"},
+      {"overflow", 1.2345, 1.23,
+       [](double q) {
+         const FinePending d = PendingLoss(true);
+         TLossLineValues v = LossLineStart(LossLineMode::Pending, PendingLossContext("BY1"), {}, d.line);
+         v.qty = q;
+         return SaveLossLine(LossLineMode::Pending, PendingLossContext("BY1"), v);
+       },
+       [] { ApproveLossOverflow("BY", QueryNumber("select id from tzb_byd"), "admin"); }, "select by_sl from tzb_bysp"},
+      {"count", 90.0156, 90.02,
+       [](double q) {
+         const FinePending d = PendingCount();
+         const TCountContext c{"PD1", W1, kDocDay, true};
+         const TCountStart s = CountDialogStart(CountMode::Pending, c, {}, d.line);
+         return SaveCount(CountMode::Pending, c, s, d.line, q);
+       },
+       [] { ApproveStocktaking(QueryNumber("select id from tzb_kcpd"), "admin"); }, "select pd_sl from tzb_kcpdsp"},
+      {"split line", 2.469, 2.47,
+       [](double q) {
+         const FinePending d = PendingSplit();
+         const TSplitBundleContext c = PendingSplitBundleContext("CF1");
+         TSplitBundleLine v = SplitBundleLineStart(SplitBundleLineMode::Pending, c, {}, d.line, W1);
+         v.qty = q;
+         return SaveSplitBundleLine(SplitBundleLineMode::Pending, c, v);
+       },
+       [] { ApproveSplitBundle("CF", QueryNumber("select id from tzb_cfd"), "admin"); }, "select cf_sl from tzb_cfsp"},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    DialogScript answers;
+    answers.answer(MsgResult::Yes);
+    ASSERT_TRUE(k.write(k.typed)) << answers.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(QueryNumber(QString::fromLatin1(k.stored)), k.kept);
+    try {
+      k.approve();
+    } catch (const AppError& e) {
+      ADD_FAILURE() << ExceptionText(e).toStdString();
+    }
+    const QStringList issues = CheckLedgers();
+    EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  }
+}
+
+// A line in a fractional unit: 1.5 boxes of 0.333 is a base quantity of 0.50 (0.4995 would move
+// the stock by a digit the running stock does not keep).
+TEST_F(FineQuantities, ABaseQuantityFromAUnitFactorIsKeptAtTheQuantityDecimals) {
+  ExecSql("update tzb_goodsdw set g_zhxs=0.333 where g_sn='G1' and dw_name='箱'");
+  const FinePending d = PendingTransfer();
+  const TTransferContext c{"DB1", W1, kDocDay, true};
+  TTransferLineValues v = TransferLineStart(TransferLineMode::Pending, c, {}, d.line);
+  v = TransferUnitChanged(v, c, "箱");
+  v.qty = 1.5;
+  ASSERT_TRUE(SaveTransferLine(TransferLineMode::Pending, c, v));
+  EXPECT_EQ(Text("select db_sl||':'||db_zsl from tzb_dbsp"), "1.5:0.5");
+  ApproveStockTransfer(d.header, "admin");
+  EXPECT_DOUBLE_EQ(QueryNumber("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W2}), 0.5);
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
