@@ -28,6 +28,18 @@ QString WtOrder(const QString& shown, double qty, double price = 2.5) {
   return no;
 }
 
+// 100 of M1 bought at 20 into the material store on the date, moving its average.
+void BuyM1(OutsourcingDb& db, const QString& date) {
+  db.addSupplier("S9", "乙工厂");
+  DocHead r;
+  r.no = "CJ1";
+  r.warehouse = "100002";
+  r.date = date;
+  r.partner = "S9";
+  r.due = r.paid = 2000;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+}
+
 qint64 MaterialLine(const QString& order, const QString& material) {
   return qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn=?", {order, material}));
 }
@@ -817,14 +829,7 @@ TEST_P(WftzTest, AnAdjustmentMovesMaterialAtTheRunningCostOfItsDate) {
     SCOPED_TRACE(c.purchased);
     OutsourcingDb fresh{fifo};
     const QString a = WtOrder("WF250310001", 3);  // M1 6 at 10
-    fresh.addSupplier("S9", "乙工厂");
-    DocHead r;
-    r.no = "CJ1";
-    r.warehouse = "100002";
-    r.date = c.purchased;
-    r.partner = "S9";
-    r.due = r.paid = 2000;
-    ApprovePurchaseReceipt(fresh.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+    BuyM1(fresh, c.purchased);
     ASSERT_DOUBLE_EQ(Num("select pl_dj from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {a}), 10);
     const QString no = Adjust({{MaterialLine(a, "M1"), 2}, {MaterialLine(a, "M1"), -1}});
     // Quantity, unit value and amount of each ledger row and each line, in line order.
@@ -890,14 +895,7 @@ TEST_P(WftzTest, AReturnAfterAPriceMoveKeepsTheMonthRowWithTheLedger) {
     SCOPED_TRACE(c.purchased);
     OutsourcingDb fresh{fifo};
     const QString a = WtOrder("WF250310001", 3);
-    fresh.addSupplier("S9", "乙工厂");
-    DocHead r;
-    r.no = "CJ1";
-    r.warehouse = "100002";
-    r.date = c.purchased;
-    r.partner = "S9";
-    r.due = r.paid = 2000;
-    ApprovePurchaseReceipt(fresh.saveReceipt(r, {{"M1", 100, 20}}), "admin");
+    BuyM1(fresh, c.purchased);
     ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 3);
     EXPECT_EQ(Text("select gl_sl||':'||gl_dj||':'||gl_je||':'||gl_zje from tzb_goodslist where gl_djh=? and "
                    "gl_flag='wp' and g_sn='M1' and gl_sl>0", {a}),
