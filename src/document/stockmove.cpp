@@ -5,6 +5,7 @@
 #include "ledger/approval.h"
 
 #include <algorithm>
+#include <QSet>
 
 #include "base/datamodule.h"
 #include "base/writecheck.h"
@@ -438,6 +439,35 @@ QString StockMoveSourceRefusal(const TStockMoveSide& s, const QString& number) {
          QStringLiteral("，请检查！");
 }
 
+namespace {
+// A line the movement cannot act on, whatever way it came (a pending-line edit, another
+// workstation's picker, a draft replaced under the same number): one whose goods is not what
+// its source line holds, or whose source document belongs to another warehouse than the
+// movement's (the source booked its goods in its own warehouse; moving them in another would
+// take current stock from a place whose books never held the sale or receipt). The refusal
+// naming the source, empty when every line fits.
+QString foreignSourceLineRefusal(const TStockMoveSide& s, const QString& number, const QString& warehouse) {
+  QSet<qint64> fitting;
+  for (const Line& l : documentLines(s, number)) fitting.insert(l.id);
+  TQuery b;
+  OpenQuery(b,
+            QStringLiteral("select b.id, b.g_sn, b.%1 as src, (select h.ck_sn from %2 h where h.%3=b.%1 and h.%4=1 order by "
+                           "h.id limit 1) as src_wh from %5 b where b.gl_djh=? and b.g_sn<>? order by b.id")
+                .arg(s.sourceRef, s.srcHeader, s.srcNo, s.srcStatus, s.lines),
+            {number, kPseudoGoodsSn});
+  for (; !b.eof(); b.next()) {
+    const QString src = b.text(QStringLiteral("src"));
+    if (!fitting.contains(b.field(QStringLiteral("id")).toLongLong()))
+      return s.srcKindName + QStringLiteral("【") + src + QStringLiteral("】中没有该行商品【") + b.text(QStringLiteral("g_sn")) +
+             QStringLiteral("】，不能") + s.moveWord + QStringLiteral("，请检查！");
+    if (b.text(QStringLiteral("src_wh")).compare(warehouse, Qt::CaseInsensitive) != 0)
+      return s.srcKindName + QStringLiteral("【") + src + QStringLiteral("】的仓库不是本") + s.docWord +
+             QStringLiteral("的仓库，不能") + s.moveWord + QStringLiteral("，请检查！");
+  }
+  return {};
+}
+}  // namespace
+
 QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const QString& approver) {
   Transaction tx;
   TQuery h;
@@ -475,6 +505,7 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   // month rows would be filed under no month) and a warehouse that does not exist.
   if (const QString r = posting::InvalidDocumentDateRefusal(number, date); !r.isEmpty()) return r;
   if (const QString r = posting::UnknownWarehouseRefusal(number, warehouse); !r.isEmpty()) return r;
+  if (const QString r = foreignSourceLineRefusal(s, number, warehouse); !r.isEmpty()) return r;
   // A settlement may have run since the window offered the approval.
   if (const QString can = CanCheckDoc(number, date); can != QLatin1String("ok")) return can;
   const QString today = TodayText();

@@ -145,13 +145,15 @@ void reqpostCheckReturnLines(const QString& no) {
       {no});
   if (!twice.isEmpty())
     throw AppError(QStringLiteral("单据%1中领用单“%2”的同一商品行退回了两次，不能审核！").arg(no, twice));
+  // A line brings back only goods its requisition line gave out: one of other goods would raise
+  // that line's returned quantity with goods the department never took.
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select l.g_sn, coalesce(l.gl_djh2,'') as src, l.ly_sl, r.id as rid, ") +
                 QString::fromLatin1(kReqpostOpenQty) +
                 QStringLiteral(" as open_qty, (select count(*) from tzb_bmlyd h where h.gl_djh=r.gl_djh and "
                                "coalesce(h.ly_status,0)=1 and h.ly_flag=1) as approved from tzb_bmlysp l left join "
-                               "tzb_bmlysp r on r.id=l.id2 and coalesce(r.ly_flag,0)=1 where l.gl_djh=? order by l.id"),
+                               "tzb_bmlysp r on r.id=l.id2 and r.g_sn=l.g_sn and coalesce(r.ly_flag,0)=1 where l.gl_djh=? order by l.id"),
             {no});
   for (; !q.eof(); q.next()) {
     const QString g = q.text(QStringLiteral("g_sn"));

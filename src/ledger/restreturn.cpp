@@ -92,14 +92,17 @@ void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const 
   if (!from.isEmpty()) RebuildMonthStockFigures(warehouse, from.left(7));
 }
 
-double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty) {
+double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty,
+                        const QString& warehouse) {
   if (sale.isEmpty() || lineKey.isNull() || qty <= 0) return 0;
+  // Only the sale's own warehouse holds its unissued goods: a return into another warehouse
+  // brings real goods there, and the rest stays open where it waits.
   TQuery src;
   OpenQuery(src,
             QStringLiteral("select l.id, coalesce(l.ls_sl,0)-coalesce(l.ls_cksl,0)-coalesce(l.ls_qxsl,0) as rest from "
-                           "tzb_lsxssp l join tzb_lsxsd h on h.gl_djh=l.gl_djh and h.ls_status=1 where l.gl_djh=? and "
-                           "l.id2=? and l.g_sn=? order by l.id limit 1"),
-            {sale, lineKey, goods});
+                           "tzb_lsxssp l join tzb_lsxsd h on h.gl_djh=l.gl_djh and h.ls_status=1 and h.ck_sn=? where "
+                           "l.gl_djh=? and l.id2=? and l.g_sn=? order by l.id limit 1"),
+            {warehouse, sale, lineKey, goods});
   if (src.eof()) return 0;
   const double u = std::min(qty, src.num(QStringLiteral("rest")));
   if (u <= 0.000000001) return 0;

@@ -31,8 +31,10 @@ void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const 
 // left the warehouse: it returns to the book stock only, and the sale stops offering it for
 // issue (its cancelled quantity ls_qxsl grows by it).
 // Takes the unissued part of the sale line (sale number, line key id2, goods) for a return
-// line of qty (line unit): returns that part, 0 when the sale line has no open rest.
-double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty);
+// line of qty (line unit) into the warehouse: returns that part, 0 when the sale line has no
+// open rest or the sale is of another warehouse.
+double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty,
+                        const QString& warehouse);
 // After the approval of such a return was cancelled: the sales get back the rests its ledger
 // rows took (gl_qxsl). Runs inside the caller's transaction, before the ledger rows go.
 void ReopenUnissuedRests(const QString& returnNo);

@@ -349,7 +349,7 @@ void PostSalesReturn(const QString& docNo) {
     double unissued = 0;
     if (g != kPseudoGoodsSn && !restLine) {
       const QString sale = lines.text(QStringLiteral("gl_djh2"));
-      unissued = TakeUnissuedRest(sale, lines.field(QStringLiteral("id2")), g, lines.num(QStringLiteral("th_sl")));
+      unissued = TakeUnissuedRest(sale, lines.field(QStringLiteral("id2")), g, lines.num(QStringLiteral("th_sl")), warehouse);
       if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
     }
     InsertRow("tzb_goodslist",

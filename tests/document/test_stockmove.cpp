@@ -646,6 +646,56 @@ TEST_P(StockMove, AHeaderOfAnUnknownWarehouseOrClerkIsNotSaved) {
   EXPECT_EQ(SaveStockMoveHeader(s, {"D1", "100001", partner, "100001", "2025-01-12", {}}, "admin"), "");
 }
 
+// A movement acts only on lines its source holds in its own warehouse: a line of another
+// warehouse's source (a picker of that warehouse, another workstation) or one whose goods is not
+// its source line's is refused at approval and nothing moves; the books stay sound.
+TEST_P(StockMove, ALineItsSourceDoesNotHoldInItsWarehouseIsRefused) {
+  db.addWarehouse("100002", "二号仓");
+  db.addGoods("G2", "螺母", 5);
+  db.openingStock("G1", "100002", "2025-01-01", 50, 5);
+  DocHead h;
+  h.no = issue() ? "XS2" : "CJ2";
+  h.date = "2025-01-11";
+  h.partner = issue() ? "K1" : "S1";
+  h.warehouse = "100002";
+  h.due = 3 * 8;
+  const DocLine line{"G1", 3, 8, f, 5, {}, 0};
+  if (issue())
+    ApproveSalesDoc(db.saveSale(h, {line}), "admin");
+  else
+    ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
+  const qint64 otherLine = Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {h.no});
+  QString no;
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    QString refusal;
+  } cases[] = {
+      {"a line of another warehouse's source",
+       [&] { ASSERT_EQ(AddStockMoveLine(s, no, otherLine, 1, "admin", "2025-01-12"), ""); },
+       s.srcKindName + "【" + h.no + "】的仓库不是本" + s.docWord + "的仓库，不能" + s.moveWord + "，请检查！"},
+      {"a line whose goods is not its source line's",
+       [&] { ExecSql("update " + s.lines + " set g_sn='G2' where gl_djh=?", {no}); },
+       s.srcKindName + "【" + source + "】中没有该行商品【G2】，不能" + s.moveWord + "，请检查！"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    no = s.kind + QString::number(++n);
+    pending(no, 2);
+    c.plant();
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ApproveStockMove(s, no, "admin"), c.refusal);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    LedgerCheckOptions o;
+    o.allIssued = false;
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+    DeletePendingStockMove(s, no);
+  }
+  approved(s.kind + "9", 2);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 2 * f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, StockMove,
                          ::testing::Values(Side{"Issue", GoodsIssueSide, 1}, Side{"IssueInDozens", GoodsIssueSide, 12},
                                            Side{"StockIn", StockInSide, 1}, Side{"StockInInDozens", StockInSide, 6}),
@@ -732,6 +782,34 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
     ExecSql("update tzb_kcsp set kc_sl=kc_sl+1 where g_sn='G1'");
     EXPECT_FALSE(CheckLedgers(withIssue).isEmpty());
   }
+}
+
+// The unissued goods of a sale wait in the sale's warehouse: a return of its lines into another
+// warehouse brings goods there in full and leaves the rest open, to be issued where it waits.
+TEST(StockMoveIssue, AReturnIntoAnotherWarehouseLeavesTheUnissuedRestOpen) {
+  PostingDb db;
+  const TStockMoveSide& s = GoodsIssueSide();
+  SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), 1, 200);
+  db.addWarehouse("100002", "二号仓");
+  const qint64 link = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+  DocHead h;
+  h.no = QStringLiteral("XT1");
+  h.date = QStringLiteral("2025-01-15");
+  h.partner = QStringLiteral("K1");
+  h.warehouse = QStringLiteral("100002");
+  h.due = -32;
+  ASSERT_EQ(ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 4, 8, 1, 5, {}, -1, "XS1", link}}), "admin"), "XT1");
+  EXPECT_DOUBLE_EQ(Num("select ls_qxsl from tzb_lsxssp where gl_djh='XS1'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100002'"), 4);
+  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn='100002'"), 4);
+  const LedgerCheckOptions withIssue{2, 2, 2, false, false};
+  EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+  // The rest is still issued from the sale's warehouse.
+  ASSERT_EQ(AddWholeSourceDoc(s, TLineScope::Draft("CK1"), "XS1", "admin"), 1);
+  ASSERT_EQ(SaveStockMoveHeader(s, {"CK1", "100001", "K1", "100001", "2025-01-16", {}}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 190);
+  EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ struct Checker {
   // What approved sales have not issued (less than the book stock says is out: +) and approved
   // receipts have not stocked in (-), per goods and warehouse, in base units. A return against
   // a line (its source document and line) takes back first what never moved; what it takes
-  // beyond that moved back. Each line's stored open rest (quantity − moved − cancelled) must
+  // beyond that moved back. Unissued goods wait in the sale's warehouse: only a customer return
+  // into that warehouse can take them back. Each line's stored open rest (quantity − moved − cancelled) must
   // be the same figure.
   QHash<QString, double> openRests() {
     struct Side {
@@ -230,7 +231,7 @@ struct Checker {
         {"sales", 1.0,
          "select l.gl_djh, l.id2, l.g_sn, h.ck_sn, l.ls_sl, l.ls_zsl, l.ls_cksl, l.ls_qxsl, (select "
          "coalesce(sum(r.th_zsl),0) from tzb_xsthsp r join tzb_xsthd rh on rh.gl_djh=r.gl_djh and rh.th_status=1 "
-         "where r.gl_djh2=l.gl_djh and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_lsxssp l join tzb_lsxsd h on "
+         "and rh.ck_sn=h.ck_sn where r.gl_djh2=l.gl_djh and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_lsxssp l join tzb_lsxsd h on "
          "h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>? order by l.id"},
         {"receipt", -1.0,
          "select l.j_sn, l.id2, l.g_sn, h.ck_sn, l.jh_sl, l.jh_zsl, l.jh_rksl, l.jh_qxsl, (select "

@@ -233,6 +233,14 @@ TEST_P(BmlyTest, AReturnTakesNoMoreThanIsOutstanding) {
   EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh=?", {b}), 0);
   EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 8);
   expectClean();
+  // A line of other goods than the requisition line it names brings back nothing of it.
+  const QString other = SaveBm("LT250310004", {{"M2", 1, 1, 1, line, ly}}, true);
+  const QString before = Books();
+  EXPECT_EQ(Approve(other, &shown), ApproveOutcome::Failed);
+  EXPECT_TRUE(shown.contains("不存在或未审核")) << shown.toStdString();
+  EXPECT_EQ(Books(), before);
+  EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 8);
+  expectClean();
 }
 
 // What a requisition line has left to bring back is read inside the return line's write: the
