@@ -18,6 +18,7 @@
 #include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/datamodulesync.h"
+#include "base/figures.h"
 #include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/outsourcingpost.h"
@@ -208,6 +209,15 @@ std::map<std::string, qint64> gProfileNs;
 std::map<std::string, qint64> gProfileMisses;
 
 // The bare SQLite connection to the twin database that runs the traced statements.
+// The twin's qw_round, the rounding the programs' connection gives its statements.
+void floorRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_double(ctx, RoundHalfAway(sqlite3_value_double(argv[0]), argc > 1 ? sqlite3_value_int(argv[1]) : 0));
+}
+
 class Floor {
 public:
   Floor(const QString& path) {
@@ -220,6 +230,9 @@ public:
     // The log folded as the programs' connection folds it: between two approvals once it holds
     // kWalFoldWhenIdlePages, inside the commit beyond kWalFoldNowPages.
     sqlite3_wal_hook(db_, &Floor::committed, this);
+    for (int argc : {1, 2})
+      sqlite3_create_function_v2(db_, "qw_round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &floorRound, nullptr,
+                                 nullptr, nullptr);
   }
   // A statement of the bench's own on the twin (an index dropped or made), untimed.
   void run(const char* sql) { exec(sql); }

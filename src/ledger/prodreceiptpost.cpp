@@ -57,6 +57,9 @@ void scpostPost(const QString& no, bool isReturn) {
                            "gl_djh=? and g_sn<>'00000000'),0) where gl_djh=?"),
             {no, no});
   }
+  // The month row moves by what the receipt's goods change in the ledger, measured before their
+  // rows are written: the warehouse's other goods keep their figures.
+  MonthStockChange month(wh, QStringLiteral("select g_sn from tzb_scrksp where gl_djh=?"), {no});
   QList<ScpostMoved> moved;
   TQuery l;
   OpenQuery(l,
@@ -142,9 +145,7 @@ void scpostPost(const QString& no, bool isReturn) {
     }
   }
   Checkpoint("production.fifo");
-  const QString month = Date10(date).left(7);
-  EnsureMonthStockRows(month);
-  UpdateMonthStockRow(wh, month);
+  month.apply(Date10(date).left(7));
   tx.commit();
 }
 

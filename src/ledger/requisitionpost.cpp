@@ -121,10 +121,10 @@ int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) 
   return n;
 }
 
-void reqpostMonth(const ReqpostHeader& h) {
-  const QString month = Date10(h.date).left(7);
-  EnsureMonthStockRows(month);
-  UpdateMonthStockRow(h.warehouse, month);
+// The month row moves by what the document's goods change in the ledger: measured before its
+// rows are written, applied once they are walked.
+MonthStockChange reqpostMonth(const ReqpostHeader& h, const QString& no) {
+  return MonthStockChange(h.warehouse, QStringLiteral("select g_sn from tzb_bmlysp where gl_djh=?"), {no});
 }
 
 // What a return may still bring back on a requisition line: neither returned nor written off.
@@ -173,12 +173,13 @@ void PostRequisition(const QString& no) {
   RequireFiniteNumbers(QStringLiteral("tzb_bmlysp"), QStringLiteral("gl_djh=?"), {no}, no);
   reqpostRequirePositive(no);
   ExecSql(QStringLiteral("update tzb_bmlysp set id2=id, ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
+  MonthStockChange month = reqpostMonth(h, no);
   const int n = reqpostLedgerRows(no, h, false);
   Checkpoint("requisition.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
   WriteLog(QStringLiteral("增加已审核部门领用单") + no + QStringLiteral("，共") + QString::number(n) +
            QStringLiteral("种商品"));
-  reqpostMonth(h);
+  month.apply(Date10(h.date).left(7));
   if (FifoCosting()) {
     // Matches left from an earlier approval would consume the layers twice: give them back.
     ReleaseFifoLots(no);
@@ -199,6 +200,7 @@ void PostRequisitionReturn(const QString& no) {
   reqpostRequirePositive(no);
   reqpostCheckReturnLines(no);
   ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
+  MonthStockChange month = reqpostMonth(h, no);
   const int n = reqpostLedgerRows(no, h, true);
   // Returns count in the requisition line's own unit (both lines carry the same unit).
   ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+(select coalesce(sum(t.ly_sl),0) from "
@@ -209,7 +211,7 @@ void PostRequisitionReturn(const QString& no) {
   RecalcDocumentStock(no, QStringLiteral("0"));
   WriteLog(QStringLiteral("增加已审核部门退回单") + no + QStringLiteral("，共") + QString::number(n) +
            QStringLiteral("种商品"));
-  reqpostMonth(h);
+  month.apply(Date10(h.date).left(7));
   if (FifoCosting()) {
     ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
     ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"

@@ -76,7 +76,6 @@ struct UnpostSpec {
   CostRefresh cost = CostRefresh::Never;
   MonthTotals monthTotals = MonthTotals::None;
   MonthRebuild monthRebuild = MonthRebuild::None;
-  Where monthWarehouse = Where::Header;
   Where monthDate = Where::Header;
   RowHook perRow = nullptr;
   const char* resetExtra = "";  // further "col=value" pairs of the header reset
@@ -186,11 +185,16 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
 
 // The month rows of the warehouses and months the document's rows stand in, measured in the
 // ledger before they go: taking the rows back re-walks the later rows, so the month moves by
-// what the walk leaves, not by the amounts the rows carried.
+// what the walk leaves, not by the amounts the rows carried. The kinds that rebuild their month
+// row are measured on the rows the cancellation deletes, each in its own month: the month moves
+// by what the document's goods lose, as the rebuild of the whole warehouse would leave it.
 std::unique_ptr<MonthStockChanges> monthChanges(const UnpostSpec& s, const Ctx& c) {
-  if (s.monthTotals == MonthTotals::None) return nullptr;
-  const QString rowsFrom = QString::fromLatin1(s.rowsFrom);
-  const QVariantList params = numberParams(c.no, int(rowsFrom.count(QLatin1Char('?'))));
+  if (s.monthTotals == MonthTotals::None && s.monthRebuild == MonthRebuild::None) return nullptr;
+  const bool deleted = s.monthTotals == MonthTotals::None;
+  const QString rowsFrom = deleted ? QStringLiteral("from tzb_goodslist g where ") + QString::fromLatin1(s.ledgerDelete)
+                                   : QString::fromLatin1(s.rowsFrom);
+  const QVariantList params =
+      numberParams(c.no, deleted ? s.ledgerDeleteParams : int(rowsFrom.count(QLatin1Char('?'))));
   TQuery r;
   OpenQuery(r, QStringLiteral("select g.ck_sn, g.gl_kdrq, g.g_sn ") + rowsFrom + QStringLiteral(" order by g.id"), params);
   QList<MonthStockChanges::Place> places;
@@ -576,15 +580,10 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
           numberParams(docNo, s.ledgerDeleteParams));
   for (const QVariantList& m : monthsFrom.rows()) RefreshBackdatedMonths(VariantText(m.value(0)), VariantText(m.value(1)));
   if (months) months->apply();
-  // 17. Kinds that take their month row from the stock rows, once the ledger rows are gone.
-  const QString monthWh = pick(s.monthWarehouse, c.headerWarehouse, c.firstWarehouse, c.lastWarehouse);
+  // 17. The month of the kinds that rebuilt their month row has its rows (their figures moved
+  // with the document's goods above).
   const QString month = pick(s.monthDate, c.headerDate, c.firstDate, c.lastDate).left(7);
-  if (s.monthRebuild == MonthRebuild::Full && !month.isEmpty()) {
-    EnsureMonthStockRows(month);
-    UpdateMonthStockRow(monthWh, month);
-  } else if (s.monthRebuild == MonthRebuild::UpdateOnly && !month.isEmpty()) {
-    UpdateMonthStockRow(monthWh, month);
-  }
+  if (s.monthRebuild == MonthRebuild::Full && !month.isEmpty()) EnsureMonthStockRows(month);
   deleteMoneyRows(c);
   // 15.
   if (s.after) s.after(c);
@@ -1043,7 +1042,6 @@ const UnpostSpec& specXH() {
     s.partnerRows = PartnerRows::ByNumber;
     s.moneyDocRows = false;
     s.invoiceRows = false;
-    s.monthWarehouse = Where::LastRow;
     s.after = exchangeAfter;
     return s;
   }();
@@ -1149,7 +1147,6 @@ const UnpostSpec& specST() {
     UnpostSpec s{"ST", "scjg", 32, "取消审核生产退库单"};
     s.cost = CostRefresh::Always;
     s.monthRebuild = MonthRebuild::Full;
-    s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::LastRow;
     s.fifo = Fifo::Release;
     return s;
@@ -1163,7 +1160,6 @@ const UnpostSpec& specLY() {
     // Approving it again would start its returned and consumed quantities at 0.
     s.refusal = RequisitionCancelRefusal;
     s.monthRebuild = MonthRebuild::Full;
-    s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::LastRow;
     s.expenseRows = true;
     s.fifo = Fifo::Release;
@@ -1229,7 +1225,6 @@ const UnpostSpec& specWS() {
     s.cost = CostRefresh::Always;
     s.perRow = outsourcingReceiptRow;
     s.monthRebuild = MonthRebuild::UpdateOnly;
-    s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::FirstRow;
     s.fifo = Fifo::DeleteLayers;
     return s;
@@ -1246,7 +1241,6 @@ const UnpostSpec& specWT() {
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? or g.gl_fdmc=?";
     s.monthTotals = MonthTotals::FirstRowMonth;
     s.monthRebuild = MonthRebuild::UpdateOnly;
-    s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::FirstRow;
     // Material sent out gives its matches back; material taken back takes its layers away.
     s.fifo = Fifo::Both;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace scrktest {
 
 const QString kWh = QStringLiteral("100001");
@@ -247,6 +249,69 @@ TEST_P(ScrkTest, AStaleEntryTabNeverWritesASavedReceiptsLine) {
   ASSERT_TRUE(CancelSc(sc));
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 5);
   expectClean();
+}
+
+// Receipts, returns and requisitions keep each month row what the rebuild makes from the ledger
+// while only their own goods move it: the warehouse holds another goods, the months around the
+// documents have rows already, and the documents fall in the last month (the row moves by the
+// change) and in an earlier one (its later months follow). Cancels run in another order.
+TEST_P(ScrkTest, MonthRowsFollowTheLedgerAcrossMonths) {
+  db.openingStock("M1", kWh, "2025-01-01", 40, 10);
+  ExecSql("update tzb_goods set g_pjjj=10 where g_sn='M1'");
+  for (const char* m : {"2025-01", "2025-02", "2025-04"}) EnsureMonthStockRows(m);
+  const auto requisition = [](const QString& no, const QString& date, double qty) {
+    ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, dw_name, a_name, "
+            "ly_hhsl, ly_qxsl) values (?,'M1',?,10,?,1,1,?,'个','admin',0,0)",
+            {no, qty, qty * 10, qty});
+    Session().ApproveOnSave = "0";
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    const TSaveResult r = SaveRequisition({no, date, kWh, "100002", "100001", ""});
+    EXPECT_TRUE(r.saved) << s.lastText().toStdString();
+    DialogScript a;
+    EXPECT_EQ(ApproveOne(BmlySpecOf(r.number), r.number), ApproveOutcome::Approved) << a.lastText().toStdString();
+    return r.number;
+  };
+  const auto step = [&](const char* what, const std::function<void()>& f) {
+    SCOPED_TRACE(what);
+    f();
+    expectClean();
+  };
+  QString scLast, scEarlier, st, lyLast, lyEarlier;
+  step("receipt in the last month", [&] {
+    scLast = SaveSc("SC250410001", {{"P1", 4, 20}, {"P1", 1, 26}}, ScrkSide::Receipt, "2025-04-10");
+    ASSERT_EQ(ApproveSc(scLast), ApproveOutcome::Approved);
+  });
+  step("receipt in an earlier month", [&] {
+    scEarlier = SaveSc("SC250210001", {{"P1", 3, 15}}, ScrkSide::Receipt, "2025-02-10");
+    ASSERT_EQ(ApproveSc(scEarlier), ApproveOutcome::Approved);
+  });
+  step("requisition in the last month", [&] { lyLast = requisition("LY250411001", "2025-04-11", 6); });
+  step("requisition in an earlier month", [&] { lyEarlier = requisition("LY250115001", "2025-01-15", 5); });
+  step("return in the last month", [&] {
+    st = SaveSc("ST250412001", {{"P1", 2, 0}}, ScrkSide::Return, "2025-04-12");
+    ASSERT_EQ(ApproveSc(st), ApproveOutcome::Approved);
+  });
+  step("the earlier requisition cancelled", [&] {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostRequisition(lyEarlier);
+    ASSERT_EQ(Session().UnpostResult, "ok") << s.lastText().toStdString();
+  });
+  step("the return cancelled", [&] { ASSERT_TRUE(CancelSc(st)); });
+  step("the earlier receipt cancelled", [&] { ASSERT_TRUE(CancelSc(scEarlier)); });
+  step("the last requisition cancelled", [&] {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostRequisition(lyLast);
+    ASSERT_EQ(Session().UnpostResult, "ok") << s.lastText().toStdString();
+  });
+  step("the last receipt cancelled", [&] { ASSERT_TRUE(CancelSc(scLast)); });
+  // Back where the opening stock left the warehouse, in every month.
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where ck_sn=? and js_rq='2025-04'", {kWh}), 45);
+  EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where ck_sn=? and js_rq='2025-02'", {kWh}), 460);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fifo, ScrkTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
