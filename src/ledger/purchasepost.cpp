@@ -264,11 +264,20 @@ void PostPurchaseReturn(const QString& docNo) {
     double price;
   };
   QList<Moved> moved;
+  QStringList reopened;  // receipts whose unstocked rest a line took
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const double sl = lines.num(QStringLiteral("th_sl"));
     const double zsl = lines.num(QStringLiteral("th_zsl"));
     const double price = basePrice(lines.num(QStringLiteral("th_dj")), sl, zsl);
+    const bool restLine =
+        IsRestReturnLine(QStringLiteral("CT"), lines.text(QStringLiteral("th_bz")), lines.text(QStringLiteral("gl_djh2")));
+    double unstocked = 0;
+    if (g != kPseudoGoodsSn && !restLine) {
+      const QString receipt = lines.text(QStringLiteral("gl_djh2"));
+      unstocked = TakeUnmovedRest(QStringLiteral("CT"), receipt, lines.field(QStringLiteral("id2")), g, sl, warehouse);
+      if (unstocked > 0 && !reopened.contains(receipt)) reopened << receipt;
+    }
     InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ct")},
                                 {"gl_djh", docNo},
                                 {"gl_kdrq", h.text(QStringLiteral("th_thrq"))},
@@ -305,16 +314,17 @@ void PostPurchaseReturn(const QString& docNo) {
                                 {"gl_taxdj", zsl > 0 ? lines.num(QStringLiteral("th_zje")) / zsl : 0.0},
                                 {"gl_taxje", -lines.num(QStringLiteral("th_taxje"))},
                                 {"gl_je", -lines.num(QStringLiteral("th_je"))},
-                                {"gl_lsj", 0}});
+                                {"gl_lsj", 0},
+                                {"gl_qxsl", unstocked},
+                                {"id2", lines.field(QStringLiteral("id2"))}});
     if (g == kPseudoGoodsSn) continue;
-    // The rest of a receipt that never arrived leaves the book stock only.
-    const double out = IsRestReturnLine(QStringLiteral("CT"), lines.text(QStringLiteral("th_bz")),
-                                        lines.text(QStringLiteral("gl_djh2")))
-                           ? 0.0
-                           : -zsl;
+    // What never arrived leaves the book stock only: the lines of a cancelled rest, and the
+    // unstocked part of a line copied from a receipt.
+    const double out = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -zsl * (sl - unstocked) / sl : -zsl);
     ChangeStock(g, warehouse, out, -zsl, 0, price);
     moved.append({g, out, price});
   }
+  for (const QString& receipt : reopened) MarkSourceMoveState(QStringLiteral("CT"), receipt);
   Checkpoint("preturn.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
   for (const Moved& mv : moved) updatePurchasedGoods(mv.goods, mv.q, -1, mv.price, nullptr);

@@ -18,12 +18,14 @@ struct Source {
   const char* header;
   const char* headerNo;
   const char* closed;
+  const char* status;   // the source header's approval mark
+  const char* flag;     // the return's stock-ledger flag
 };
 
 const Source* sourceOf(const QString& kind) {
   static const Source xt{"tzb_xsthsp", "tzb_xsthd", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
-                         "tzb_lsxsd", "gl_djh", "ls_crk"};
-  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
+                         "tzb_lsxsd", "gl_djh", "ls_crk", "ls_status", "xt"};
+  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk", "j_status", "ct"};
   if (kind == QLatin1String("XT")) return &xt;
   if (kind == QLatin1String("CT")) return &ct;
   return nullptr;
@@ -92,44 +94,54 @@ void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const 
   if (!from.isEmpty()) RebuildMonthStockFigures(warehouse, from.left(7));
 }
 
-double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty,
-                        const QString& warehouse) {
-  if (sale.isEmpty() || lineKey.isNull() || qty <= 0) return 0;
-  // Only the sale's own warehouse holds its unissued goods: a return into another warehouse
-  // brings real goods there, and the rest stays open where it waits.
+double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
+                       double qty, const QString& warehouse) {
+  const Source* s = sourceOf(kind);
+  if (!s || source.isEmpty() || lineKey.isNull() || qty <= 0) return 0;
+  // Only the source's own warehouse holds its unmoved goods: a return into another warehouse
+  // moves real goods there, and the rest stays open where it waits.
   TQuery src;
   OpenQuery(src,
-            QStringLiteral("select l.id, coalesce(l.ls_sl,0)-coalesce(l.ls_cksl,0)-coalesce(l.ls_qxsl,0) as rest from "
-                           "tzb_lsxssp l join tzb_lsxsd h on h.gl_djh=l.gl_djh and h.ls_status=1 and h.ck_sn=? where "
-                           "l.gl_djh=? and l.id2=? and l.g_sn=? order by l.id limit 1"),
-            {warehouse, sale, lineKey, goods});
+            QStringLiteral("select l.id, coalesce(l.%1,0)-coalesce(l.%2,0)-coalesce(l.%3,0) as rest from %4 l join %5 h on "
+                           "h.%6=l.%7 and h.%8=1 and h.ck_sn=? where l.%7=? and l.id2=? and l.g_sn=? order by l.id limit 1")
+                .arg(L(s->qty), L(s->done), L(s->cancelled), L(s->lines), L(s->header), L(s->headerNo), L(s->lineNo),
+                     L(s->status)),
+            {warehouse, source, lineKey, goods});
   if (src.eof()) return 0;
   const double u = std::min(qty, src.num(QStringLiteral("rest")));
   if (u <= 0.000000001) return 0;
-  ExecSql(QStringLiteral("update tzb_lsxssp set ls_qxsl=coalesce(ls_qxsl,0)+? where id=?"), {u, src.field(QStringLiteral("id"))});
+  ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(L(s->lines), L(s->cancelled)),
+          {u, src.field(QStringLiteral("id"))});
   return u;
 }
 
-void MarkSaleIssueState(const QString& sale) {
-  ExecSql(QStringLiteral("update tzb_lsxsd set ls_crk=case when exists (select 1 from tzb_lsxssp l where l.gl_djh=? and "
-                         "coalesce(l.ls_sl,0)>coalesce(l.ls_cksl,0)+coalesce(l.ls_qxsl,0)+0.000000001) then 0 else 1 end "
-                         "where gl_djh=?"),
-          {sale, sale});
+void MarkSourceMoveState(const QString& kind, const QString& source) {
+  const Source* s = sourceOf(kind);
+  if (!s) return;
+  ExecSql(QStringLiteral("update %1 set %2=case when exists (select 1 from %3 l where l.%4=? and coalesce(l.%5,0)>coalesce(l.%6,0)"
+                         "+coalesce(l.%7,0)+0.000000001) then 0 else 1 end where %8=?")
+              .arg(L(s->header), L(s->closed), L(s->lines), L(s->lineNo), L(s->qty), L(s->done), L(s->cancelled),
+                   L(s->headerNo)),
+          {source, source});
 }
 
-void ReopenUnissuedRests(const QString& returnNo) {
+void ReopenUnmovedRests(const QString& kind, const QString& returnNo) {
+  const Source* s = sourceOf(kind);
+  if (!s) return;
   TQuery r;
   OpenQuery(r,
-            QStringLiteral("select g.gl_qxsl, l.gl_djh2, l.id2, l.g_sn from tzb_goodslist g join tzb_xsthsp l on "
-                           "l.gl_djh=g.gl_djh and l.id2=g.id2 and l.g_sn=g.g_sn where g.gl_djh=? and g.gl_flag='xt' and "
-                           "coalesce(g.gl_qxsl,0)>0 and coalesce(l.gl_djh2,'')<>'' order by g.id"),
-            {returnNo});
-  QStringList sales;
+            QStringLiteral("select g.gl_qxsl, l.gl_djh2, l.id2, l.g_sn from tzb_goodslist g join %1 l on l.gl_djh=g.gl_djh and "
+                           "l.id2=g.id2 and l.g_sn=g.g_sn where g.gl_djh=? and g.gl_flag=? and coalesce(g.gl_qxsl,0)>0 and "
+                           "coalesce(l.gl_djh2,'')<>'' order by g.id")
+                .arg(L(s->returnLines)),
+            {returnNo, L(s->flag)});
+  QStringList sources;
   for (; !r.eof(); r.next()) {
-    const QString sale = r.text(QStringLiteral("gl_djh2"));
-    ExecSql(QStringLiteral("update tzb_lsxssp set ls_qxsl=max(coalesce(ls_qxsl,0)-?,0) where gl_djh=? and id2=? and g_sn=?"),
-            {r.num(QStringLiteral("gl_qxsl")), sale, r.field(QStringLiteral("id2")), r.text(QStringLiteral("g_sn"))});
-    if (!sales.contains(sale)) sales << sale;
+    const QString source = r.text(QStringLiteral("gl_djh2"));
+    ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0) where %3=? and id2=? and g_sn=?")
+                .arg(L(s->lines), L(s->cancelled), L(s->lineNo)),
+            {r.num(QStringLiteral("gl_qxsl")), source, r.field(QStringLiteral("id2")), r.text(QStringLiteral("g_sn"))});
+    if (!sources.contains(source)) sources << source;
   }
-  for (const QString& sale : sales) MarkSaleIssueState(sale);
+  for (const QString& source : sources) MarkSourceMoveState(kind, source);
 }

@@ -26,17 +26,19 @@ void ReopenRestSources(const QString& kind, const QString& docNo);
 // Does nothing when the return holds no rest lines. Runs inside the caller's transaction.
 void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const QString& warehouse);
 
-// A customer return copied line by line from an approved sale (a whole return) may come while
-// goods issue is on and the sale is not (wholly) issued. The unissued part of a line never
-// left the warehouse: it returns to the book stock only, and the sale stops offering it for
-// issue (its cancelled quantity ls_qxsl grows by it).
-// Takes the unissued part of the sale line (sale number, line key id2, goods) for a return
-// line of qty (line unit) into the warehouse: returns that part, 0 when the sale line has no
-// open rest or the sale is of another warehouse.
-double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty,
-                        const QString& warehouse);
-// After the approval of such a return was cancelled: the sales get back the rests its ledger
+// A return copied line by line from an approved source (a customer return from a sale, a
+// purchase return from a receipt) may come while goods issue or stock-in is on and the source
+// has not (wholly) moved its goods. The unmoved part of a line never passed the warehouse door:
+// it leaves (or returns to) the book stock only, and the source stops offering it for its goods
+// movement (its cancelled quantity ls_qxsl / jh_qxsl grows by it). The ledger row of such a
+// return line carries that part in gl_qxsl and the source line key in id2.
+// Takes the unmoved part of the source line (source number, line key id2, goods) for a return
+// of the kind ("XT" or "CT") of qty (line unit) into the warehouse: returns that part, 0 when
+// the source line has no open rest or the source is of another warehouse.
+double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
+                       double qty, const QString& warehouse);
+// After the approval of such a return was cancelled: the sources get back the rests its ledger
 // rows took (gl_qxsl). Runs inside the caller's transaction, before the ledger rows go.
-void ReopenUnissuedRests(const QString& returnNo);
-// The sale's mark of having nothing left to issue (ls_crk) from its lines' open rests.
-void MarkSaleIssueState(const QString& sale);
+void ReopenUnmovedRests(const QString& kind, const QString& returnNo);
+// The source's mark of having nothing left to move (ls_crk / j_crk) from its lines' open rests.
+void MarkSourceMoveState(const QString& kind, const QString& source);

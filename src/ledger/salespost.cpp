@@ -349,7 +349,8 @@ void PostSalesReturn(const QString& docNo) {
     double unissued = 0;
     if (g != kPseudoGoodsSn && !restLine) {
       const QString sale = lines.text(QStringLiteral("gl_djh2"));
-      unissued = TakeUnissuedRest(sale, lines.field(QStringLiteral("id2")), g, lines.num(QStringLiteral("th_sl")), warehouse);
+      unissued = TakeUnmovedRest(QStringLiteral("XT"), sale, lines.field(QStringLiteral("id2")), g,
+                                 lines.num(QStringLiteral("th_sl")), warehouse);
       if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
     }
     InsertRow("tzb_goodslist",
@@ -407,7 +408,7 @@ void PostSalesReturn(const QString& docNo) {
             {back, g});
     ++handled;
   }
-  for (const QString& sale : reopened) MarkSaleIssueState(sale);
+  for (const QString& sale : reopened) MarkSourceMoveState(QStringLiteral("XT"), sale);
   Checkpoint("return.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
   WriteLog(QStringLiteral("审核顾客退货单") + docNo + QStringLiteral("，共") + QString::number(handled) +

@@ -765,10 +765,12 @@ void salesBeforeLog(Ctx& c) {
 }
 
 void returnBeforeLog(Ctx& c) {
-  ReopenUnissuedRests(c.no);
+  ReopenUnmovedRests(QStringLiteral("XT"), c.no);
   if (IsTrueText(QueryScalar(QStringLiteral("select th_qk from tzb_xsthd where gl_djh=? and th_status=1 limit 1"), {c.no})))
     deletePosRows(c.no);
 }
+
+void purchaseReturnBeforeLog(Ctx& c) { ReopenUnmovedRests(QStringLiteral("CT"), c.no); }
 
 void restReturnAfter(Ctx& c) { ReopenRestSources(QString::fromLatin1(c.spec->prefix), c.no); }
 
@@ -972,9 +974,14 @@ const UnpostSpec& specCT() {
   static const UnpostSpec s = [] {
     UnpostSpec s = tradeSpec("CT", "cggl", 11, "取消审核采购退货单", "ghs_sn", "ghs");
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000'";
+    // What never came in does not come back into the current stock: a cancelled rest, and the
+    // part of a line copied from a receipt that the receipt had not stocked in (gl_qxsl of the
+    // line quantity, which the row holds negative in gl_sysl).
     s.currentQty =
         "case when exists (select 1 from tzb_thsp l where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn and "
-        "l.th_bz='取消入库' and coalesce(l.gl_djh2,'')<>'') then 0 else g.gl_sl end";
+        "l.th_bz='取消入库' and coalesce(l.gl_djh2,'')<>'') then 0 when coalesce(g.gl_sysl,0)<>0 then "
+        "g.gl_sl*(abs(g.gl_sysl)-coalesce(g.gl_qxsl,0))/abs(g.gl_sysl) else g.gl_sl end";
+    s.beforeLog = purchaseReturnBeforeLog;
     s.after = restReturnAfter;
     s.cgplDelta = 1;
     s.cost = CostRefresh::Always;

@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "common/onnextwrite.h"
+#include "common/restarts.h"
 #include "base/writecheck.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
@@ -810,6 +811,73 @@ TEST(StockMoveIssue, AReturnIntoAnotherWarehouseLeavesTheUnissuedRestOpen) {
   ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 190);
   EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+}
+
+// The purchase twin: a return against a receipt not wholly stocked in gives back first what never
+// came in (book stock only, the receipt stops offering it for stock-in); the stocked part leaves
+// the current stock. Into another warehouse the return takes real goods and the rest stays open.
+// Cancelling the return, after a restart, reopens the rest; so it does for a return dated before
+// its receipt.
+TEST(StockMoveStockIn, ReturnTakesBackTheUnstockedRestOnlyInTheBooks) {
+  const struct {
+    double factor, stocked;
+    bool otherWarehouse;
+    const char* date;
+  } cases[] = {{1, 0, false, "2025-01-15"}, {1, 6, false, "2025-01-15"}, {6, 6, false, "2025-01-15"},
+               {1, 6, true, "2025-01-15"},  {1, 0, false, "2025-01-05"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << k.factor << ", stocked " << k.stocked << ", other " << k.otherWarehouse
+                                    << ", dated " << k.date);
+    PostingDb db;
+    ProgramRestarts restarts(db.dm());
+    const TStockMoveSide& s = StockInSide();
+    SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), k.factor, 200);
+    db.addWarehouse("100002", "二号仓");
+    db.openingStock(QStringLiteral("G1"), QStringLiteral("100002"), QStringLiteral("2025-01-01"), 100, 5);
+    const LedgerCheckOptions withStockIn{2, 2, 2, false, false};
+    const QString wh = k.otherWarehouse ? QStringLiteral("100002") : QStringLiteral("100001");
+    const auto current = [&] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {wh}); };
+    const auto book = [&] { return Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn=?", {wh}); };
+    const auto line = [](const char* column) { return Num(QStringLiteral("select %1 from tzb_jhsp where j_sn='CJ1'").arg(column)); };
+    const qint64 link = qint64(line("id2"));
+    if (k.stocked > 0) {
+      ASSERT_EQ(AddStockMoveLine(s, "RK1", link, k.stocked, "admin", "2025-01-12"), "");
+      ASSERT_EQ(SaveStockMoveHeader(s, {"RK1", "100001", "S1", "100001", "2025-01-12", {}}, "admin"), "");
+      ASSERT_EQ(ApproveStockMove(s, "RK1", "admin"), "");
+    }
+    ASSERT_EQ(CheckLedgers(withStockIn).join('\n').toStdString(), "");
+    const double current0 = current(), book0 = book();
+
+    DocHead h;
+    h.no = QStringLiteral("CT1");
+    h.date = QString::fromLatin1(k.date);
+    h.partner = QStringLiteral("S1");
+    h.warehouse = wh;
+    h.due = -80;
+    ASSERT_EQ(ApprovePurchaseReturn(db.savePurchaseReturn(h, {{"G1", 10, 8, k.factor, 5, {}, -1, "CJ1", link}}), "admin"),
+              "CT1");
+    const double unstocked = k.otherWarehouse ? 0 : 10 - k.stocked;
+    EXPECT_DOUBLE_EQ(book(), book0 - 10 * k.factor);
+    EXPECT_DOUBLE_EQ(current(), current0 - (10 - unstocked) * k.factor);
+    EXPECT_DOUBLE_EQ(line("jh_qxsl"), unstocked);
+    EXPECT_EQ(Num("select j_crk from tzb_jhd where j_sn='CJ1'"), k.otherWarehouse ? 0 : 1);
+    EXPECT_EQ(CheckLedgers(withStockIn).join('\n').toStdString(), "");
+    if (k.stocked > 0 && !k.otherWarehouse) EXPECT_TRUE(StockMoveUnapproveRefusal(s, "RK1").contains("CT1"));
+
+    restarts.restart();
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      ASSERT_TRUE(UnpostDocument("CT1"));
+      ASSERT_EQ(Session().UnpostResult, "ok") << d.texts().join('|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(current(), current0);
+    EXPECT_DOUBLE_EQ(book(), book0);
+    EXPECT_DOUBLE_EQ(line("jh_qxsl"), 0);
+    EXPECT_EQ(Num("select j_crk from tzb_jhd where j_sn='CJ1'"), 0);
+    EXPECT_EQ(CheckLedgers(withStockIn).join('\n').toStdString(), "");
+  }
 }
 
 }  // namespace

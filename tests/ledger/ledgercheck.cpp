@@ -218,8 +218,8 @@ struct Checker {
   // What approved sales have not issued (less than the book stock says is out: +) and approved
   // receipts have not stocked in (-), per goods and warehouse, in base units. A return against
   // a line (its source document and line) takes back first what never moved; what it takes
-  // beyond that moved back. Unissued goods wait in the sale's warehouse: only a customer return
-  // into that warehouse can take them back. Each line's stored open rest (quantity − moved − cancelled) must
+  // beyond that moved back. Unmoved goods wait in the source's warehouse: only a return into
+  // that warehouse can take them back. Each line's stored open rest (quantity − moved − cancelled) must
   // be the same figure.
   QHash<QString, double> openRests() {
     struct Side {
@@ -236,7 +236,7 @@ struct Checker {
         {"receipt", -1.0,
          "select l.j_sn, l.id2, l.g_sn, h.ck_sn, l.jh_sl, l.jh_zsl, l.jh_rksl, l.jh_qxsl, (select "
          "coalesce(sum(r.th_zsl),0) from tzb_thsp r join tzb_thd rh on rh.gl_djh=r.gl_djh and rh.th_status=1 "
-         "where r.gl_djh2=l.j_sn and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_jhsp l join tzb_jhd h on "
+         "and rh.ck_sn=h.ck_sn where r.gl_djh2=l.j_sn and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_jhsp l join tzb_jhd h on "
          "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>? order by l.id"},
         // Products of an approved processing order not yet taken in by the finished-goods receipt.
         // A scrap is never received: it closes the open rest first (in the place of a return),
