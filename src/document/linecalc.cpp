@@ -55,9 +55,10 @@ TLineAmounts RecalcLine(TLineAmounts l, LineField field, double value, const TLi
       l.taxAmount = RoundTo(RoundTo((l.taxPrice - l.price) * l.discount, md) * l.qty, td);
       break;
     case LineField::Qty:
-      l.qty = value;
-      l.baseQty = value * factor;
-      l.issued = issueLater ? 0 : value;
+      // Kept as the line's field keeps it: the stock moves by no digit the running stock drops.
+      l.qty = posting::KeptQty(value);
+      l.baseQty = posting::KeptBaseQty(l.qty, factor);
+      l.issued = issueLater ? 0 : l.qty;
       l.totalCost = RoundTo(l.cost * l.qty, td);
       perUnit();
       byQty();

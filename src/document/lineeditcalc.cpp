@@ -167,11 +167,14 @@ TLineStored LineStoredValues(const TLineEditCalc& c, const TLineDecimals& d, dou
   s.taxRate = c.taxRate();
   s.factor = factor;
   s.baseQty = posting::KeptBaseQty(s.qty, factor);
-  s.amount = RoundTo(c.qty() * s.discountedPrice, td);
-  s.taxAmount = RoundTo(c.qty() * (s.discountedTaxPrice - s.discountedPrice), td);
-  s.total = c.total();
+  // The amounts are the stored quantity's: a line of 1.23 is not priced as the 1.2345 typed.
+  s.amount = RoundTo(s.qty * s.discountedPrice, td);
+  s.taxAmount = RoundTo(s.qty * (s.discountedTaxPrice - s.discountedPrice), td);
+  // A total typed (or derived) for the quantity as stored stands; one for finer digits than the
+  // line keeps is the stored quantity's, as the entry field would have computed it.
+  s.total = posting::IsZeroQty(s.qty - c.qty()) ? c.total() : RoundTo(s.qty * s.discountedTaxPrice, td);
   s.baseCost = baseCost;
   s.unitCost = factor * baseCost;
-  s.costAmount = RoundTo(c.qty() * s.unitCost, td);
+  s.costAmount = RoundTo(s.qty * s.unitCost, td);
   return s;
 }

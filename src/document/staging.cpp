@@ -9,7 +9,8 @@
 namespace {
 }  // namespace
 
-StageResult StageGoods(const QString& goods, double qty, double price, bool allowRepeat, const QString& gift) {
+StageResult StageGoods(const QString& goods, double typedQty, double price, bool allowRepeat, const QString& gift) {
+  const double qty = posting::KeptQty(typedQty);
   RequireLineValue(LineField::Qty, qty);
   RequireLineValue(LineField::Price, price);
   Transaction tx;
@@ -43,7 +44,8 @@ int StagedCount() {
   return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}));
 }
 
-void SetStagedQty(qint64 id, double qty) {
+void SetStagedQty(qint64 id, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   RequireLineValue(LineField::Qty, qty);
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, id, Op()});
 }

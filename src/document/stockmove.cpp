@@ -700,7 +700,7 @@ QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
                                {"g_zhxs", f},               {"id2", open.field(QStringLiteral("id2"))},
                                {"th_je", je},               {"th_tax", tax},
                                {"th_taxdj", taxdj},         {"th_taxje", taxje},
-                               {"th_zsl", q * f},           {"th_lsj", open.num(QStringLiteral("ls_lsj"))},
+                               {"th_zsl", posting::KeptBaseQty(q, f)}, {"th_lsj", open.num(QStringLiteral("ls_lsj"))},
                                {"th_cbj", open.num(QStringLiteral("ls_cbj"))},
                                {"th_zcb", RoundTotals(q * open.num(QStringLiteral("ls_cbj")))},
                                {"th_bz", remark},           {"gl_djh2", sourceNo}});
@@ -710,7 +710,7 @@ QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
                              {"th_dj", dj},         {"th_sl", q},
                              {"th_zje", zje},       {"th_je", je},
                              {"th_tax", tax},       {"th_taxdj", taxdj},
-                             {"th_taxje", taxje},   {"th_zsl", sl != 0 && zsl != 0 ? zsl / sl * q : q},
+                             {"th_taxje", taxje},   {"th_zsl", sl != 0 && zsl != 0 ? posting::KeptBaseQty(q, zsl / sl) : q},
                              {"th_dzl", dzl},       {"a_name", open.text(QStringLiteral("a_name"))},
                              {"dw_name", open.text(QStringLiteral("dw_name"))},
                              {"g_sptm", open.text(QStringLiteral("g_sptm"))},

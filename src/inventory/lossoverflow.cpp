@@ -215,7 +215,8 @@ QString LossStagingSql() {
                         "g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
-qint64 StageLossGoods(const QString& goods, double qty, const QString& note) {
+qint64 StageLossGoods(const QString& goods, double typedQty, const QString& note) {
+  const double qty = posting::KeptQty(typedQty);
   return InsertRow("tzb_tempspxf2", {{"g_sn", goods},
                                     {"ts_sl", qty},
                                     {"ts_note", SanitizeName(note.trimmed()).left(64)},

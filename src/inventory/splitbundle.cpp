@@ -309,7 +309,8 @@ double SplitBundleAmount(double cost, double qty) {
 
 namespace {
 
-void StageSb(const QString& goods, const QString& warehouse, double qty, double cost) {
+void StageSb(const QString& goods, const QString& warehouse, double typedQty, double cost) {
+  const double qty = posting::KeptQty(typedQty);
   InsertRow("tzb_tempspxf2", {{"g_sn", goods},
                               {"ts_dj", cost},
                               {"ts_sl", qty},

@@ -124,7 +124,8 @@ bool StockAllows(double stock, double qty, StockAnswer* answer) {
   return *answer == StockAnswer::Accepted;
 }
 
-void InsertStaged(const TTransferContext& c, const QString& goods, double qty) {
+void InsertStaged(const TTransferContext& c, const QString& goods, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   const TTransferUnit u = BaseUnit(goods);
   const double price = TransferStartPrice(goods, u, c.warehouse, c.date);
   InsertRow("tzb_tempspxf2",

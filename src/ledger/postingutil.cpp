@@ -45,6 +45,14 @@ QString PerUnitQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(Session().QtyDecimals);
 }
 
+int StockQtyDecimals() { return std::max(int(Session().QtyDecimals), 3); }
+
+double PerUnitStockQty(double perUnit, double units) { return RoundTo(perUnit * units, StockQtyDecimals()); }
+
+QString PerUnitStockQtySql(const QString& perUnit, const QString& units) {
+  return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(StockQtyDecimals());
+}
+
 double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }

@@ -25,6 +25,13 @@ inline double PerUnitQty(double perUnit, double units) { return RoundQty(perUnit
 // The same in a statement, over two SQL expressions: what the routines that derive material
 // totals row by row in SQL store, so that they agree with PerUnitQty to the last digit.
 QString PerUnitQtySql(const QString& perUnit, const QString& units);
+// The decimals the running stock is kept at: the quantity decimals, never fewer than the three
+// a weighing scale's codes carry (a till line of 1.234 kg moves the stock by exactly that).
+int StockQtyDecimals();
+// What `units` take at `perUnit` each at the decimals the stock keeps: the till's base quantity,
+// whose own quantity keeps the till's (and the scale's) decimals. In SQL: PerUnitStockQtySql.
+double PerUnitStockQty(double perUnit, double units);
+QString PerUnitStockQtySql(const QString& perUnit, const QString& units);
 // The value an opening row (one that brings a quantity in at a price as a place's start: an
 // opening entry, a settlement's carried row) weighs into the moving average: quantity × price as
 // it is. Rounded to the totals places, as its amount and the stock value are shown, a fractional

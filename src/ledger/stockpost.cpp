@@ -184,7 +184,7 @@ namespace {
 // The running stock is kept to the quantity decimals, but never to fewer than the three that a
 // weighing scale's codes carry: a till line of 1.234 kg lowers the ledger's stock by exactly
 // what it lowers the stock rows by.
-double roundStock(double s) { return posting::RoundTo(s, std::max(int(Session().QtyDecimals), 3)); }
+double roundStock(double s) { return posting::RoundTo(s, posting::StockQtyDecimals()); }
 
 bool ruleApplies(CostRule r, double q) {
   switch (r) {

@@ -33,7 +33,9 @@ TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDat
   return st;
 }
 
-QString AddRepairRecord(const TRepairInput& in) {
+QString AddRepairRecord(const TRepairInput& typed) {
+  TRepairInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = fcwxQtyRefusal(in.qty, QStringLiteral("返厂数量")); !r.isEmpty()) return r;
   if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
   if (in.goods.isEmpty()) return QStringLiteral("请选择商品！");
@@ -45,7 +47,9 @@ QString AddRepairRecord(const TRepairInput& in) {
   return {};
 }
 
-QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
+QString ChangeRepairRecord(qint64 id, const TRepairInput& typed) {
+  TRepairInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = fcwxQtyRefusal(in.qty, QStringLiteral("返厂数量")); !r.isEmpty()) return r;
   if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
   Transaction tx;
@@ -58,7 +62,8 @@ QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
   return {};
 }
 
-QString TakeBackRepairRecord(qint64 id, double qty, const QString& date) {
+QString TakeBackRepairRecord(qint64 id, double typedQty, const QString& date) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = fcwxQtyRefusal(qty, QStringLiteral("取回数量")); !r.isEmpty()) return r;
   Transaction tx;
   TQuery r;

@@ -124,7 +124,9 @@ QString WfshLineFigureRefusal(double qty, double price, double paid) {
                                      kWfshQtyRefusal);
 }
 
-QString SetReceiptLine(const TWfshLineInput& in) {
+QString SetReceiptLine(const TWfshLineInput& typed) {
+  TWfshLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = WfshLineFigureRefusal(in.qty, in.price, in.paid); !r.isEmpty()) return r;
   const TWfshLineStart line = ReceiptLineStart(in.order, in.product, in.link);
   if (posting::QtyExceeds(in.qty, line.outstanding) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");

@@ -104,7 +104,8 @@ void AdjustmentCandidates(TQuery& list, const QString& supplier, const QString& 
   OpenQuery(list, sql + QStringLiteral(" order by l.id desc"), params);
 }
 
-QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double qty) {
+QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   // An adjustment adds (above 0) or takes back (below 0) material: any sign but 0.
   if (const QString r = FigureRefusal(qty, QStringLiteral("调整数量")); !r.isEmpty()) return r;
   if (posting::IsZeroQty(posting::RoundQty(qty))) return kWftzZeroQty;
@@ -310,7 +311,9 @@ TBulkStart BulkLineStart(const QString& product, const QString& supplier) {
   return s;
 }
 
-QString SetBulkLine(const TBulkLineInput& in) {
+QString SetBulkLine(const TBulkLineInput& typed) {
+  TBulkLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
   if (const QString r = WfshLineFigureRefusal(in.qty, in.price, in.paid); !r.isEmpty()) return r;
   const TBulkStart start = BulkLineStart(in.product, in.supplier);
   // What a material return closed is not expected back.

@@ -149,7 +149,8 @@ QString PosCheckout(const TPosSaleInput& in) {
   if (std::fabs(PayDueText(totalText, s.PosPayDecimals).toDouble() - D) > kCheckoutEps)
     throw AppError(QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=") + kPosLineAmount +
-              QStringLiteral(", ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=") + kPosLineAmount +
+              QStringLiteral(", ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=") +
+              posting::PerUnitStockQtySql(QStringLiteral("ls_sl"), QStringLiteral("g_zhxs")) + QStringLiteral(", ls_je=") + kPosLineAmount +
               QStringLiteral(", ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
                              " where gl_djh=? and a_name=?"),
           {N, Op()});

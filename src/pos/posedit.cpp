@@ -5,6 +5,7 @@
 #include "base/prices.h"
 #include "base/session.h"
 #include "document/linegate.h"
+#include "ledger/postingutil.h"
 #include "pos/posentry.h"
 #include "sales/salesdoc.h"
 #include "platform/apperror.h"
@@ -80,8 +81,11 @@ void ApplyPosLineEdit(TPosLineEdit e) {
   const TLineScope scope = TillScope(e.number);
   const double amount = e.unitPrice * e.qty;
   if (GatedLineUpdate(spec, QStringLiteral("tzb_lsxssp"), scope, e.lineId,
-                      QStringLiteral("ls_dhdj=?, ls_sl=?, ls_cksl=?, ls_zsl=coalesce(g_zhxs,1)*?, ls_dj=?, ls_taxdj=?, "
-                                     "ls_dzl=?, ls_zje=?, ls_je=?, ls_zhje=?, ls_zcb=coalesce(ls_cbj,0)*?"),
+                      // The till's quantity keeps its own decimals; the base quantity moves the
+                      // stock and keeps no digit the stock does not.
+                      QStringLiteral("ls_dhdj=?, ls_sl=?, ls_cksl=?, ls_zsl=") +
+                          posting::PerUnitStockQtySql(QStringLiteral("coalesce(g_zhxs,1)"), QStringLiteral("?")) +
+                          QStringLiteral(", ls_dj=?, ls_taxdj=?, ls_dzl=?, ls_zje=?, ls_je=?, ls_zhje=?, ls_zcb=coalesce(ls_cbj,0)*?"),
                       {e.unitPrice, e.qty, e.qty, e.qty, e.listPrice, e.listPrice, e.rate, amount, amount, amount, e.qty}) == 0)
     throw AppError(LineGateRefusedText());
   if (e.wholeSale) {

@@ -143,7 +143,7 @@ struct TNewLine {
 void InsertLine(const QString& number, const TNewLine& l) {
   posting::InsertRow("tzb_lsxssp", {{"gl_djh", number},     {"g_sn", l.goods},         {"ls_dj", l.price},
                                     {"ls_dhdj", l.price},   {"ls_taxdj", l.price},     {"ls_sl", l.qty},
-                                    {"ls_cksl", l.qty},     {"ls_zsl", l.factor * l.qty},
+                                    {"ls_cksl", l.qty},     {"ls_zsl", posting::PerUnitStockQty(l.factor, l.qty)},
                                     {"ls_zje", l.amount},   {"ls_je", l.amount},       {"ls_zhje", l.amount},
                                     {"ls_dzl", 1},          {"ls_tax", 0},             {"ls_taxje", 0},
                                     {"ls_lsj", l.retail},   {"ls_cbj2", l.cost},       {"ls_cbj", l.factor * l.cost},

@@ -182,7 +182,9 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
     ExecSql(QStringLiteral("insert into tzb_xsthsp (gl_djh, g_sn, dw_name, g_sptm, g_zhxs, t_scrq, th_dj, th_sl, th_zhje,"
                            " th_dzl, th_zje, th_je, th_tax, th_taxdj, th_taxje, th_lsj, th_cbj, th_zcb, th_zsl, a_name, gl_djh2)"
                            " select ?, g_sn, dw_name, g_sptm, g_zhxs, t_scrq, ls_dj, ?, ls_sl, ls_dzl, ?, ?, ls_tax, ls_taxdj,"
-                           " ls_taxje, ls_lsj, ls_cbj, ?, ?*coalesce(g_zhxs,1), ?, gl_djh from tzb_lsxssp where id=?"),
+                           " ls_taxje, ls_lsj, ls_cbj, ?, ") +
+                posting::PerUnitStockQtySql(QStringLiteral("?"), QStringLiteral("coalesce(g_zhxs,1)")) +
+                QStringLiteral(", ?, gl_djh from tzb_lsxssp where id=?"),
             {number, qty, amount, net, cost, qty, Op(), l.value(0)});
   }
   posting::InsertRow("tzb_lsxssptemp",
@@ -208,8 +210,9 @@ QString SetPosReturnQty(const QString& number, int lineId, double qty) {
   // Through the line gate: only a line of the till's open return (a written return's lines
   // are posted).
   if (GatedLineUpdate(SalesReturnDocSpec(), QStringLiteral("tzb_xsthsp"), TLineScope::Till(number, PosWorkstation()), lineId,
-                      QStringLiteral("th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?, th_zsl=?*coalesce(g_zhxs,1), "
-                                     "th_zcb=th_cbj*?"),
+                      QStringLiteral("th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?, th_zsl=") +
+                          posting::PerUnitStockQtySql(QStringLiteral("?"), QStringLiteral("coalesce(g_zhxs,1)")) +
+                          QStringLiteral(", th_zcb=th_cbj*?"),
                       {qty, qty, qty, qty, qty}) == 0)
     return LineGateRefusedText();
   return {};

@@ -158,7 +158,8 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
   return out;
 }
 
-TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date, bool draft) {
+TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double typedQty, const QString& date, bool draft) {
+  const double qty = posting::KeptQty(typedQty);
   TJrAddResult out;
   out.number = number;
   out.refusal = jrQtyRefusal(qty);
@@ -213,7 +214,8 @@ QStringList JrOrderWarehouseHandler(const QString& order) {
   return {q.rows().front()[0].toString(), q.rows().front()[1].toString()};
 }
 
-bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double qty) {
+bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   // A quantity of 0 or below is left to the approval, which refuses it.
   RequireRealFigure(qty, QStringLiteral("数量"));
   Transaction tx;
@@ -333,7 +335,8 @@ bool JrLineTaken(const QString& number, qint64 id2, int flag) {
               .isNull();
 }
 
-QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
+QString StageJrLine(const QString& number, qint64 id2, int flag, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   if (const QString r = jrQtyRefusal(qty); !r.isEmpty()) return r;
   const TJrOrderLine line = receivableJrLine(id2, flag);
   if (!line.found) return kJrNoBarcode;
@@ -344,7 +347,8 @@ QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
   return {};
 }
 
-void ChangeStagedJrLine(qint64 stagedId, double qty) {
+void ChangeStagedJrLine(qint64 stagedId, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   RequireRealFigure(qty, QStringLiteral("数量"));
   ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, stagedId, op()});
 }

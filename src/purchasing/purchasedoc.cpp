@@ -195,7 +195,7 @@ qint64 InsertPurchaseLine(const QString& number, const TPurchasePick& p, const Q
   const double price = RoundTo(p.price, md);
   const double rate = p.taxRate / 100;
   const double taxPrice = RoundTo(price * (1 + rate), md);
-  const double q = p.qty;
+  const double q = posting::KeptQty(p.qty);
   const double unitAmount = RoundTo(price * p.discount, md);
   const double unitTotal = RoundTo(taxPrice * p.discount, md);
   const double unitTax = RoundTo((taxPrice - price) * p.discount, md);
@@ -207,7 +207,7 @@ qint64 InsertPurchaseLine(const QString& number, const TPurchasePick& p, const Q
                                 {"g_sptm", barcode},
                                 {"jh_dj", price},
                                 {"jh_sl", q},
-                                {"jh_zsl", q * p.factor},
+                                {"jh_zsl", posting::KeptBaseQty(q, p.factor)},
                                 {"jh_je", RoundTo(unitAmount * q, td)},
                                 {"jh_zje", RoundTo(unitTotal * q, td)},
                                 {"jh_tax", p.taxRate},

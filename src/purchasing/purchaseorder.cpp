@@ -204,7 +204,7 @@ qint64 InsertOrderLine(const QString& number, const TPurchasePick& p, const QStr
   const int td = posting::TotalsDecimals();
   const double price = RoundTo(p.price, md);
   const double taxPrice = RoundTo(price * (1 + p.taxRate / 100), md);
-  const double q = p.qty;
+  const double q = posting::KeptQty(p.qty);
   return InsertRow("tzb_cgsp", {{"gl_djh", number},
                                 {"g_sn", p.goods},
                                 {"a_name", Op()},
@@ -212,7 +212,7 @@ qint64 InsertOrderLine(const QString& number, const TPurchasePick& p, const QStr
                                 {"g_sptm", barcode},
                                 {"jh_dj", price},
                                 {"jh_sl", q},
-                                {"jh_zsl", q * p.factor},
+                                {"jh_zsl", posting::KeptBaseQty(q, p.factor)},
                                 {"jh_je", RoundTo(RoundTo(price * p.discount, md) * q, td)},
                                 {"jh_zje", RoundTo(RoundTo(taxPrice * p.discount, md) * q, td)},
                                 {"jh_tax", p.taxRate},

@@ -166,10 +166,11 @@ QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, 
       const QString unit = QueryScalar(QStringLiteral("select dw_name from tzb_goods where g_sn=?"), {p.goods});
       const QString code = QueryScalar(QStringLiteral("select g_sptm from tzb_goods where g_sn=?"), {p.goods});
       const double price = RoundTo(p.price, Session().MoneyDecimals);
-      const double amount = posting::RoundTotalsIfOn(price * p.qty);
+      const double qty = posting::KeptQty(p.qty);
+      const double amount = posting::RoundTotalsIfOn(price * qty);
       InsertRow("tzb_thsp", {{"gl_djh", number},  {"g_sn", p.goods},    {"a_name", Op()},     {"th_dj", price},
-                             {"th_dzl", 1},       {"th_sl", p.qty},     {"th_je", amount},    {"th_tax", 0},
-                             {"th_taxdj", price}, {"th_taxje", 0},      {"th_zje", amount},   {"th_zsl", p.qty},
+                             {"th_dzl", 1},       {"th_sl", qty},       {"th_je", amount},    {"th_tax", 0},
+                             {"th_taxdj", price}, {"th_taxje", 0},      {"th_zje", amount},   {"th_zsl", qty},
                              {"dw_name", unit},   {"g_sptm", code},     {"th_bz", QString()}});
     }
   });

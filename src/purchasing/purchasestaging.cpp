@@ -49,7 +49,8 @@ bool IsStagedOrOnReceipt(const QString& goods, const QString& number, PurchaseKi
 namespace {
 
 // One staging row of the goods at its purchase price, without tax or discount.
-bool InsertStagedGoods(const QString& goods, double qty, PurchaseKind kind) {
+bool InsertStagedGoods(const QString& goods, double typedQty, PurchaseKind kind) {
+  const double qty = posting::KeptQty(typedQty);
   TQuery g;
   OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {goods});
   if (g.eof()) return false;

@@ -142,7 +142,7 @@ bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double 
   const TSessionState& s = Session();
   const bool ret = ctx.kind == SalesPickKind::Return;  // returns stage without questions or tax
   // No quantity given (0 or below) stages one; one given keeps the line's rules, asked first.
-  const double q = qty > 0 ? qty : 1;
+  const double q = qty > 0 ? posting::KeptQty(qty) : 1;
   if (const QString r = LineValueRefusal(LineField::Qty, q); !r.isEmpty()) {
     ShowInfo(r);
     return false;

@@ -284,7 +284,8 @@ QList<TLineCheck> GiftLineChecks(double qty, double stock) {
   return {{TLineCheck::Refuse, kGiftNoStock}};
 }
 
-TLineStored GiftLineValues(const TSalesLineContext& ctx, double qty) {
+TLineStored GiftLineValues(const TSalesLineContext& ctx, double typedQty) {
+  const double qty = posting::KeptQty(typedQty);
   TLineStored v;
   v.qty = v.baseQty = qty;
   v.discount = 1;

@@ -463,7 +463,10 @@ TExchangeLineValues ExchangeLineValues(const TExchangeLineInput& in, double cost
   return v;
 }
 
-bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput& in, QString* message) {
+bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput& typed, QString* message) {
+  TExchangeLineInput in = typed;
+  in.qty = posting::KeptQty(typed.qty);
+  in.qty2 = posting::KeptQty(typed.qty2);
   // Called past the dialog (a stale grid, a second workstation) the figures keep the dialog's rules.
   if (const QString r = ExchangeLineRefusal(in); !r.isEmpty()) {
     if (message) *message = r;

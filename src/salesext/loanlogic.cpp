@@ -268,7 +268,9 @@ TLoanLineValues LoanLineStart(LoanLineMode mode, qint64 id, const QString& first
   return v;
 }
 
-QString WriteLoanLine(const TLoanLineWrite& w) {
+QString WriteLoanLine(const TLoanLineWrite& typed) {
+  TLoanLineWrite w = typed;
+  w.v.qty = posting::KeptQty(typed.v.qty);
   if (const QString r = FiguresRefusal({{w.v.qty, QStringLiteral("数量")},
                                         {w.v.rent, QStringLiteral("每天租金")},
                                         {w.v.deposit, QStringLiteral("借货押金")}});

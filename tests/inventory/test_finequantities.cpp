@@ -3,6 +3,9 @@
 // the quantity as the field would, so that stock, ledger, value and average agree after approval.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/linecalc.h"
+#include "document/lineeditcalc.h"
+#include "document/linegate.h"
 #include "inventory/invfixture.h"
 #include "inventory/lossoverflow.h"
 #include "inventory/splitbundle.h"
@@ -11,11 +14,17 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "ledger/splitpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
+#include "purchasing/purchasestaging.h"
+#include "sales/salespicking.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +169,129 @@ TEST_F(FineQuantities, ABaseQuantityFromAUnitFactorIsKeptAtTheQuantityDecimals) 
   EXPECT_DOUBLE_EQ(QueryNumber("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W2}), 0.5);
   const QStringList issues = CheckLedgers();
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
+
+namespace {
+
+DocHead FineHead(const QString& no, const QString& partner, double due = 0) {
+  DocHead h;
+  h.no = no;
+  h.due = due;
+  h.date = kDocDay;
+  h.partner = partner;
+  return h;
+}
+
+}  // namespace
+
+// The pickers' quick adds and the copies into receipts, sales and returns write their lines
+// without a dialog field in front of them: each keeps the typed quantity (and its base
+// quantity) as the field would, and the books agree after approval.
+TEST_F(FineQuantities, EachPickerAndCopyKeepsTheQuantityAndTheBooksStayWhole) {
+  db.addSupplier("S1", "甲商行");
+  db.addCustomer("C1", "乙客户");
+  const struct {
+    const char* name;
+    double typed, kept;
+    std::function<qint64()> write;  // writes the typed quantity, returns the header to approve
+    std::function<void(qint64)> approve;
+    const char* stored;  // the written line's quantity and base quantity
+  } kinds[] = {
+      {"transfer quick add", 1.2345, 1.23,
+       [] {
+         const FinePending d = PendingTransfer();
+         ExecSql("delete from tzb_dbsp");
+         const TTransferContext c{"DB1", W1, kDocDay, true};
+         StockAnswer a = StockAnswer::NotAsked;
+         EXPECT_TRUE(QuickStageTransfer(c, "G1", 100, 1.2345, &a));
+         EXPECT_EQ(TakeTransferStaging(c), "DB1");
+         return d.header;
+       },
+       [](qint64 h) { ApproveStockTransfer(h, "admin"); }, "select db_sl||':'||db_zsl from tzb_dbsp"},
+      {"loss staging", 0.0156, 0.02,
+       [] {
+         const FinePending d = PendingLoss(false);
+         ExecSql("delete from tzb_bssp");
+         StageLossGoods("G1", 0.0156, "破损");
+         EXPECT_EQ(TakeLossStaging(PendingLossContext("BS1")), "BS1");
+         return d.header;
+       },
+       [](qint64 h) { ApproveLossOverflow("BS", h, "admin"); }, "select bs_sl||':'||bs_sl from tzb_bssp"},
+      {"receipt from the picker", 1.2345, 1.23,
+       [this] {
+         const qint64 h = db.saveReceipt(FineHead("JH1", "S1"), {});
+         DuplicateAnswer a = DuplicateAnswer::NotAsked;
+         EXPECT_TRUE(StagePurchaseGoods("G1", 1.2345, "JH1", &a));
+         EXPECT_EQ(TransferPurchaseStaging({"JH1", true, kDocDay, PurchaseKind::Receipt}), "JH1");
+         return h;
+       },
+       [](qint64 h) { ApprovePurchaseReceipt(h, "admin"); }, "select jh_sl||':'||jh_zsl from tzb_jhsp"},
+      {"sale from the picker", 1.2345, 1.23,
+       [this] {
+         const qint64 h = db.saveSale(FineHead("XS1", "C1"), {});
+         TSalesPickContext c;
+         c.number = "XS1";
+         c.pending = true;
+         c.warehouseSn = W1;
+         c.customerSn = "C1";
+         c.date = kDocDay;
+         TPickAnswers a;
+         EXPECT_TRUE(StageSalesGoods(c, "G1", 100, 1.2345, &a));
+         EXPECT_EQ(TransferSalesStaging(c), "XS1");
+         return h;
+       },
+       [](qint64 h) { ApproveSalesDoc(h, "admin"); }, "select ls_sl||':'||ls_zsl from tzb_lsxssp"},
+      {"purchase return picks", 1.2345, 1.23,
+       [this] {
+         const QString n = AddPurchaseReturnLines("CT1", kDocDay, {{"G1", 1.2345, 2}});
+         return db.savePurchaseReturn(FineHead(n, "S1", -2.46), {});
+       },
+       [](qint64 h) { ApprovePurchaseReturn(h, "admin"); }, "select th_sl||':'||th_zsl from tzb_thsp"},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    DialogScript answers;
+    answers.answer(MsgResult::Yes);
+    const qint64 header = k.write();
+    const QString kept = QString::number(k.kept);
+    EXPECT_EQ(Text(k.stored), kept + ":" + kept) << answers.lastText().toStdString();
+    try {
+      k.approve(header);
+    } catch (const AppError& e) {
+      ADD_FAILURE() << ExceptionText(e).toStdString();
+    }
+    const QStringList issues = CheckLedgers();
+    EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  }
+}
+
+// A typed quantity edit of a pending receipt's line in a fractional unit: 1.2345 boxes of 0.333
+// is stored as 1.23 boxes, 0.41 base units, and priced as 1.23.
+TEST_F(FineQuantities, ALineQuantityEditKeepsTheQuantityAndItsBaseQuantity) {
+  db.addSupplier("S1", "甲商行");
+  ExecSql("update tzb_goodsdw set g_zhxs=0.333 where g_sn='G1' and dw_name='箱'");
+  const qint64 h = db.saveReceipt(FineHead("JH1", "S1"), {{"G1", 1, 10, 0.333}});
+  ExecSql("update tzb_jhsp set dw_name='箱'");
+  const qint64 line = qint64(QueryNumber("select id from tzb_jhsp"));
+  ASSERT_TRUE(StoreLineEdit(PurchaseDocSpec(), TLineScope::Pending("JH1"), line, LineField::Qty, 1.2345));
+  EXPECT_EQ(Text("select jh_sl||':'||jh_zsl||':'||jh_je from tzb_jhsp"), "1.23:0.41:12.3");
+  ExecSql("update tzb_jhd set j_yfje=12.3");  // the pending edit's new total, as its window saves it
+  ApprovePurchaseReceipt(h, "admin");
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
+
+// The sales line editor's stored values: the amounts, tax and cost are those of the quantity
+// stored, not of the digits typed past it.
+TEST_F(FineQuantities, ALineEditorsStoredAmountsFollowTheStoredQuantity) {
+  TLineEditCalc c({2, 2}, true);
+  c.SetPrice(10);
+  c.SetTaxRate(10);
+  c.SetQty(1.2345);
+  const TLineStored s = LineStoredValues(c, {2, 2}, 1, 3);
+  EXPECT_DOUBLE_EQ(s.qty, 1.23);
+  EXPECT_DOUBLE_EQ(s.amount, 12.3);
+  EXPECT_DOUBLE_EQ(s.taxAmount, 1.23);
+  EXPECT_DOUBLE_EQ(s.total, 13.53);
+  EXPECT_DOUBLE_EQ(s.costAmount, 3.69);
 }

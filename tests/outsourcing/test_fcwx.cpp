@@ -54,6 +54,17 @@ TEST_F(FcwxTest, AddAndChangeRefuseBadInput) {
             "K2:7:2025-03-02:改:P1");
 }
 
+// A quantity typed finer than the quantity decimals (two) is the register's as the field
+// would keep it: sent 1.2345 is 1.23, taking back 0.2345 leaves 1 at the factory.
+TEST_F(FcwxTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
+  ASSERT_EQ(AddRepairRecord({"K1", "P2", 1.2345, "2025-03-02", ""}), "");
+  const qint64 id = qint64(Num("select max(id) from tzb_fcwxd"));
+  EXPECT_EQ(Text("select wx_sl from tzb_fcwxd where id=?", {id}), "1.23");
+  ASSERT_EQ(TakeBackRepairRecord(id, 0.2345, "2025-03-20"), "");
+  EXPECT_EQ(Text("select group_concat(wx_zt||':'||wx_sl, ' ') from (select * from tzb_fcwxd where id>=? order by id)", {id}),
+            "0:1 1:0.23");
+}
+
 // Quantities that are no real figure (NaN once marked the whole record taken back) or that are
 // 0 at the quantity decimals are refused on every path, and nothing changes.
 TEST_F(FcwxTest, QuantitiesThatAreNotRealAreRefusedOnEveryPath) {

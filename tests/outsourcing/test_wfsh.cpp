@@ -441,4 +441,14 @@ TEST_F(WfshTest, CancelGivesEachOrderLineItsOwnPaidAmount) {
   ExpectWfClean(false);
 }
 
+// A received quantity typed finer than the quantity decimals (two) is kept as the field would:
+// the receipt's line, the stock it brings in and the books agree.
+TEST_F(WfshTest, AFineReceivedQuantityIsKeptAtTheQuantityDecimals) {
+  const QString order = ApprovedOrder();
+  const QString no = SaveReceipt({{order, 2.3456, 2.5, 0}});
+  EXPECT_EQ(Text("select ws_sl from tzb_wfshd where gl_djh=?", {no}), "2.35");
+  EXPECT_EQ(ApproveReceipt(no), ApproveOutcome::Approved);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 }  // namespace

@@ -507,6 +507,18 @@ TEST_P(WftzTest, AReturnLeavesWhatAPendingBulkReceiptWillFill) {
   ExpectWfClean(fifo);
 }
 
+// Quantities typed finer than the quantity decimals (two): an adjustment's material and a bulk
+// receipt's rows keep them as the field would, and the books agree after approval.
+TEST_P(WftzTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
+  const QString a = WtOrder("WF250310001", 5);
+  const QString no = Adjust({{MaterialLine(a, "M1"), 1.2345}});
+  EXPECT_EQ(Text("select pl_zsl from tzb_wftzdpl where gl_djh=?", {no}), "1.23");
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  const QString bulk = BulkReceipt(2.3456, 1, "WS250310001");
+  EXPECT_EQ(Text("select group_concat(ws_sl) from tzb_wfshd where gl_djh=?", {bulk}), "2.35");
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(CostMethods, WftzTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
 
 TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductIsNamed) {

@@ -175,3 +175,25 @@ TEST_F(PosEditTest, AStoredSalesLinesTakeNoEdit) {
   EXPECT_DOUBLE_EQ(col(line, "ls_zje"), 10);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
+
+// A line in a fractional unit (a box of 0.3333): the till keeps the quantity it was given, but
+// the base quantity that moves the stock keeps no more digits than the stock (three, as a
+// scale's codes carry, though the quantity decimals are two), on the scan, on a quantity edit
+// and through the checkout.
+TEST_F(PosEditTest, TheBaseQuantityOfATillLineKeepsTheStocksDecimals) {
+  Session().QtyDecimals = 2;
+  ExecSql(QStringLiteral("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_sj, g_lsj) values ('G1','盒','69010',0.3333,3,4)"));
+  number = PosDb::add(number, QStringLiteral("69010"));
+  const int id = lineOf("G1");
+  EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.333);
+  TPosLineEdit e = LoadPosLineEdit(number, id);
+  e.qty = 1.5;
+  ApplyPosLineEdit(e);
+  EXPECT_DOUBLE_EQ(col(id, "ls_sl"), 1.5);
+  EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.5);
+  TPosPayment pay;
+  pay.cash = 4.5;
+  ASSERT_EQ(PosCheckout(PosDb::sale(number, 4.5, pay)), number);
+  EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.5);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}

@@ -178,6 +178,21 @@ TEST_F(JgrkTest, AnApprovedReceiptsLinesStayAsPosted) {
   ExpectBooksClean();
 }
 
+// Quantities typed finer than the quantity decimals (two), added to a pending receipt and
+// changed on one of its lines, are kept as the field would; the books agree after approval.
+TEST_F(JgrkTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 5}});
+  PendingReceipt("JR250310001", {{"P1", 1, 1}});
+  const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
+  ASSERT_TRUE(ChangeJrLineQty(TLineScope::Pending(QStringLiteral("JR250310001")), line, 2.3456));
+  const qint64 p2 = Num("select id2 from tzb_scjgdlb where g_sn='P2'");
+  ASSERT_TRUE(AddJrLine("JR250310001", p2, 1, 1.2345, kJgDay, false).refusal.isEmpty());
+  EXPECT_EQ(Text("select group_concat(sc_sl, ' ') from (select sc_sl from tzb_jgrksp order by id)"), "2.35 1.23");
+  ASSERT_EQ(ApproveJr("JR250310001"), "");
+  EXPECT_DOUBLE_EQ(stock("P1"), 2.35);
+  ExpectBooksClean();
+}
+
 // The date change of a pending receipt that another workstation approves the moment the change
 // begins to write: the approved receipt keeps its number and its line (no draft appears under
 // the new number to be saved and approved a second time).

@@ -69,6 +69,17 @@ TEST_F(Exchange, ApprovalPostsIssuedAndTakenBackGoodsAsOneSale) {
 // With costs following the stock at a sale's approval, an exchange (posted as a sale) is costed
 // as a sale is: at the average its goods leave at, not at the cost staged with its line before
 // a receipt moved it (6, where the stock's average is 8 by the approval).
+// Quantities typed finer than the quantity decimals (two) are kept as the fields would, both
+// the goods issued and those taken back; the books agree after approval.
+TEST_F(Exchange, FineQuantitiesAreKeptAtTheQuantityDecimals) {
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2.3456, 10, 1.2345, 10)), N1);
+  EXPECT_EQ(Text("select ls_sl||'/'||ls_sl2||'/'||ls_zje from tzb_xshhsp where gl_djh=?", {N1}), "2.35/1.23/11.2");
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G3' and ck_sn=?", {kW}), 8.88);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(Exchange, WithCostsFollowingTheStockItIsCostedAtTheAverageItsGoodsLeaveAt) {
   Session().SyncCostOnSalesApproval = "1";
   db.addSupplier("S1", "乙工厂");

@@ -74,6 +74,18 @@ TEST_F(LoanOut, SaveWithApprovalPostsOneRowPerLineAndChecksTheSum) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
+// A quantity typed finer than the quantity decimals (two) is kept as the field would: the loan
+// line, the stock it takes out and the books agree.
+TEST_F(LoanOut, AFineQuantityIsKeptAtTheQuantityDecimals) {
+  ASSERT_EQ(LoanDb::add(N1, "G1", 2.3456), N1);
+  EXPECT_EQ(Text("select jh_sl||'/'||jh_sl2 from tzb_khjhsp where gl_djh=?", {N1}), "2.35/2.35");
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(SaveLoan(LoanDb::input(N1)).saved) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(stock("G1"), 7.65);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(LoanOut, SaveRefusalsInOrderWriteNothing) {
   struct Case {
     const char* name;
