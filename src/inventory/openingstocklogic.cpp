@@ -36,7 +36,8 @@ bool hasStockRow(const QString& goods, const QString& warehouse) {
 }
 
 // The entry itself, inside the caller's transaction.
-void writeEntry(const QString& goods, const QString& warehouse, double qty, double cost, double taxPrice) {
+void writeEntry(const QString& goods, const QString& warehouse, double typedQty, double cost, double taxPrice) {
+  const double qty = posting::KeptQty(typedQty);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_jj=?, g_scjj=?, g_pjjj=? where g_sn=?"),
           {qty, cost, cost, cost, goods});
   WriteOpeningStock({goods, warehouse, qty, cost, taxPrice});
@@ -128,7 +129,8 @@ QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse)
   return {};
 }
 
-QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double qty, double cost) {
+QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double typedQty, double cost) {
+  const double qty = posting::KeptQty(typedQty);
   Transaction tx;
   const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);
   if (!wrong.isEmpty()) return wrong;

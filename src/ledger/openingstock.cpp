@@ -7,7 +7,11 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
-qint64 WriteOpeningStock(const TOpeningStock& e) {
+qint64 WriteOpeningStock(const TOpeningStock& entry) {
+  // Kept as the entry field keeps it, whoever passes it (the dialog, a workbook, a new goods
+  // item): the running stock of the ledger keeps no finer digits than the stock rows move by.
+  TOpeningStock e = entry;
+  e.qty = posting::KeptQty(e.qty);
   const QDate today = QDate::currentDate();
   EnsureMonthStockRows(today.toString(QStringLiteral("yyyy-MM")));
   // The entry's row is dated before every document, and its goods have no other row in the

@@ -109,6 +109,23 @@ TEST_F(OpeningStockTest, EntryWritesStockGoodsMonthAndAnOpeningRowFiveYearsBack)
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
+// An entry or a correction passed a quantity finer than the quantity decimals (two here), as a
+// workbook or another program may: it is kept as the entry field keeps it, so that the stock
+// rows and the ledger's running stock move alike.
+TEST_F(OpeningStockTest, AQuantityFinerThanTheQuantityDecimalsIsKeptAsTheFieldKeepsIt) {
+  Session().QtyDecimals = 2;
+  ASSERT_EQ(AddOpeningEntry("G1", WH, 1.2345, 2), "");
+  for (const char* c : {"kc_sl", "kc_zsl"}) EXPECT_DOUBLE_EQ(stock(c, "G1"), 1.23) << c;
+  EXPECT_DOUBLE_EQ(goods("g_kc", "G1"), 1.23);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where g_sn='G1'"), 1.23);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ASSERT_EQ(CorrectOpeningEntry("G1", WH, 2.3456, 2), "");
+  EXPECT_DOUBLE_EQ(stock("kc_zsl", "G1"), 2.35);
+  EXPECT_DOUBLE_EQ(goods("g_kc", "G1"), 2.35);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where g_sn='G1'"), 2.35);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(OpeningStockTest, CorrectionMovesTheEntryRowByTheChangeAndWalksTheLedger) {
   ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), "");
   const double zje0 = monthFigure("js_zje");
