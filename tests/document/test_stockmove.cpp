@@ -32,6 +32,14 @@ struct Side {
   double factor;  // base units per line unit of the source line
 };
 
+// A pending movement of one line of qty for the source line, in the main store on the 12th.
+void PendingMove(const TStockMoveSide& s, const QString& no, qint64 sourceLine, double qty, const QString& note = {}) {
+  ASSERT_EQ(AddStockMoveLine(s, no, sourceLine, qty, QStringLiteral("admin"), QStringLiteral("2025-01-12")), "");
+  const QString partner = s.kind == QLatin1String("CK") ? QStringLiteral("K1") : QStringLiteral("S1");
+  TStockMoveHeader h{no, QStringLiteral("100001"), partner, QStringLiteral("100001"), QStringLiteral("2025-01-12"), note};
+  ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
+}
+
 class StockMove : public ::testing::TestWithParam<Side> {
 protected:
   PostingDb db;
@@ -52,12 +60,7 @@ protected:
   int closed() { return int(Num("select " + s.srcClosed + " from " + s.srcHeader + " where " + s.srcNo + "=?", {source})); }
 
   // A pending document of one line for the source line.
-  void pending(const QString& no, double qty) {
-    ASSERT_EQ(AddStockMoveLine(s, no, sourceLine(), qty, QStringLiteral("admin"), QStringLiteral("2025-01-12")), "");
-    TStockMoveHeader h{no, QStringLiteral("100001"), issue() ? QStringLiteral("K1") : QStringLiteral("S1"),
-                       QStringLiteral("100001"), QStringLiteral("2025-01-12"), QStringLiteral("备注")};
-    ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
-  }
+  void pending(const QString& no, double qty) { PendingMove(s, no, sourceLine(), qty, QStringLiteral("备注")); }
   void approved(const QString& no, double qty) {
     pending(no, qty);
     ASSERT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "");
@@ -740,8 +743,7 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
     };
     const qint64 link = qint64(saleLine("id2"));
     if (k.issued > 0) {
-      ASSERT_EQ(AddStockMoveLine(s, "CK1", link, k.issued, "admin", "2025-01-12"), "");
-      ASSERT_EQ(SaveStockMoveHeader(s, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+      PendingMove(s, "CK1", link, k.issued);
       ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
     }
     ASSERT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
@@ -841,8 +843,7 @@ TEST(StockMoveStockIn, ReturnTakesBackTheUnstockedRestOnlyInTheBooks) {
     const auto line = [](const char* column) { return Num(QStringLiteral("select %1 from tzb_jhsp where j_sn='CJ1'").arg(column)); };
     const qint64 link = qint64(line("id2"));
     if (k.stocked > 0) {
-      ASSERT_EQ(AddStockMoveLine(s, "RK1", link, k.stocked, "admin", "2025-01-12"), "");
-      ASSERT_EQ(SaveStockMoveHeader(s, {"RK1", "100001", "S1", "100001", "2025-01-12", {}}, "admin"), "");
+      PendingMove(s, "RK1", link, k.stocked);
       ASSERT_EQ(ApproveStockMove(s, "RK1", "admin"), "");
     }
     ASSERT_EQ(CheckLedgers(withStockIn).join('\n').toStdString(), "");
