@@ -108,7 +108,26 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   return res;
 }
 
+namespace {
+ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
+                               bool* askAgain);
+}  // namespace
+
 ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite) {
+  // A question that arises only inside the write (another workstation's write landed between
+  // the look and the transaction) was never answered: the write rolls back and the approval
+  // starts over, asking it. A bounded number of rounds, should the other keep writing.
+  for (int round = 0;; ++round) {
+    bool askAgain = false;
+    const ApproveOutcome o = approveOneRound(spec, number, alsoWrite, round < 3 ? &askAgain : nullptr);
+    if (!askAgain) return o;
+  }
+}
+
+namespace {
+
+ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
+                               bool* askAgain) {
   if (FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) return ApproveOutcome::NoLines;
   const QString headerSql = QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
                             spec.headerTable + QStringLiteral(" where ");
@@ -130,10 +149,14 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std
     tx.commit();
     return ApproveOutcome::AlreadyApproved;
   }
+  QStringList answered;
   if (spec.approvalChecks) {
     const QList<TDocCheck> checks = spec.approvalChecks(number, h);
     QList<TDocCheckFn> fns;
-    for (const TDocCheck& c : checks) fns << [c] { return c; };
+    for (const TDocCheck& c : checks) {
+      fns << [c] { return c; };
+      if (c.ask) answered << c.text;
+    }
     if (!RunDocChecks(fns)) return ApproveOutcome::Declined;
   }
   const qint64 id = h.field(QStringLiteral("id")).toLongLong();
@@ -152,13 +175,23 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std
       outcome = ApproveOutcome::AlreadyApproved;
       refusal = DocApprovedMeanwhileText(number);
     } else {
-      // The refusals asked before the transaction, asked again: the questions were answered.
+      // The refusals asked before the transaction, asked again; a question answered before
+      // stands, one that arose since is asked in a new round (or, past the rounds, refuses).
+      bool unanswered = false;
       if (spec.approvalChecks)
-        for (const TDocCheck& c : spec.approvalChecks(number, now))
-          if (!c.ask && !c.text.isEmpty()) {
-            refusal = c.text;
+        for (const TDocCheck& c : spec.approvalChecks(number, now)) {
+          if (c.text.isEmpty() || (c.ask && answered.contains(c.text))) continue;
+          if (c.ask && askAgain) {
+            unanswered = true;
             break;
           }
+          refusal = c.text;
+          break;
+        }
+      if (unanswered) {
+        *askAgain = true;
+        return ApproveOutcome::Declined;  // the transaction rolls back unwritten
+      }
       if (refusal.isEmpty()) {
         if (alsoWrite) alsoWrite(id);
         spec.approve(id, Session().CurOperatorName);
@@ -179,6 +212,8 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std
   if (!refusal.isEmpty()) ShowInfo(refusal);
   return outcome;
 }
+
+}  // namespace
 
 QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
                        const std::function<QString(const QString&, const QString&)>& canApprove) {

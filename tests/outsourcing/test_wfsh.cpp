@@ -2,6 +2,7 @@
 // the approval's posting (cash, partner ledger, "ws" stock rows at the order's cost with or
 // without labour, stock, average, order line, FIFO layers, month rows) with its refusals, and
 // the cancel that restores every figure.
+#include "common/onnextwrite.h"
 #include "common/refusal.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -449,6 +450,35 @@ TEST_F(WfshTest, AFineReceivedQuantityIsKeptAtTheQuantityDecimals) {
   EXPECT_EQ(Text("select ws_sl from tzb_wfshd where gl_djh=?", {no}), "2.35");
   EXPECT_EQ(ApproveReceipt(no), ApproveOutcome::Approved);
   EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// Two workstations each receive the open rest of one order line: each row looked open when it
+// was entered, and the other's approval lands the moment this one's write begins. The second
+// approval is then above the rest, and is asked as the entry would have asked: No leaves the
+// books as the first approval left them, Yes receives beyond the order.
+TEST_F(WfshTest, TheSecondOfTwoReceiptsOfTheOpenRestIsAskedAboveIt) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "answered Yes" : "answered No");
+    OutsourcingDb fresh;
+    TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+    const QString order = ApprovedOrder();
+    const QString mine = SaveReceipt({{order, 10, 2.5, 0}}, "现金", "WS250310001");
+    const QString theirs = SaveReceipt({{order, 10, 2.5, 0}}, "现金", "WS250310002");
+    QString afterTheirs;
+    OnNextWrite meanwhile(*F_DataModule, other, [&] {
+      EXPECT_EQ(ApproveReceipt(theirs), ApproveOutcome::Approved);
+      afterTheirs = DatabaseSnapshot();
+    });
+    DialogScript script;
+    script.answer(yes ? MsgResult::Yes : MsgResult::No);
+    EXPECT_EQ(ApproveOne(OutsourcingReceiptSpec(), mine), yes ? ApproveOutcome::Approved : ApproveOutcome::Declined);
+    EXPECT_TRUE(meanwhile.fired());
+    EXPECT_TRUE(script.texts().contains(kWfshOverAsk)) << script.texts().join('|').toStdString();
+    if (!yes) EXPECT_EQ(DatabaseSnapshot(), afterTheirs);
+    EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where gl_djh=?", {order}), yes ? 20 : 10);
+    EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), yes ? 20 : 10);
+    ExpectWfClean(false);
+  }
 }
 
 }  // namespace
