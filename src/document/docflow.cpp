@@ -41,6 +41,38 @@ double TSaveRequest::storedMoney(double typed, const QString& caption) {
   return posting::TypedMoney(typed);
 }
 
+namespace {
+// The selection of a document's header rows as its approval reads them (kit_status: its
+// status, 0 when empty), up to the "where" its condition follows.
+QString DocHeaderSql(const TDocSpec& spec) {
+  return QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
+         spec.headerTable + QStringLiteral(" where ");
+}
+
+// The document's header as its approval reads it.
+void OpenDocHeader(const TDocSpec& spec, const QString& number, TQuery& h) {
+  OpenQuery(h,
+            DocHeaderSql(spec) + spec.numberCol + QStringLiteral("=?") +
+                // A row document's drafts (NULL status) are nobody's pending document.
+                (spec.rowDocument ? QStringLiteral(" and ") + spec.statusCol + QStringLiteral(" is not null") : QString()) +
+                QStringLiteral(" order by ") + (spec.rowDocument ? QStringLiteral("kit_status desc, id") : QStringLiteral("id")),
+            {number});
+}
+
+// Whether the approval would ask a question, inside the write, that the operator did not answer
+// before it (asked): the save then leaves the document pending and approves it as the pending
+// list does, asking first, once the write is over.
+bool ApprovalAsksAnew(const TDocSpec& spec, const QString& number, const QStringList& asked) {
+  if (!spec.approvalChecks) return false;
+  TQuery h;
+  OpenDocHeader(spec, number, h);
+  if (h.eof()) return false;
+  for (const TDocCheck& c : spec.approvalChecks(number, h))
+    if (c.ask && !c.text.isEmpty() && !asked.contains(c.text)) return true;
+  return false;
+}
+}  // namespace
+
 TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   TSaveResult res;
   if (const QString figure = FiguresRefusal(r.figures); !figure.isEmpty()) {
@@ -48,8 +80,17 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     ShowInfo(figure);
     return res;
   }
-  if (!RunDocChecks(r.checks)) return res;
+  QStringList asked;  // the questions the operator answered before the write
+  QList<TDocCheckFn> checks;
+  for (const TDocCheckFn& f : r.checks)
+    checks << [f, &asked] {
+      const TDocCheck c = f();
+      if (c.ask && !c.text.isEmpty()) asked << c.text;
+      return c;
+    };
+  if (!RunDocChecks(checks)) return res;
   QString approveRefusal;
+  bool approveAfter = false;
   try {
     Transaction tx;  // immediate: no other program writes between the number test and the header
     RequireFigures(r.figures);
@@ -73,7 +114,11 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
       const qint64 headerId = r.write(number);
       if (r.approveOnSave) {
         const QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
-        if (can == QLatin1String("ok")) {
+        if (can == QLatin1String("ok") && ApprovalAsksAnew(spec, number, asked)) {
+          // Another workstation's write, or a figure only the approval weighs, raised a question
+          // nobody answered: saved pending, approved below once the operator has answered it.
+          approveAfter = true;
+        } else if (can == QLatin1String("ok")) {
           number = spec.approve(headerId, Session().CurOperatorName);
           res.approved = true;
         } else {
@@ -105,6 +150,7 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     res.message = approveRefusal;
     ShowInfo(approveRefusal);
   }
+  if (approveAfter) res.approved = ApproveOne(spec, res.number) == ApproveOutcome::Approved;
   return res;
 }
 
@@ -129,15 +175,8 @@ namespace {
 ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
                                bool* askAgain) {
   if (FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) return ApproveOutcome::NoLines;
-  const QString headerSql = QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
-                            spec.headerTable + QStringLiteral(" where ");
   TQuery h;
-  OpenQuery(h,
-            headerSql + spec.numberCol + QStringLiteral("=?") +
-                // A row document's drafts (NULL status) are nobody's pending document.
-                (spec.rowDocument ? QStringLiteral(" and ") + spec.statusCol + QStringLiteral(" is not null") : QString()) +
-                QStringLiteral(" order by ") + (spec.rowDocument ? QStringLiteral("kit_status desc, id") : QStringLiteral("id")),
-            {number});
+  OpenDocHeader(spec, number, h);
   if (h.eof()) return ApproveOutcome::NoLines;
   // A row document approves all its rows at once: an approved row means the number is done.
   if (spec.rowDocument && h.integer(QStringLiteral("kit_status")) == 1) return ApproveOutcome::AlreadyApproved;
@@ -165,7 +204,7 @@ ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, cons
   try {
     Transaction tx;
     TQuery now;
-    OpenQuery(now, headerSql + QStringLiteral("id=?"), {id});
+    OpenQuery(now, DocHeaderSql(spec) + QStringLiteral("id=?"), {id});
     // Another workstation deleted or approved the document since it was read: said so, as the
     // operator asked for an approval that does not happen here.
     if (now.eof()) {

@@ -481,4 +481,47 @@ TEST_F(WfshTest, TheSecondOfTwoReceiptsOfTheOpenRestIsAskedAboveIt) {
   }
 }
 
+// The same race when the receipts approve on save: the other's approval lands as this save
+// begins its write. The question nobody answered is asked once the save is over: No leaves this
+// receipt saved and pending beside the other's approval, Yes approves it beyond the order.
+TEST_F(WfshTest, AReceiptApprovedOnSaveAsksTheQuestionTheOtherWorkstationRaised) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "answered Yes" : "answered No");
+    OutsourcingDb fresh;
+    TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+    const QString order = ApprovedOrder();
+    const QString theirs = SaveReceipt({{order, 10, 2.5, 0}}, "现金", "WS250310002");
+    Session().ApproveOnSave = "1";
+    TWfshLineInput line;
+    line.order = order;
+    line.product = "P1";
+    line.link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=? and g_sn='P1'", {order}));
+    line.qty = 10;
+    line.price = 2.5;
+    ASSERT_EQ(SetReceiptLine(line), QString());
+    const QString mine = CommitStagedReceipt("WS250310001", kWfDay);
+    OnNextWrite meanwhile(*F_DataModule, other, [&] { EXPECT_EQ(ApproveReceipt(theirs), ApproveOutcome::Approved); });
+    DialogScript script;
+    script.answer(MsgResult::Yes);  // save and approve
+    script.answer(yes ? MsgResult::Yes : MsgResult::No);
+    TWfshInput in{};
+    in.number = mine;
+    in.date = kWfDay;
+    in.warehouseSn = "100001";
+    in.warehouseText = "主仓库";
+    in.handlerSn = "100001";
+    in.handlerText = "默认员工";
+    in.account = "现金";
+    const TSaveResult r = SaveOutsourcingReceipt(in);
+    EXPECT_TRUE(meanwhile.fired());
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(r.approved, yes);
+    EXPECT_TRUE(script.texts().contains(kWfshOverAsk)) << script.texts().join('|').toStdString();
+    EXPECT_EQ(Num("select count(*) from tzb_wfshd where gl_djh=? and ws_status=?", {r.number, yes ? 1 : 0}), 1);
+    EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where gl_djh=?", {order}), yes ? 20 : 10);
+    EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), yes ? 20 : 10);
+    ExpectWfClean(false);
+  }
+}
+
 }  // namespace
