@@ -1,7 +1,10 @@
 #include "salesext/loansettle.h"
+
+#include <QHash>
 #include "salesext/loanlogic.h"
 
 #include <QDate>
+#include <QHash>
 
 #include "base/datamodule.h"
 #include "base/figures.h"
@@ -264,9 +267,11 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
     // operator that saves the same staging afterwards finds nothing to save.
     if (staged.eof()) throw AppError(QStringLiteral("单据表中没有数据，不能保存！"));
     QString customer, warehouse;
+    QHash<qint64, double> returning;  // per loan line, what the staged rows bring back together
     for (; !staged.eof(); staged.next()) {
       // Read again inside the transaction: another operator may have settled the line meanwhile.
-      const TQuery l = LoanLine(staged.field(QStringLiteral("id2")).toLongLong());
+      const qint64 loanLine = staged.field(QStringLiteral("id2")).toLongLong();
+      const TQuery l = LoanLine(loanLine);
       customer = l.text(QStringLiteral("kh_sn"));
       warehouse = l.text(QStringLiteral("ck_sn"));
       RequireParties(l.text(QStringLiteral("g_sn")), warehouse, customer, hd.clerkSn);
@@ -279,7 +284,8 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
       RequireAfterLoan(l, R);
       const double q = staged.num(QStringLiteral("jh_hhsl"));
       const double max = Outstanding(l);
-      if (!(q > 0) || posting::QtyExceeds(q, max))
+      // One loan line staged twice returns what both rows bring back.
+      if (!(q > 0) || posting::QtyExceeds(returning[loanLine] += q, max))
         throw AppError(QStringLiteral("还货数量不能超过：") + QString::number(max, 'g', 15));
     }
     InsertSettlementHeader(H, customer, warehouse, hd, SanitizeName(hd.note.trimmed()));

@@ -537,6 +537,24 @@ TEST_F(LoanSettle, TheSameStagedReturnIsSavedOnce) {
   expectClean();
 }
 
+// One loan line staged twice (the picker's list named it twice): the two rows together may not
+// bring back more than is outstanding; the refusal changes nothing.
+TEST_F(LoanSettle, ALoanLineStagedTwiceReturnsNoMoreThanIsOutstanding) {
+  const QString no = lend({{"G1", 10, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a, a}, QDateTime::currentDateTime());
+  ASSERT_EQ(RowCount("tzb_khjhsptmp"), 2);
+  ExecSql("update tzb_khjhsptmp set jh_hhsl=6");
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(SaveLoanReturn(header()), "");
+  EXPECT_TRUE(d.texts().contains("还货数量不能超过：10")) << d.texts().join("|").toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 10);
+  expectClean();
+}
+
 // A conversion's settlement stays while its sale exists, approved or pending: otherwise the
 // sale approved again would take the lent goods out a second time.
 TEST_F(LoanSettle, AConversionsSettlementStaysWhileItsSaleExists) {
