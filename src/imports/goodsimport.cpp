@@ -174,6 +174,9 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
     if (!IsRealFigure(numbers.value(QStringLiteral("g_jj")) * numbers.value(QStringLiteral("g_kc"))))
       return {false, QStringLiteral("导入失败,期初金额不是有效的数值!")};
     numbers[QStringLiteral("g_zdkc")] = std::round(numbers.value(QStringLiteral("g_zdkc")));
+    // The opening stock as the goods entry keeps it (at the quantity decimals), in the goods' stock
+    // as in its opening rows.
+    numbers[QStringLiteral("g_kc")] = posting::KeptQty(numbers.value(QStringLiteral("g_kc")));
     // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;
     if (!opt.autoCode) {

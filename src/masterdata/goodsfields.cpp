@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/textutil.h"
+#include "ledger/postingutil.h"
 #include "platform/dialogs.h"
 
 #include <cmath>
@@ -85,6 +86,9 @@ QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* n) {
     return QStringLiteral("库存下限必须是不超过6位的整数！");
   n->zdkc = int(limit);
   if (n->kc < 0) return QStringLiteral("期初库存不能小于0！");
+  // The opening stock as the quantity field keeps it: the goods' stock and its opening row move
+  // by no digit the stock rows and the ledger's running stock do not keep.
+  n->kc = posting::KeptQty(n->kc);
   // Each figure within range can still make an opening value no money column holds.
   if (!IsRealFigure(n->jj * n->kc)) return QStringLiteral("期初金额不是有效的数值！");
   return {};

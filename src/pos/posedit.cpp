@@ -60,7 +60,12 @@ QString PosLineEditRefusal(const TPosLineEdit& e) {
       !r.isEmpty())
     return r;
   if (e.unitPrice < 0) return QStringLiteral("单价不能为负数，请重新输入！");
-  if (e.qty <= 0) return QStringLiteral("数量必须大于0，请重新输入！");
+  // A quantity whose base quantity keeps to 0 at the stock's decimals would sell goods that move
+  // no stock: it is refused as 0 is.
+  const double factor =
+      posting::UnitFactor(QueryNumber(QStringLiteral("select g_zhxs from tzb_lsxssp where id=?"), {e.lineId}));
+  if (e.qty <= 0 || posting::PerUnitStockQty(factor, e.qty) <= 0)
+    return QStringLiteral("数量必须大于0，请重新输入！");
   const QString minText = Session().MinSaleDiscount.isEmpty() ? QStringLiteral("0") : Session().MinSaleDiscount;
   if (e.rate < minText.toDouble())
     return QStringLiteral("商品的最低折扣为：“") + minText + QStringLiteral("”，\r\n\r\n打折率不能低于最低折扣！");

@@ -1,5 +1,6 @@
 // New goods from a workbook bound by header, and the positional imports of prices, shelves
 // and extra units.
+#include "base/session.h"
 #include "common/testdb.h"
 #include "imports/goodsimport.h"
 #include "imports/importfixture.h"
@@ -68,6 +69,21 @@ TEST_F(GoodsImportTest, ImportsRowsWithOpeningStockAndReportsEachRow) {
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=10 and gl_je=25", {codes[0]}), 1);
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=0", {codes[1]}), 1);
   EXPECT_EQ(RowCount("tzb_ggxh", "gg_name='500ml'"), 1);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
+// A workbook's opening stock is kept at the quantity decimals, in the goods' stock as in the
+// opening rows, so that the books agree.
+TEST_F(GoodsImportTest, OpeningStockKeepsTheQuantityDecimals) {
+  Session().QtyDecimals = 2;
+  const ExcelSheet sheet = prepare({{"商品名称", "单位", "预设进价", "期初库存"},
+                                    {"细一", "瓶", 2.0, 1.2345},
+                                    {"细二", "瓶", 3.0, 0.0049}},
+                                   inDefaultClass());
+  EXPECT_EQ(ImportGoods(sheet, inDefaultClass()).imported, 2);
+  EXPECT_DOUBLE_EQ(QueryNumber("select g_kc from tzb_goods where g_name='细一'"), 1.23);
+  EXPECT_DOUBLE_EQ(QueryNumber("select g_kc from tzb_goods where g_name='细二'"), 0);
+  EXPECT_EQ(RowCount("tzb_kcsp", "kc_sl not in (1.23, 0)"), 0);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 

@@ -159,6 +159,34 @@ TEST_F(GoodsEntryTest, BadInputIsRefusedWithoutWriting) {
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
+// The opening stock of a new goods item is kept as the quantity field keeps it: the goods' stock
+// and the opening row agree with the stock row the ledger walks, and a figure that keeps to 0
+// brings in nothing.
+TEST_F(GoodsEntryTest, OpeningStockKeepsTheQuantityDecimals) {
+  const struct {
+    int decimals;
+    const char* typed;
+    double kept;
+  } cases[] = {{2, "1.2345", 1.23}, {2, "0.0049", 0}, {4, "1.23456", 1.2346}};  // the finer book last: the check reads every goods at its decimals
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session().QtyDecimals = c.decimals;
+    const QString sn = QStringLiteral("FQ%1").arg(++n);
+    GoodsInput in = Input(sn, QStringLiteral("细数%1").arg(n));
+    in.jj = "2";
+    in.kc = c.typed;
+    DialogScript s;
+    ASSERT_TRUE(SaveNewGoods(in).saved) << s.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(QueryNumber("select g_kc from tzb_goods where g_sn=?", {sn}), c.kept);
+    EXPECT_EQ(RowCount("tzb_kcsp", "g_sn=? and kc_sl<>?", {sn, c.kept}), 0);
+    EXPECT_EQ(RowCount("tzb_goodslist", "g_sn=? and gl_sl<>?", {sn, c.kept}), 0);
+    LedgerCheckOptions o;
+    o.qtyDecimals = c.decimals;
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join("\n").toStdString();
+  }
+}
+
 TEST_F(GoodsEntryTest, QuestionsDecide) {
   AddGoods("A1", "扳手");
   ExecSql("update tzb_goods set g_sptm = '123' where g_sn = 'A1'");

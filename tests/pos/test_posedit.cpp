@@ -197,3 +197,29 @@ TEST_F(PosEditTest, TheBaseQuantityOfATillLineKeepsTheStocksDecimals) {
   EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.5);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
+
+// A quantity whose base quantity keeps to 0 at the stock's decimals would sell goods that move no
+// stock: it is refused as 0 is, on a line of the base unit and on one of a fractional unit, and
+// the line stays as it was.
+TEST_F(PosEditTest, AQuantityWhoseBaseQuantityKeepsToZeroIsRefused) {
+  Session().QtyDecimals = 2;
+  ExecSql(QStringLiteral("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_sj, g_lsj) values ('G1','盒','69010',0.3333,3,4)"));
+  number = PosDb::add(number, QStringLiteral("6901"));
+  number = PosDb::add(number, QStringLiteral("69010"));
+  const int base = int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_zhxs=1"), {number}));
+  const int box = int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_zhxs<>1"), {number}));
+  const struct {
+    int line;
+    double qty;
+  } cases[] = {{base, 0.0004}, {box, 0.001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.qty);
+    TPosLineEdit e = LoadPosLineEdit(number, c.line);
+    const double before = col(c.line, "ls_sl");
+    e.qty = c.qty;
+    EXPECT_EQ(PosLineEditRefusal(e), QStringLiteral("数量必须大于0，请重新输入！"));
+    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_DOUBLE_EQ(col(c.line, "ls_sl"), before);
+    EXPECT_GT(col(c.line, "ls_zsl"), 0);
+  }
+}
