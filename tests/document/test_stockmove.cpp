@@ -65,6 +65,21 @@ protected:
     pending(no, qty);
     ASSERT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "");
   }
+  // A second approved source of 3 of G1 on the 11th, in the warehouse; its number.
+  QString secondSource(const QString& warehouse) {
+    DocHead h;
+    h.no = issue() ? "XS2" : "CJ2";
+    h.date = "2025-01-11";
+    h.partner = issue() ? "K1" : "S1";
+    h.warehouse = warehouse;
+    h.due = 3 * 8;
+    const DocLine line{"G1", 3, 8, f, 5, {}, 0};
+    if (issue())
+      ApproveSalesDoc(db.saveSale(h, {line}), "admin");
+    else
+      ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
+    return h.no;
+  }
   LedgerCheckOptions allMoved() const { return LedgerCheckOptions{2, 2, 2, true, false}; }
 };
 
@@ -121,16 +136,7 @@ TEST_P(StockMove, TheMonthRowHoldsTheBookStockWhetherOrNotTheGoodsMoved) {
     EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
   };
   expectRebuilt("source approved");
-  DocHead h;
-  h.no = issue() ? "XS2" : "CJ2";
-  h.date = "2025-01-11";
-  h.partner = issue() ? "K1" : "S1";
-  h.due = 3 * 8;
-  const DocLine line{"G1", 3, 8, f, 5, {}, 0};
-  if (issue())
-    ApproveSalesDoc(db.saveSale(h, {line}), "admin");
-  else
-    ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
+  secondSource("100001");
   expectRebuilt("second source approved");
   approved(s.kind + "1", 6);
   expectRebuilt("moved in part");
@@ -657,18 +663,8 @@ TEST_P(StockMove, ALineItsSourceDoesNotHoldInItsWarehouseIsRefused) {
   db.addWarehouse("100002", "二号仓");
   db.addGoods("G2", "螺母", 5);
   db.openingStock("G1", "100002", "2025-01-01", 50, 5);
-  DocHead h;
-  h.no = issue() ? "XS2" : "CJ2";
-  h.date = "2025-01-11";
-  h.partner = issue() ? "K1" : "S1";
-  h.warehouse = "100002";
-  h.due = 3 * 8;
-  const DocLine line{"G1", 3, 8, f, 5, {}, 0};
-  if (issue())
-    ApproveSalesDoc(db.saveSale(h, {line}), "admin");
-  else
-    ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
-  const qint64 otherLine = Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {h.no});
+  const QString second = secondSource("100002");
+  const qint64 otherLine = Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {second});
   QString no;
   const struct {
     const char* what;
@@ -677,7 +673,7 @@ TEST_P(StockMove, ALineItsSourceDoesNotHoldInItsWarehouseIsRefused) {
   } cases[] = {
       {"a line of another warehouse's source",
        [&] { ASSERT_EQ(AddStockMoveLine(s, no, otherLine, 1, "admin", "2025-01-12"), ""); },
-       s.srcKindName + "【" + h.no + "】的仓库不是本" + s.docWord + "的仓库，不能" + s.moveWord + "，请检查！"},
+       s.srcKindName + "【" + second + "】的仓库不是本" + s.docWord + "的仓库，不能" + s.moveWord + "，请检查！"},
       {"a line whose goods is not its source line's",
        [&] { ExecSql("update " + s.lines + " set g_sn='G2' where gl_djh=?", {no}); },
        s.srcKindName + "【" + source + "】中没有该行商品【G2】，不能" + s.moveWord + "，请检查！"},
