@@ -161,15 +161,7 @@ private:
   static bool saveReceipt(const QString& no) {
     DialogScript script;
     for (int i = 0; i < 3; ++i) script.answer(MsgResult::Yes);
-    TWfshInput in;
-    in.number = no;
-    in.date = kWfDay;
-    in.warehouseSn = "100001";
-    in.warehouseText = "主仓库";
-    in.handlerSn = "100001";
-    in.handlerText = "默认员工";
-    in.account = "现金";
-    return SaveOutsourcingReceipt(in).saved;
+    return SaveOutsourcingReceipt(ReceiptHeader(no)).saved;
   }
 
   OutsourcingDb db_;

@@ -31,20 +31,6 @@ struct RcvLine {
 };
 
 // A receipt entered as the window does: each line picked and staged, OK, then saved pending.
-// The header the entry window saves a receipt with: main store, default handler, the account.
-TWfshInput ReceiptHeader(const QString& no, const QString& account) {
-  TWfshInput in;
-  in.number = no;
-  in.date = kWfDay;
-  in.warehouseSn = "100001";
-  in.warehouseText = "主仓库";
-  in.handlerSn = "100001";
-  in.handlerText = "默认员工";
-  in.account = account;
-  in.note = "收货";
-  return in;
-}
-
 QString SaveReceipt(const QList<RcvLine>& lines, const QString& account = "现金", const QString& shown = "WS250310001") {
   for (const RcvLine& l : lines) {
     TWfshLineInput in;
@@ -61,7 +47,7 @@ QString SaveReceipt(const QList<RcvLine>& lines, const QString& account = "现�
   const QString no = CommitStagedReceipt(shown, kWfDay);
   DialogScript script;
   script.answer(MsgResult::Yes);
-  const TSaveResult r = SaveOutsourcingReceipt(ReceiptHeader(no, account));
+  const TSaveResult r = SaveOutsourcingReceipt(ReceiptHeader(no, account, "收货"));
   EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
   return r.number;
 }

@@ -8,12 +8,28 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/stockpost.h"
 #include "outsourcing/wfjglogic.h"
+#include "outsourcing/wfshlogic.h"
 #include "platform/dialogs.h"
 #include "production/prodfixture.h"
 
 #include <gtest/gtest.h>
 
 inline const QString kWfDay = QStringLiteral("2025-03-10");
+
+// The header the entry window saves a goods receipt with: main store, default handler, the account.
+inline TWfshInput ReceiptHeader(const QString& no, const QString& account = QStringLiteral("现金"),
+                                const QString& note = {}) {
+  TWfshInput in;
+  in.number = no;
+  in.date = kWfDay;
+  in.warehouseSn = QStringLiteral("100001");
+  in.warehouseText = QStringLiteral("主仓库");
+  in.handlerSn = QStringLiteral("100001");
+  in.handlerText = QStringLiteral("默认员工");
+  in.account = account;
+  in.note = note;
+  return in;
+}
 
 class OutsourcingDb : public ProductionDb {
 public:
