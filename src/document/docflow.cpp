@@ -89,6 +89,7 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
       return c;
     };
   if (!RunDocChecks(checks)) return res;
+  if (r.approveOnSave && r.answeredAtEntry) asked << r.answeredAtEntry(r.number);
   QString approveRefusal;
   bool approveAfter = false;
   try {
@@ -150,30 +151,45 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     res.message = approveRefusal;
     ShowInfo(approveRefusal);
   }
-  if (approveAfter) res.approved = ApproveOne(spec, res.number) == ApproveOutcome::Approved;
+  if (approveAfter) {
+    QString approvedNumber = res.number;
+    res.approved = ApproveOneAnswered(spec, res.number, asked, &approvedNumber) == ApproveOutcome::Approved;
+    if (res.approved) res.number = approvedNumber;
+  }
   return res;
 }
 
 namespace {
 ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
-                               bool* askAgain);
-}  // namespace
+                               const QStringList& answeredBefore, QString* approvedNumber, bool* askAgain);
 
-ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite) {
+ApproveOutcome approveInRounds(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
+                               const QStringList& answeredBefore, QString* approvedNumber) {
   // A question that arises only inside the write (another workstation's write landed between
   // the look and the transaction) was never answered: the write rolls back and the approval
   // starts over, asking it. A bounded number of rounds, should the other keep writing.
   for (int round = 0;; ++round) {
     bool askAgain = false;
-    const ApproveOutcome o = approveOneRound(spec, number, alsoWrite, round < 3 ? &askAgain : nullptr);
+    const ApproveOutcome o =
+        approveOneRound(spec, number, alsoWrite, answeredBefore, approvedNumber, round < 3 ? &askAgain : nullptr);
     if (!askAgain) return o;
   }
+}
+}  // namespace
+
+ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite) {
+  return approveInRounds(spec, number, alsoWrite, {}, nullptr);
+}
+
+ApproveOutcome ApproveOneAnswered(const TDocSpec& spec, const QString& number, const QStringList& answered,
+                                  QString* approvedNumber) {
+  return approveInRounds(spec, number, {}, answered, approvedNumber);
 }
 
 namespace {
 
 ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite,
-                               bool* askAgain) {
+                               const QStringList& answeredBefore, QString* approvedNumber, bool* askAgain) {
   if (FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) return ApproveOutcome::NoLines;
   TQuery h;
   OpenDocHeader(spec, number, h);
@@ -188,11 +204,12 @@ ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, cons
     tx.commit();
     return ApproveOutcome::AlreadyApproved;
   }
-  QStringList answered;
+  QStringList answered = answeredBefore;
   if (spec.approvalChecks) {
     const QList<TDocCheck> checks = spec.approvalChecks(number, h);
     QList<TDocCheckFn> fns;
     for (const TDocCheck& c : checks) {
+      if (c.ask && answeredBefore.contains(c.text)) continue;  // answered before: it stands
       fns << [c] { return c; };
       if (c.ask) answered << c.text;
     }
@@ -233,8 +250,9 @@ ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, cons
       }
       if (refusal.isEmpty()) {
         if (alsoWrite) alsoWrite(id);
-        spec.approve(id, Session().CurOperatorName);
+        const QString approved = spec.approve(id, Session().CurOperatorName);
         tx.commit();
+        if (approvedNumber) *approvedNumber = approved;
       } else {
         outcome = ApproveOutcome::Declined;
       }

@@ -34,6 +34,10 @@ struct TSaveRequest {
   // Writes the header (and the steps after it) under the number; returns the header id.
   std::function<qint64(const QString& number)> write;
   bool approveOnSave = false;
+  // With approveOnSave: the approval's questions the operator answered while entering the lines
+  // (a row dialog's), as the draft stands before the write. The approval inside the save does
+  // not count them as new, nor asks them again once the save is over.
+  std::function<QStringList(const QString& number)> answeredAtEntry;
   // With approveOnSave: "ok" lets the approval run, anything else is shown and the document
   // stays saved as pending.
   std::function<QString(const QString& number)> canApprove;
@@ -90,6 +94,10 @@ enum class ApproveOutcome {
 // the approval) and the kind's approval. A refusal found inside is shown after the rollback.
 ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number,
                           const std::function<void(qint64 headerId)>& alsoWrite = {});
+// ApproveOne for a save that approves once its write is over: the questions answered stand
+// (not asked again), and approvedNumber takes the number the approval leaves the document under.
+ApproveOutcome ApproveOneAnswered(const TDocSpec& spec, const QString& number, const QStringList& answered,
+                                  QString* approvedNumber);
 
 // Approves every listed number: a number the approval hook refuses (CanCheckDoc) is
 // reported and skipped, each of the others runs ApproveOne with its own questions.

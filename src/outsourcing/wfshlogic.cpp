@@ -1,5 +1,6 @@
 #include "document/linegate.h"
 #include "outsourcing/wfshlogic.h"
+#include "outsourcing/wftzlogic.h"
 
 #include "base/figures.h"
 #include "base/datamodule.h"
@@ -23,13 +24,29 @@ QString wfshOp() { return Session().CurOperatorName; }
 
 // Whether a row of the receipt takes more than its order line still has open (sent less
 // received and returned).
-bool wfshAboveOpenRest(const QString& number) {
+// drafts: the operator's draft rows of the number count, not its pending ones (approval).
+bool wfshAboveOpenRest(const QString& number, bool drafts = false) {
   return !QueryValue(QStringLiteral("select 1 from tzb_wfshd s join tzb_wfjgd w on w.gl_djh=s.gl_djh2 and w.g_sn=s.g_sn "
-                                    "and w.id2=s.id2 and w.wf_status=1 where s.gl_djh=? and s.ws_status=0 and "
-                                    "coalesce(s.ws_shbz,0)=0 and coalesce(s.ws_sl,0)+coalesce(w.wf_shsl,0)+"
-                                    "coalesce(w.wf_thsl,0)>coalesce(w.wf_sl,0)+0.000005 limit 1"),
-                     {number})
+                                    "and w.id2=s.id2 and w.wf_status=1 where s.gl_djh=? and ") +
+                         (drafts ? QStringLiteral("s.ws_status is null and s.a_name=?") : QStringLiteral("s.ws_status=0")) +
+                         QStringLiteral(" and coalesce(s.ws_shbz,0)=0 and coalesce(s.ws_sl,0)+coalesce(w.wf_shsl,0)+"
+                                        "coalesce(w.wf_thsl,0)>coalesce(w.wf_sl,0)+0.000005 limit 1"),
+                     drafts ? QVariantList{number, wfshOp()} : QVariantList{number})
               .isNull();
+}
+
+// The approval's questions that the operator's draft rows already raised at entry: the row
+// dialog asked above the open rest; a bulk product without an open line was entered knowingly.
+QStringList wfshAnsweredAtEntry(const QString& number, bool bulk) {
+  QStringList out;
+  if (bulk) {
+    if (const QStringList none = BulkProductsWithoutOpenLine(number); !none.isEmpty())
+      out << BulkNoOpenLineQuestion(none);
+    if (BulkAboveOpenRest(number, true)) out << kWfshOverAsk;
+  } else if (wfshAboveOpenRest(number, true)) {
+    out << kWfshOverAsk;
+  }
+  return out;
 }
 
 bool wfshMayChangePending() {
@@ -224,6 +241,7 @@ TSaveResult wfshSave(const TDocSpec& spec, const TWfshInput& in, int bulk) {
   r.checks << [in, refuseIf] { return refuseIf(in.warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };
   r.checks << [in, refuseIf] { return refuseIf(in.handlerText.isEmpty(), QStringLiteral("请选择经办人！")); };
   r.checks << SaveConfirmation(spec, approveNow);
+  r.answeredAtEntry = [bulk](const QString& number) { return wfshAnsweredAtEntry(number, bulk == 1); };
   r.write = [in, bulk](const QString& number) -> qint64 {
     ExecSql(QStringLiteral("update tzb_wfshd set ws_bfsl=0, ws_note=?, ws_status=0, ws_shbz=?, ws_checker='', ws_chkrq='', "
                            "ws_shrq=?, ws_kmmc=?, u_sn=?, ck_sn=? where gl_djh=? and a_name=? and ws_status is null"),

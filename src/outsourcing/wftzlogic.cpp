@@ -240,8 +240,7 @@ const TDocSpec& OutsourcingBulkSpec() {
       if (!refusal.isEmpty()) return {TDocCheck::refuse(refusal)};
       const QStringList none = BulkProductsWithoutOpenLine(number);
       if (!none.isEmpty())
-        return {TDocCheck::question(kWfshjzNoOpenLine + none.join(QStringLiteral("，")) +
-                                    QStringLiteral("\r\n\r\n确认审核吗？"))};
+        return {TDocCheck::question(BulkNoOpenLineQuestion(none))};
       // A return of materials may have closed part of the lines since the row was entered: a
       // product above what its processor's lines still have open is asked again, as the entry asks.
       if (BulkAboveOpenRest(number)) return {TDocCheck::question(kWfshOverAsk)};
@@ -283,12 +282,18 @@ QStringList BulkProductsWithoutOpenLine(const QString& number) {
   return out;
 }
 
-bool BulkAboveOpenRest(const QString& number) {
-  return !QueryValue(QStringLiteral("select 1 from tzb_wfshd s where s.gl_djh=? and s.ws_status=0 and coalesce(s.ws_sl,0)>"
+QString BulkNoOpenLineQuestion(const QStringList& products) {
+  return kWfshjzNoOpenLine + products.join(QStringLiteral("，")) + QStringLiteral("\r\n\r\n确认审核吗？");
+}
+
+bool BulkAboveOpenRest(const QString& number, bool drafts) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_wfshd s where s.gl_djh=? and ") +
+                         (drafts ? QStringLiteral("s.ws_status is null and s.a_name=?") : QStringLiteral("s.ws_status=0")) +
+                         QStringLiteral(" and coalesce(s.ws_sl,0)>"
                                     "coalesce((select sum(coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-coalesce(w.wf_thsl,0)) "
                                     "from tzb_wfjgd w where w.g_sn=s.g_sn and w.ghs_sn=s.ghs_sn and ") +
                          QString::fromLatin1(kWftzOpenLine) + QStringLiteral("),0)+0.000005 limit 1"),
-                     {number})
+                     drafts ? QVariantList{number, wftzOp()} : QVariantList{number})
               .isNull();
 }
 

@@ -67,7 +67,10 @@ struct TBulkStart {
 TBulkStart BulkLineStart(const QString& product, const QString& supplier);
 // Whether a row of the pending bulk receipt takes more of its product than the processor's open
 // lines still have open (sent less received and returned).
-bool BulkAboveOpenRest(const QString& number);
+// drafts: the operator's draft rows count instead of the pending ones.
+bool BulkAboveOpenRest(const QString& number, bool drafts = false);
+// The approval's question naming the bulk products without an open line.
+QString BulkNoOpenLineQuestion(const QStringList& products);
 
 enum class WfshjzLineMode { StageAdd, StageModify, Draft, Pending };
 struct TBulkLineInput {

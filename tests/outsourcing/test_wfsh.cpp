@@ -507,4 +507,34 @@ TEST_F(WfshTest, AReceiptApprovedOnSaveAsksTheQuestionTheOtherWorkstationRaised)
   }
 }
 
+// A row entered above the order (answered Yes in the row dialog) and saved with approval on
+// save: nobody else wrote, so the save approves it as it stands, without asking the entry's
+// question a second time.
+TEST_F(WfshTest, ARowEnteredAboveTheOrderIsApprovedOnSaveWithoutAskingAgain) {
+  const QString order = ApprovedOrder();
+  Session().ApproveOnSave = "1";
+  TWfshLineInput line;
+  line.order = order;
+  line.product = "P1";
+  line.link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=? and g_sn='P1'", {order}));
+  line.qty = 12;
+  line.price = 2.5;
+  {
+    DialogScript entry;
+    entry.answer(MsgResult::Yes);
+    ASSERT_EQ(SetReceiptLine(line), QString());
+    EXPECT_EQ(entry.texts(), QStringList{kWfshOverAsk});
+  }
+  const QString shown = CommitStagedReceipt("WS250310001", kWfDay);
+  DialogScript script;
+  script.answer(MsgResult::Yes);  // save and approve
+  const TSaveResult r = SaveOutsourcingReceipt(ReceiptHeader(shown, "现金"));
+  EXPECT_TRUE(r.saved);
+  EXPECT_TRUE(r.approved);
+  EXPECT_FALSE(script.texts().contains(kWfshOverAsk)) << script.texts().join('|').toStdString();
+  EXPECT_EQ(Num("select count(*) from tzb_wfshd where gl_djh=? and ws_status=1", {r.number}), 1);
+  EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where gl_djh=?", {order}), 12);
+  ExpectWfClean(false);
+}
+
 }  // namespace

@@ -519,6 +519,31 @@ TEST_P(WftzTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
+// A bulk row entered above the processor's open lines (answered Yes in the row dialog) and
+// saved with approval on save: nobody else wrote, so it is approved without the question again.
+TEST_P(WftzTest, ABulkRowEnteredAboveTheOpenLinesIsApprovedOnSaveWithoutAskingAgain) {
+  WtOrder("WF250310001", 10);
+  ExecSql("update tzb_wfjgd set wf_cb=4");
+  Session().ApproveOnSave = "1";
+  {
+    DialogScript entry;
+    entry.answer(MsgResult::Yes);
+    TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", 12, 2, 24};
+    ASSERT_EQ(SetBulkLine(in), QString());
+    EXPECT_EQ(entry.texts(), QStringList{kWfshOverAsk});
+  }
+  const QString shown = CommitStagedBulk("WS250310001", kWfDay);
+  DialogScript script;
+  script.answer(MsgResult::Yes);  // save and approve
+  const TSaveResult r =
+      SaveBulkReceipt(OutsourcingBulkSpec(), {shown, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"});
+  EXPECT_TRUE(r.saved);
+  EXPECT_TRUE(r.approved) << script.texts().join('|').toStdString();
+  EXPECT_FALSE(script.texts().contains(kWfshOverAsk)) << script.texts().join('|').toStdString();
+  EXPECT_EQ(Num("select count(*) from tzb_wfshd where gl_djh=? and ws_status=1", {r.number}), 1);
+  ExpectWfClean(fifo);
+}
+
 INSTANTIATE_TEST_SUITE_P(CostMethods, WftzTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
 
 TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductIsNamed) {
