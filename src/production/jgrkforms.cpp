@@ -337,7 +337,7 @@ TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
   ShowsDraftNumber(this, [this] { return number_; });
   setObjectName(QStringLiteral("F_Cprk"));
   setWindowTitle(kCaptionJr);
-  resize(1180, 640);
+  resize(1000, 640);  // fits a 1024×768 screen; the grids scroll their columns
   auto* v = new QVBoxLayout(this);
   cxPage = new QTabWidget;
   v->addWidget(cxPage);
