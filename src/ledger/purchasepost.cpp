@@ -332,7 +332,6 @@ void PostPurchaseReturn(const QString& docNo) {
   WriteLog(QStringLiteral("增加采购退货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));
   month.apply(D.left(7));
-  FollowRestSourcesInMonths(QStringLiteral("CT"), docNo, warehouse);
   tx.commit();
 }
 

@@ -84,16 +84,6 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
     ExecSql(QStringLiteral("update ") + L(s->returnHeader) + QStringLiteral(" set th_note='' where gl_djh=?"), {docNo});
 }
 
-void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const QString& warehouse) {
-  const Source* s = sourceOf(kind);
-  if (!s) return;
-  const QString from = VariantText(QueryValue(
-      QStringLiteral("select min(g.gl_kdrq) from tzb_goodslist g where g.ck_sn=? and g.gl_djh in (select r.gl_djh2 from ") +
-          L(s->returnLines) + QStringLiteral(" r where r.gl_djh=? and r.th_bz=? and coalesce(r.gl_djh2,'')<>'')"),
-      {warehouse, docNo, RestReturnRemark(kind)}));
-  if (!from.isEmpty()) RebuildMonthStockFigures(warehouse, from.left(7));
-}
-
 double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
                        double qty, const QString& warehouse) {
   const Source* s = sourceOf(kind);

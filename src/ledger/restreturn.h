@@ -20,11 +20,6 @@ bool IsRestReturn(const QString& kind, const QString& docNo);
 // number and id2, the header's note): approved again it is an ordinary return. Runs inside
 // the caller's transaction.
 void ReopenRestSources(const QString& kind, const QString& docNo);
-// After a rest return of the warehouse was posted: its sources' rest is closed, so the
-// warehouse's month rows from the earliest source's month on take what the ledger holds (the
-// months between the source and the return held the current stock while the rest was open).
-// Does nothing when the return holds no rest lines. Runs inside the caller's transaction.
-void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const QString& warehouse);
 
 // A return copied line by line from an approved source (a customer return from a sale, a
 // purchase return from a receipt) may come while goods issue or stock-in is on and the source

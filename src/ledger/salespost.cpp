@@ -423,7 +423,6 @@ void PostSalesReturn(const QString& docNo) {
             {D, warehouse, docNo});
   }
   month.apply(D.left(7));
-  FollowRestSourcesInMonths(QStringLiteral("XT"), docNo, warehouse);
   tx.commit();
 }
 
