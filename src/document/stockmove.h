@@ -131,8 +131,8 @@ QString StockMoveOverCheck(const TStockMoveSide& side, const QString& number);
 // (cancelled since the line was added), naming it; empty when every source stands.
 QString StockMoveSourceRefusal(const TStockMoveSide& side, const QString& number);
 // Approves the pending document in one transaction: its sources still approved, over-movement check, header marked
-// approved, current stock moved, source lines and headers marked, month row recomputed, stray
-// pending copies deleted. Returns empty when approved (or already approved), else the refusal.
+// approved, current stock moved, source lines and headers marked, stray pending copies deleted
+// (the month rows hold the book stock, which the source booked already). Returns empty when approved (or already approved), else the refusal.
 QString ApproveStockMove(const TStockMoveSide& side, const QString& number, const QString& approver);
 
 // ---------------------------------------------------------------- cancelling an approval
