@@ -9,6 +9,7 @@
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "base/sqlname.h"
+#include "base/writecheck.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -142,6 +143,28 @@ bool OperatorBoundToWarehouses() {
 }
 
 bool HasRight(const QString& module, int n) { return RoleHoldsRight(CurrentRoleSn(), module, n); }
+
+namespace {
+
+// The role of the session's account as it is stored now, read inside the caller's write;
+// empty when the account was disabled or deleted meanwhile.
+QString RoleInWrite() {
+  const TSessionState& s = Session();
+  if (s.AccountEnded) return QString();
+  if (s.CurAccountId.isEmpty()) return s.CurRoleSn;
+  const TOperatorAccount a = OperatorAccountById(s.CurAccountId);
+  return a.found && a.active ? a.roleSn : QString();
+}
+
+}  // namespace
+
+void RefuseWithoutRight(const QString& module, int n, const QString& refusal) {
+  RefuseInWrite(RoleHoldsRight(RoleInWrite(), module, n) ? QString() : refusal);
+}
+
+void RefuseUnlessAdministrator(const QString& refusal) {
+  RefuseInWrite(RoleInWrite() == kAdministratorRoleSn ? QString() : refusal);
+}
 
 void LoadSessionRightFlags() { SetRightFlags(Session(), CurrentRoleSn()); }
 

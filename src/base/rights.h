@@ -46,6 +46,16 @@ QString SessionEndedText();
 // A module name outside the nine columns raises an AppError (a programming fault).
 bool HasRight(const QString& module, int n);
 
+// The rights gate of a write, called inside the write's transaction after its questions: the
+// operator's account is read again here (not the action's earlier read), and WriteRefusal(refusal)
+// is raised unless its role holds right n of the module column, by HasRight's rules. An account
+// disabled or deleted meanwhile holds no right. A session filled without a login keeps its role.
+// Every routine that a menu or button guards with a right asks it here; the menu's check is for
+// the eye.
+void RefuseWithoutRight(const QString& module, int n, const QString& refusal);
+// The same for what only the administrator role may do.
+void RefuseUnlessAdministrator(const QString& refusal);
+
 // Sets the session's right switches (CanSeeCostPrice, CanChangeDocDate, CanSeeSalePrice,
 // CanChangeSaleCost) from the current role; a session opened by a login sets them again
 // whenever its account is read (once per user action).

@@ -4,6 +4,8 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/sqlname.h"
+#include "base/writecheck.h"
+#include <stdexcept>
 #include "base/sessionfixture.h"
 #include "platform/apperror.h"
 
@@ -154,4 +156,34 @@ TEST_F(RightsTest, ClearOperatorTempTouchesOnlyTheOperatorsRows) {
     EXPECT_EQ(RowCount(t, "a_name='admin'"), 0) << t;
     EXPECT_EQ(RowCount(t, "a_name='clerk'"), 1) << t;
   }
+}
+
+// The gate of a write reads the account as it stands when the write runs: a role edited, an
+// operator moved to another role or disabled after the action began counts at once.
+TEST_F(RightsTest, WriteGateReadsTheAccountAsItStandsInsideTheWrite) {
+  LoginAs("100002", "clerk", "100002");
+  Session().CurAccountId = QueryScalar("select id from tzb_admin where a_name = 'clerk'");
+  ASSERT_TRUE(HasRight("cggl", 1));  // the action has read the account now
+  const auto gate = [] {
+    Transaction tx;
+    RefuseWithoutRight("cggl", 1, "无权限");
+    tx.commit();
+  };
+  EXPECT_NO_THROW(gate());
+  ExecSql("update tzb_role set cggl = '0010000000' where r_sn = '100002'");  // another desk
+  EXPECT_THROW(gate(), WriteRefusal);
+  ExecSql("update tzb_role set cggl = '1010000000' where r_sn = '100002'");
+  EXPECT_NO_THROW(gate());
+  ExecSql("update tzb_admin set a_jyt = 1 where a_name = 'clerk'");
+  EXPECT_THROW(gate(), WriteRefusal);
+  ExecSql("update tzb_admin set a_jyt = 0, r_sn = '100001' where a_name = 'clerk'");
+  const auto adminGate = [] {
+    Transaction tx;
+    RefuseUnlessAdministrator("只有系统管理员可以使用");
+    tx.commit();
+  };
+  EXPECT_NO_THROW(adminGate());
+  ExecSql("update tzb_admin set r_sn = '100002' where a_name = 'clerk'");
+  EXPECT_THROW(adminGate(), WriteRefusal);
+  EXPECT_THROW(RefuseWithoutRight("cggl", 1, "x"), std::logic_error);  // outside a write
 }
