@@ -1,6 +1,7 @@
 // The shift handover window "交班小票".
 #include "pos/poshb.h"
 
+#include "base/datamodule.h"
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -141,7 +142,7 @@ QString TF_Posxs_Hb::end() const { return tedate->text().trimmed() + QLatin1Char
 
 void TF_Posxs_Hb::btnJbtjClick() {
   // Another till of the cashier may have handed over since this shift began.
-  setStart(PosHandoverStart(aname->text(), start(), end()));
+  setStart(PosHandoverFrom(aname->text(), start(), end()));
   figures_ = CountPosShift(aname->text(), start(), end());
   const TPosShiftFigures& f = figures_;
   const std::pair<QLabel*, double> shown[] = {{xj, f.cash},     {yhk, f.bank},    {wx, f.wechat},   {zfb, f.alipay},
@@ -172,7 +173,8 @@ bool TF_Posxs_Hb::btnOKClick() {
     ShowMessage(kPosShiftChanged);
     return false;
   }
-  savedEnd_ = end();
+  // The end as stored (one typed after the moment of saving was taken as now).
+  savedEnd_ = QueryScalar(QStringLiteral("select jb_endtime from tzb_poshb where id=?"), {id});
   Session().CallerModule = QStringLiteral("1");
   // The receipt of this handover, not of whichever another till saved last; a printing
   // failure is shown and leaves the saved handover as it is.

@@ -13,6 +13,9 @@
 #include <map>
 #include <tuple>
 
+// Invariants kept in files of their own.
+void CheckTillHandovers(QStringList& issues, const LedgerCheckOptions& o);
+
 namespace {
 
 // The rules written out again, on purpose without the posting library's tables.
@@ -879,5 +882,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
+  CheckTillHandovers(c.issues, options);
   return c.issues;
 }
