@@ -612,6 +612,10 @@ void TF_PosMainForm::setFilterGoods(const QString& text) {
       added(r.number);
       return;
     }
+    if (!r.refusal.isEmpty()) {
+      ShowMessage(r.refusal);
+      return;
+    }
     if (r.notFound) ShowMessage(QStringLiteral("仓库里没有所查询的商品信息，请重新输入！"));
   }
   choice_ = PosFindGoods(text, wh);

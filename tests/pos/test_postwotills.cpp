@@ -257,3 +257,52 @@ TEST(PosTwoTills, TheLinePanelRefusesAListPriceBelowZero) {
   EXPECT_THROW(ApplyPosLineEdit(e), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
+
+// A scale code whose amount buys a weight finer than the shop's two quantity decimals (0.01 at
+// 3 is 0.003 kg): the till keeps the weight it added through the checkout, the return and the
+// handover. A weight that keeps to 0 even at the stock's decimals is refused when scanned, and
+// nothing is written.
+TEST(PosTwoTills, AScaleWeightFinerThanTheQuantityDecimalsIsSoldAsAdded) {
+  PosDb db;
+  ExecSql(QStringLiteral("update tzb_goods set g_sj=3 where g_sn='G3'"));
+  TScaleLayout amount;
+  amount.layout = 2;
+  const double stockBefore = QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'"));
+  const TPosScaleResult r = PosAddScaleLine(NewPosSaleNumber(), PosDb::wh(), QStringLiteral("2412345000019"), amount);
+  ASSERT_TRUE(r.added);
+  TPosPayment pay;
+  pay.cash = 0.01;
+  const QString sold = PosCheckout(PosDb::sale(r.number, 0.01, pay));
+  EXPECT_NEAR(stockBefore - QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), 0.003, 1e-9);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select pos_sl from tzb_posxssp where gl_djh=?"), {sold}), 0.003, 1e-9);
+  EXPECT_SOUND_BOOKS();
+  // Taken back at the till, the weight comes back as it went.
+  QString ret = InitPosReturn();
+  const TPosReturnSale sale = PosLookUpSale(ret, sold);
+  TPosRefund refund;
+  refund.cash = PosReturnRefund(ret, sale.sale);
+  PosWriteReturn(ret, sale, refund.cash, refund);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), stockBefore, 1e-9);
+  EXPECT_SOUND_BOOKS();
+
+  struct Case {
+    int layout, qtyDecimals;
+    const char* code;
+    double price;
+  } refused[] = {
+      {2, 2, "2412345000019", 30},  // 0.01 at 30 buys 0.0003 kg
+      {1, 4, "2412345000049", 3},   // a scale weighing to 0.0004 kg
+  };
+  for (const Case& c : refused) {
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=? where g_sn='G3'"), {c.price});
+    TScaleLayout l;
+    l.layout = c.layout;
+    l.qtyDecimals = c.qtyDecimals;
+    const QString before = DatabaseSnapshot();
+    const TPosScaleResult z = PosAddScaleLine(NewPosSaleNumber(), PosDb::wh(), QString::fromLatin1(c.code), l);
+    EXPECT_FALSE(z.added) << c.code;
+    EXPECT_FALSE(z.notFound) << c.code;
+    EXPECT_EQ(z.refusal, QStringLiteral("数量必须大于0，请重新输入！")) << c.code;
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.code;
+  }
+}
