@@ -106,17 +106,18 @@ QString PosHandoverFrom(const QString& cashier, const QString& typedStart, const
 }
 
 QString PosHandoverStart(const QString& cashier, const QDateTime& now) {
-  const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-  // After the cashier's own last handover of today, on whichever till she saved it.
-  const QString handed = QueryScalar(
-      QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and substr(jb_endtime,1,10)=?"), {cashier, today});
-  if (!handed.isEmpty()) return SecondAfter(handed);
-  // Otherwise her first movement of today that names a moment: a receipt or a cash movement.
+  // After her last handover, on whichever till she saved it.
+  const QString handed = QueryScalar(QStringLiteral("select coalesce(max(jb_endtime),'') from tzb_poshb where a_name=?"), {cashier});
+  if (handed.left(10) == now.date().toString(QStringLiteral("yyyy-MM-dd"))) return SecondAfter(handed);
+  // Saved on an earlier day, or never: her first movement that names a moment after it, on
+  // whatever day. Takings left when a till closed without a handover, or before her first
+  // handover ever, are the next shift's, never no shift's.
   const QString first = QueryScalar(
-      QStringLiteral("select min(t) from (select min(pos_xsrq) as t from tzb_posxsd where a_name=? and"
-                     " substr(pos_xsrq,1,10)=? and length(pos_xsrq)>10 union all select min(crk_rq) from tzb_crk where"
-                     " a_name=? and substr(crk_rq,1,10)=? and length(crk_rq)>10)"),
-      {cashier, today, cashier, today});
+      QStringLiteral("select min(t) from (select min(pos_xsrq) as t from tzb_posxsd where a_name=? and pos_xsrq>? and"
+                     " length(pos_xsrq)>10 and ") +
+          PosTakingsCondition() +
+          QStringLiteral(" union all select min(crk_rq) from tzb_crk where a_name=? and crk_rq>? and length(crk_rq)>10)"),
+      {cashier, handed, cashier, handed});
   return first.isEmpty() ? now.toString(kStamp) : first;
 }
 

@@ -18,9 +18,10 @@ struct TPosShiftFigures {
 QString PosTakingsCondition(const QString& alias = {});
 
 // Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss), whatever the number of tills she
-// works on and however often they restart: one second after the end of her last handover of
-// today; with none today, her first till receipt or cash movement of today (a suspended sale,
-// stamped with the day alone, names no moment); with neither, now.
+// works on and however often they restart: one second after the end of her last handover when
+// she saved it today; otherwise (an earlier day, or never) her first till receipt or cash
+// movement after it, whatever its day: what a till closed without a handover left is the next
+// shift's. A suspended sale, stamped with the day alone, names no moment. With none, now.
 QString PosHandoverStart(const QString& cashier, const QDateTime& now);
 // The shift start the cashier screen shows: PosHandoverStart.
 QString PosShiftStart(const QString& cashier, const QDateTime& now);

@@ -1,7 +1,7 @@
 // The till against its handovers and the ledger, recomputed from the stored rows alone:
-// - every till receipt (sale or return) and cash movement of a cashier lies in at most one of
-//   her handovers; one that lies in none while a later handover of hers began after it on the
-//   same day, or that lies between two of her handovers, was never handed over;
+// - a cashier's handovers do not overlap, and every till receipt (sale or return) and cash
+//   movement of hers lies in one of them or after the last one began (one before a handover
+//   that lies in none, on whatever day, was never handed over);
 // - each handover's figures are the sums of what lies in its span;
 // - the cost the till's lines carry is what the ledger booked for them (the cashier's takings
 //   and every other till report read it), per receipt and goods.
@@ -10,6 +10,7 @@
 #include "base/datamodule.h"
 
 #include <QMap>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,30 +32,37 @@ void CheckTillSpans(QStringList& issues) {
   TQuery h;
   OpenQuery(h, "select a_name, jb_begintime, jb_endtime, id from tzb_poshb order by a_name, jb_begintime, id");
   for (const QVariantList& r : h.rows()) spans[r[0].toString()].push_back({r[1].toString(), r[2].toString(), r[3].toLongLong()});
+  // A cashier's handovers follow one another without overlap (a movement in two of them would be
+  // handed over twice: the overlap is the one report of it).
+  for (auto it = spans.constBegin(); it != spans.constEnd(); ++it) {
+    QString lastEnd;
+    for (const TillSpan& s : *it) {
+      if (!lastEnd.isEmpty() && s.begin <= lastEnd)
+        issues << QStringLiteral("cashier %1: handover from %2 overlaps the one ending %3").arg(it.key(), s.begin, lastEnd);
+      lastEnd = std::max(lastEnd, s.end);
+    }
+  }
   // Receipts and cash movements that name a moment (a suspended sale holds the day alone and is
-  // no takings; neither is a movement stamped with its day only).
+  // no takings; neither is a movement stamped with its day only). Each lies in a handover of its
+  // cashier or after the last one began: one that a later handover began after, whatever day,
+  // was left out of every handover for good.
   TQuery m;
-  OpenQuery(m, "select a_name, 'till receipt ' || gl_djh, pos_xsrq from tzb_posxsd where coalesce(pos_note,'')<>'gd' and "
+  OpenQuery(m, "select a_name, (case when pos_yfje<0 then 'till return ' else 'till sale ' end) || gl_djh, pos_xsrq from tzb_posxsd where coalesce(pos_note,'')<>'gd' and "
                "length(pos_xsrq)>10 union all select a_name, 'cash movement ' || gl_djh, crk_rq from tzb_crk where "
                "crk_flag in ('r','c') and length(crk_rq)>10 order by 1, 3");
   for (const QVariantList& r : m.rows()) {
     const auto it = spans.constFind(r[0].toString());
     if (it == spans.constEnd()) continue;
     const TillMovement mv{r[1].toString(), r[2].toString()};
-    int in = 0;
-    bool endedBefore = false;
+    bool in = false;
     const TillSpan* next = nullptr;
     for (const TillSpan& s : *it) {
-      if (s.begin <= mv.at && mv.at <= s.end) ++in;
-      if (s.end < mv.at) endedBefore = true;
+      if (s.begin <= mv.at && mv.at <= s.end) in = true;
       if (s.begin > mv.at && (!next || s.begin < next->begin)) next = &s;
     }
-    const QString who = r[0].toString();
-    if (in > 1)
-      issues << QStringLiteral("cashier %1: %2 of %3 lies in %4 handovers").arg(who, mv.what, mv.at).arg(in);
-    else if (in == 0 && next && (endedBefore || next->begin.left(10) == mv.at.left(10)))
+    if (!in && next)
       issues << QStringLiteral("cashier %1: %2 of %3 lies in no handover (the next begins %4)")
-                    .arg(who, mv.what, mv.at, next->begin);
+                    .arg(r[0].toString(), mv.what, mv.at, next->begin);
   }
 }
 

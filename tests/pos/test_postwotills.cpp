@@ -306,3 +306,29 @@ TEST(PosTwoTills, AScaleWeightFinerThanTheQuantityDecimalsIsSoldAsAdded) {
     EXPECT_EQ(DatabaseSnapshot(), before) << c.code;
   }
 }
+
+// Takings left after the last handover of an earlier day (the till was closed without handing
+// over, or the cashier never handed over before) open the next shift: today's first handover
+// counts them, and none of them lies outside every handover.
+TEST(PosTwoTills, TakingsAfterAnEarlierDaysLastHandoverOpenTheNextShift) {
+  for (const bool handedOverBefore : {true, false}) {
+    SCOPED_TRACE(handedOverBefore ? "handed over the day before" : "never handed over");
+    PosDb db;
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    if (handedOverBefore)
+      ExecSql(QStringLiteral("insert into tzb_poshb (jb_begintime, jb_endtime, a_name, jb_xsje, jb_xjje, jb_yjje, jb_sjje,"
+                             " jb_thje, jb_rkje, jb_ckje, jb_yhkje, jb_wxje, jb_zfbje, jb_czkje, jb_djqje, jb_mlje, jb_zlje)"
+                             " values (?, ?, 'amy', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+              {Stamp(yesterday.addSecs(-7200)), Stamp(yesterday.addSecs(-3600))});
+    Receipt(QStringLiteral("XS1"), Stamp(yesterday), "amy", 100);
+    ExecSql(QStringLiteral("insert into tzb_crk (gl_djh, crk_rq, crk_flag, crk_je, a_name) values ('RK1', ?, 'r', 7, 'amy')"),
+            {Stamp(yesterday.addSecs(60))});
+    EXPECT_EQ(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()).toStdString(), Stamp(yesterday).toStdString());
+    Sell("6901");
+    QThread::msleep(1100);
+    ASSERT_NE(HandOver(), 0);
+    EXPECT_DOUBLE_EQ(HandedOverSales("amy"), 110);
+    EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_rkje) from tzb_poshb")), 7);
+    EXPECT_SOUND_BOOKS();
+  }
+}
