@@ -81,8 +81,8 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   // No handover reaches past the moment it is saved: what is sold after it belongs to the next.
-  const QString now = QDateTime::currentDateTime().toString(kStamp);
-  const QString end = typedEnd > now ? now : typedEnd;
+  const QString latest = PosHandoverEnd(cashier, QDateTime::currentDateTime());
+  const QString end = typedEnd > latest ? latest : typedEnd;
   const QString from = PosHandoverFrom(cashier, start, end);
   if (from > end) throw AppError(kPosShiftHandedOver);
   if (from != start || !SameShiftFigures(CountPosShift(cashier, from, end), f)) return 0;
@@ -122,6 +122,17 @@ QString PosHandoverStart(const QString& cashier, const QDateTime& now) {
 }
 
 QString PosShiftStart(const QString& cashier, const QDateTime& now) { return PosHandoverStart(cashier, now); }
+
+QString PosHandoverEnd(const QString& cashier, const QDateTime& now) {
+  const QString at = now.toString(kStamp);
+  const QString latest = QueryScalar(
+      QStringLiteral("select max(t) from (select max(pos_xsrq) as t from tzb_posxsd where a_name=? and pos_xsrq>? and"
+                     " length(pos_xsrq)>10 and ") +
+          PosTakingsCondition() +
+          QStringLiteral(" union all select max(crk_rq) from tzb_crk where a_name=? and crk_rq>? and length(crk_rq)>10)"),
+      {cashier, at, cashier, at});
+  return latest.isEmpty() ? at : latest.left(19);
+}
 
 QString PosMovementStamp(const QString& cashier) {
   const QString now = QDateTime::currentDateTime().toString(kStamp);

@@ -25,6 +25,11 @@ QString PosTakingsCondition(const QString& alias = {});
 QString PosHandoverStart(const QString& cashier, const QDateTime& now);
 // The shift start the cashier screen shows: PosHandoverStart.
 QString PosShiftStart(const QString& cashier, const QDateTime& now);
+// Where a handover of the cashier saved now ends at the latest: now, or her latest till
+// receipt or cash movement when one is stamped later (another till whose clock is ahead, or a
+// movement stamped after a handover saved by one): the takings she holds are handed over at
+// once, not refused as handed over until this clock has caught up.
+QString PosHandoverEnd(const QString& cashier, const QDateTime& now);
 
 // Where a handover of the cashier over start..end starts: never later than her shift's start
 // now (a start typed later would leave takings before it out of every handover), and never
@@ -65,7 +70,8 @@ inline const QString kPosShiftChanged = QStringLiteral("交班期间的销售或
 // Why the amount handed over cannot be saved ("" when it can): no real amount, or below 0.
 QString PosHandedOverRefusal(double handedOver);
 // Saves the handover in one transaction; returns the row's id. Inside it the start is taken
-// as PosHandoverFrom takes it, an end after the moment of saving is taken as now, and the
+// as PosHandoverFrom takes it, an end after PosHandoverEnd (now, or a later stamped movement)
+// is taken as that, and the
 // figures are counted again
 // over the span: when either differs from what the window showed (another till of the
 // cashier handed over, sold or moved cash meanwhile) nothing is written and 0 comes back, so

@@ -12,6 +12,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/moneyrows.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -254,6 +255,7 @@ void PostSalesDoc(const QString& docNo) {
       ExecSql(QStringLiteral("update tzb_lsxssp set t_jhrq=? where gl_djh=?"), {D, docNo});
     ExecSql(QStringLiteral("update tzb_lsxssp set t_yjrq=? where gl_djh=?"), {h.text(QStringLiteral("ls_ckrq")), docNo});
   }
+  SetPosLinesPostedCost(docNo);  // a till sale's lines cost what it booked, re-costed or not
   tx.commit();
 }
 
@@ -423,6 +425,7 @@ void PostSalesReturn(const QString& docNo) {
             {D, warehouse, docNo});
   }
   month.apply(D.left(7));
+  SetPosLinesPostedCost(docNo);  // a till return's lines cost what it booked
   tx.commit();
 }
 

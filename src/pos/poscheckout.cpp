@@ -190,7 +190,6 @@ QString PosCheckout(const TPosSaleInput& in) {
   }
   const QString posted = ApproveSalesDoc(headerId, Op());
   if (posted != N) throw AppError(QStringLiteral("单号%1已被占用，请重新结账！").arg(N));
-  SetPosLinesPostedCost(N);
   if (IsTrueText(s.GoodsIssueEnabled))
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {N});
   ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {N});

@@ -128,9 +128,10 @@ void TF_Posxs_Hb::showEvent(QShowEvent* e) {
 
 void TF_Posxs_Hb::FormActivate() {
   aname->setText(Session().CurOperatorName);
-  const QDateTime now = QDateTime::currentDateTime();
-  tedate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-  tetime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+  // Now, or the cashier's latest movement when another till's clock stamped it later.
+  const QString end = PosHandoverEnd(aname->text(), QDateTime::currentDateTime());
+  tedate->setText(end.left(10));
+  tetime->setText(end.mid(11, 8));
   cxPageControl->setCurrentIndex(0);
   chkPrin->setChecked(false);
   btnJbtjClick();

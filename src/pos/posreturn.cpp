@@ -366,7 +366,6 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double ty
                                    {"th_jsfs", 1},            {"th_hkje", 0},           {"th_kmmc", QStringLiteral("现金")},
                                    {"th_qk", 1}});
   PostSalesReturn(number);
-  SetPosLinesPostedCost(number);
   ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {number});
   ExecSql(QStringLiteral("delete from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
           {number, Op(), PosWorkstation()});
