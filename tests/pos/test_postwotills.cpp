@@ -9,6 +9,9 @@
 #include "ledger/poscash.h"
 #include "ledger/poshandover.h"
 #include "ledger/purchasepost.h"
+#include "ledger/tzbsync.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 #include "platform/apperror.h"
 #include "pos/posedit.h"
 #include "pos/posreturn.h"
@@ -331,4 +334,58 @@ TEST(PosTwoTills, TakingsAfterAnEarlierDaysLastHandoverOpenTheNextShift) {
     EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_rkje) from tzb_poshb")), 7);
     EXPECT_SOUND_BOOKS();
   }
+}
+
+// Two units of one goods on one receipt, re-costed at approval, re-priced later by a back-dated
+// receipt, part of it taken back, and an un-handed-over return cancelled in the back office: at
+// every step each till line costs its share, by base quantity, of what the ledger booked.
+TEST(PosTwoTills, TwoUnitsOfOneGoodsCostTheirShareOfWhatTheLedgerBooked) {
+  PosDb db;
+  Session().SyncCostOnSalesApproval = QStringLiteral("1");
+  db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+  ExecSql(QStringLiteral("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_sj, g_lsj) values ('G1','盒','69010',10,95,110)"));
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("69010"));
+  n = PosDb::add(n, QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6901"));
+  const auto receive = [&](const char* no, const QString& date, double price) {
+    DocHead r;
+    r.no = QString::fromLatin1(no);
+    r.date = date;
+    r.partner = QStringLiteral("S1");
+    r.due = r.paid = 30 * price;
+    ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 30, price}}), QStringLiteral("admin"));
+  };
+  receive("CJ1", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), 11);
+  const double due = PosTotalText(n).toDouble();
+  TPosPayment pay;
+  pay.cash = due;
+  const QString sold = PosCheckout(PosDb::sale(n, due, pay));
+  const auto lineCosts = [&](const QString& no) {
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select sum(case when g_zhxs=10 then pos_zcb else 0 end), sum(case when g_zhxs=10 then 0 else"
+                                " pos_zcb end) from tzb_posxssp where gl_djh=? and g_sn='G1'"),
+              {no});
+    return std::pair<double, double>{q.value(0).toDouble(), q.value(1).toDouble()};
+  };
+  const auto [box, pieces] = lineCosts(sold);
+  EXPECT_NEAR(box, 5 * pieces, 0.01);  // ten base units against two
+  EXPECT_SOUND_BOOKS();
+  // A receipt dated before the sale at a much lower price; the cost sync re-prices the sale.
+  const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  receive("CJ2", yesterday, 1);
+  RunCostSync({{QStringLiteral("G1"), PosDb::wh()}}, true, yesterday);
+  EXPECT_LT(lineCosts(sold).first, box - 0.01);
+  EXPECT_SOUND_BOOKS();
+  QString ret = InitPosReturn();
+  const TPosReturnSale sale = PosLookUpSale(ret, sold);
+  TPosRefund refund;
+  refund.cash = PosReturnRefund(ret, sale.sale);
+  PosWriteReturn(ret, sale, refund.cash, refund);
+  EXPECT_SOUND_BOOKS();
+  DialogScript d;
+  for (int i = 0; i < 4; ++i) d.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostDocument(ret);
+  EXPECT_EQ(Session().UnpostResult, QStringLiteral("ok")) << d.lastText().toStdString();
+  EXPECT_SOUND_BOOKS();
 }
