@@ -68,6 +68,16 @@ QString PosHandedOverRefusal(double handedOver) {
 namespace {
 const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The first ("min") or latest ("max") moment after `after` at which the cashier took or moved
+// money at a till: a receipt that counts as takings or a cash movement, stamped with a time.
+QString MovementAfter(const QString& cashier, const QString& after, const QString& which) {
+  return QueryScalar(QStringLiteral("select %1(t) from (select %1(pos_xsrq) as t from tzb_posxsd where a_name=? and"
+                                    " pos_xsrq>? and length(pos_xsrq)>10 and %2 union all select %1(crk_rq) from tzb_crk"
+                                    " where a_name=? and crk_rq>? and length(crk_rq)>10)")
+                         .arg(which, PosTakingsCondition()),
+                     {cashier, after, cashier, after});
+}
+
 // One second after a stored moment; the moment itself when it names none.
 QString SecondAfter(const QString& at) {
   const QDateTime t = QDateTime::fromString(at.left(19), kStamp);
@@ -112,12 +122,7 @@ QString PosHandoverStart(const QString& cashier, const QDateTime& now) {
   // Saved on an earlier day, or never: her first movement that names a moment after it, on
   // whatever day. Takings left when a till closed without a handover, or before her first
   // handover ever, are the next shift's, never no shift's.
-  const QString first = QueryScalar(
-      QStringLiteral("select min(t) from (select min(pos_xsrq) as t from tzb_posxsd where a_name=? and pos_xsrq>? and"
-                     " length(pos_xsrq)>10 and ") +
-          PosTakingsCondition() +
-          QStringLiteral(" union all select min(crk_rq) from tzb_crk where a_name=? and crk_rq>? and length(crk_rq)>10)"),
-      {cashier, handed, cashier, handed});
+  const QString first = MovementAfter(cashier, handed, QStringLiteral("min"));
   return first.isEmpty() ? now.toString(kStamp) : first;
 }
 
@@ -125,12 +130,7 @@ QString PosShiftStart(const QString& cashier, const QDateTime& now) { return Pos
 
 QString PosHandoverEnd(const QString& cashier, const QDateTime& now) {
   const QString at = now.toString(kStamp);
-  const QString latest = QueryScalar(
-      QStringLiteral("select max(t) from (select max(pos_xsrq) as t from tzb_posxsd where a_name=? and pos_xsrq>? and"
-                     " length(pos_xsrq)>10 and ") +
-          PosTakingsCondition() +
-          QStringLiteral(" union all select max(crk_rq) from tzb_crk where a_name=? and crk_rq>? and length(crk_rq)>10)"),
-      {cashier, at, cashier, at});
+  const QString latest = MovementAfter(cashier, at, QStringLiteral("max"));
   return latest.isEmpty() ? at : latest.left(19);
 }
 
