@@ -228,6 +228,7 @@ TEST(PosTwoTills, TheTillsRightIsAskedInsideEachWrite) {
   EXPECT_TRUE(refused([&] { PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 3}); }));
   EXPECT_TRUE(refused([&] { SavePosCash(true, 5, NextPosCashNumber(true)); }));
   EXPECT_TRUE(refused([&] { SavePosCash(false, 5, NextPosCashNumber(false)); }));
+  EXPECT_EQ(DatabaseSnapshot(), before);
   QString ret = InitPosReturn();
   const TPosReturnSale sale = PosLookUpSale(ret, sold);
   const QString beforeReturn = DatabaseSnapshot();
@@ -242,7 +243,6 @@ TEST(PosTwoTills, TheTillsRightIsAskedInsideEachWrite) {
   s.CurAccountId.clear();
   s.CurRoleSn = QStringLiteral("100001");
   EXPECT_SOUND_BOOKS();
-  (void)before;
 }
 
 // The line panel refuses a list price below zero, as its dialog does.
