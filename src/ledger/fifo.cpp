@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ void rematchTakersOf(const QString& receiptNo, qint64 layerLink, const QString& 
     ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "
                            "from tzb_lsxssp where gl_djh=?) where gl_djh=?"),
             {m.docNo, m.docNo});
+    SetPosLinesPostedCost(m.docNo);
   }
 }
 

@@ -1,4 +1,6 @@
 #include "ledger/unpost.h"
+
+#include "ledger/poshandover.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/tzbsync.h"
 #include "ledger/stockshort.h"
@@ -654,7 +656,11 @@ QString refuseReturnStanding(const QString& ret) {
          QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
 }
 
+// A till receipt its cashier has handed over stays: its takings are in the handover's figures.
+QString refuseHandedOver(const QString& no) { return PosReceiptHandedOverRefusal(no); }
+
 QString refuseIssued(const QString& no) {
+  if (const QString handed = PosReceiptHandedOverRefusal(no); !handed.isEmpty()) return handed;
   const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
   if (!rest.isEmpty()) return rest;
   const QString returned = refuseReturned(no);
@@ -1027,6 +1033,7 @@ const UnpostSpec& specXT() {
         "l.th_bz='取消出库' and coalesce(l.gl_djh2,'')<>'') then 0 when coalesce(g.gl_sysl,0)<>0 then "
         "g.gl_sl*(g.gl_sysl-coalesce(g.gl_qxsl,0))/g.gl_sysl else g.gl_sl end";
     s.after = restReturnAfter;
+    s.refusal = refuseHandedOver;
     s.soldCounter = true;
     s.xsplDelta = -1;  // the return's approval counted the goods as used on the sales side
     s.resetExtra = "th_qk=0, th_hkje=0";

@@ -13,6 +13,9 @@
 #include <map>
 #include <tuple>
 
+// Invariants kept in files of their own.
+void CheckTillHandovers(QStringList& issues, const LedgerCheckOptions& o);
+
 namespace {
 
 // The rules written out again, on purpose without the posting library's tables.
@@ -692,30 +695,7 @@ struct Checker {
     for (const QVariantList& x : r.rows())
       if (std::fabs(num(x[2])) > std::fabs(num(x[3])) + 1e-6)
         issues << QStringLiteral("sale %1 goods %2: returned %3 of %4 sold").arg(x[0].toString(), x[1].toString()).arg(num(x[2])).arg(num(x[3]));
-    // A cashier's handovers follow one another without overlap, and every stored till sale
-    // between two of them lies inside one.
-    TQuery h;
-    OpenQuery(h, "select a_name, jb_begintime, jb_endtime, id from tzb_poshb order by a_name, jb_begintime, id");
-    QString cashier, lastEnd;
-    for (const QVariantList& x : h.rows()) {
-      const QString who = x[0].toString(), begin = x[1].toString(), end = x[2].toString();
-      if (who != cashier) {
-        cashier = who;
-        lastEnd.clear();
-      } else if (!lastEnd.isEmpty()) {
-        if (begin <= lastEnd)
-          issues << QStringLiteral("cashier %1: handover from %2 overlaps the one ending %3").arg(who, begin, lastEnd);
-        else {
-          TQuery s;
-          OpenQuery(s, "select gl_djh, pos_xsrq from tzb_posxsd where a_name=? and coalesce(pos_note,'')<>'gd' and "
-                       "pos_xsrq>? and pos_xsrq<? order by id",
-                    {who, lastEnd, begin});
-          for (const QVariantList& y : s.rows())
-            issues << QStringLiteral("cashier %1: till sale %2 of %3 lies in no handover").arg(who, y[0].toString(), y[1].toString());
-        }
-      }
-      lastEnd = std::max(lastEnd, end);
-    }
+    // The handover spans are CheckTillHandovers'.
   }
 
   // ---- names and codes ----
@@ -879,5 +859,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
+  CheckTillHandovers(c.issues, options);
   return c.issues;
 }
