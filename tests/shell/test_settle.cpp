@@ -425,16 +425,18 @@ TEST_F(SettleTest, AnErrorLeavesTheBooksAsTheyWere) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 2);
 }
 
-// A cut-off after today would settle documents still to come; a run that found nothing is
-// still known, so that the same date is asked about again.
-TEST_F(SettleTest, FutureDateIsRefusedAndAnEmptyRunStaysOnRecord) {
+// A cut-off after today would settle documents still to come, and today's would refuse every
+// approval and till sale for the rest of the day; a run that found nothing is still known, so
+// that the same date is asked about again.
+TEST_F(SettleTest, TodayOrLaterIsRefusedAndAnEmptyRunStaysOnRecord) {
   const QString before = DatabaseSnapshot();
   EXPECT_THROW(RunSettlement(QDate(2025, 6, 2), QDate(2025, 6, 1)), AppError);
-  {
+  EXPECT_THROW(RunSettlement(QDate(2025, 6, 1), QDate(2025, 6, 1)), AppError);
+  for (int days : {0, 1}) {
     DialogScript s;
     s.answer(MsgResult::Yes);
-    EXPECT_FALSE(SettleWithQuestions(QDate::currentDate().addDays(1), false));
-    EXPECT_EQ(s.lastText(), QStringLiteral("结算日期不能晚于今天！"));
+    EXPECT_FALSE(SettleWithQuestions(QDate::currentDate().addDays(days), false));
+    EXPECT_EQ(s.lastText(), QStringLiteral("结算日期必须早于今天！"));
     EXPECT_EQ(s.shown().size(), 1u);
   }
   EXPECT_EQ(DatabaseSnapshot(), before);
