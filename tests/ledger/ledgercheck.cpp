@@ -13,6 +13,12 @@
 #include <map>
 #include <tuple>
 
+// Settled books (ledgercheck_settled.cpp).
+QString SettledCutoff();
+QSet<QString> SettledDocuments();
+QHash<QString, double> SettledMatches();
+void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o);
+
 namespace {
 
 // The rules written out again, on purpose without the posting library's tables.
@@ -314,6 +320,7 @@ struct Checker {
               {kPseudo});
     for (const QVariantList& r : m.rows()) issues << QStringLiteral("receipt row %1/%2 has no layer").arg(r[0].toString(), r[1].toString());
     // A sales line costs what its matches took (and no more than its quantity is matched).
+    const QSet<QString> settledSales = SettledDocuments();
     TQuery s;
     OpenQuery(s, "select l.gl_djh, l.id2, l.ls_zsl, l.ls_zcb, (select coalesce(sum(c.gl_sl),0) from tzb_cklist c where "
                  "c.gl_djh=l.gl_djh and c.ckid=l.id2), (select coalesce(sum(c.gl_sl*c.gl_cbj),0) from tzb_cklist c "
@@ -326,7 +333,8 @@ struct Checker {
       const double qty = num(r[2]), matched = num(r[4]);
       if (matched > qty + o.tolerance) issues << where + " matched beyond its quantity";
       if (std::fabs(matched - qty) <= o.tolerance) expect(where + " FIFO cost", num(r[3]), round(num(r[5]), o.totalsDecimals));
-      expect(where + " ledger cost", num(r[6]), num(r[3]));
+      // A settled sale's ledger row is folded into the carried rows.
+      if (!(r[6].isNull() && settledSales.contains(r[0].toString()))) expect(where + " ledger cost", num(r[6]), num(r[3]));
     }
   }
 
@@ -406,6 +414,10 @@ struct Checker {
       f.qty = std::fabs(f.qty);
       f.amount = std::fabs(f.amount);
     }
+    // A settled document that stays (open business) moved its goods before the cut-off: they are
+    // in the carried rows, and CheckSettledBooks holds that it has no rows of its own.
+    for (auto it = want.begin(); it != want.end();)
+      it = settled.contains(it->first[0]) && !got.count(it->first) ? want.erase(it) : std::next(it);
     std::map<QStringList, bool> keys;
     for (const auto& [key, f] : want) keys[key] = true;
     for (const auto& [key, f] : got) keys[key] = true;
@@ -421,7 +433,10 @@ struct Checker {
     }
   }
 
+  QSet<QString> settled;  // approved documents dated in settled books
+
   void documentLines() {
+    settled = SettledDocuments();
     linesAgainstRows("sale",
                      "select l.gl_djh, l.g_sn, h.ck_sn, l.ls_zsl, l.ls_zje from tzb_lsxssp l join tzb_lsxsd h on "
                      "h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>?",
@@ -837,6 +852,10 @@ struct Checker {
     TQuery m;
     OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
     for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
+    // A settled document's leaving rows are folded into the carried rows: they took what its
+    // matches took.
+    const QHash<QString, double> settledMatches = SettledMatches();
+    for (auto it = settledMatches.cbegin(); it != settledMatches.cend(); ++it) unmatched[it.key()] += it.value();
     TQuery g;
     OpenQuery(g, "select g_sn, gl_flag, gl_sl from tzb_goodslist where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows()) {
@@ -879,5 +898,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
+  CheckSettledBooks(c.issues, options);
   return c.issues;
 }
