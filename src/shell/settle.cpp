@@ -274,7 +274,24 @@ void RecordLastRows(const QString& table, const QString& keys, const QString& da
 const QString kPendingInvoice = QStringLiteral("coalesce(fp_check,0)=0");
 const QString kPendingCash = QStringLiteral("coalesce(xj_chk,'')='0'");
 
+// Under FIFO an opening entry's layer names its ledger row by id, and so do what took from the
+// layer and what a lowering entry took. The carry-forward folds every row up to the cut-off: the
+// place's last row becomes its carried row, which stands for all of them, its stock in the
+// settled layers. A layer still naming that row would pass for the carried row's own (an opening
+// entry's correction would rewrite the settled layer with the carried figures, its deletion
+// delete the layer). So a layer of a folded entry names no row after the settlement: its link
+// is negated (still unique, no ledger row's id), and the matches with it.
+void DetachFoldedOpeningLayers(const QString& cutoff) {
+  const QString folded = QStringLiteral(
+      " in (select id from tzb_goodslist where gl_kdrq<=?1 and gl_flag='qc' and coalesce(gl_djh,'')='')");
+  ExecSql(QStringLiteral("update tzb_cklist set rkid=-rkid where coalesce(gl_djh2,'')='' and rkid") + folded, {cutoff});
+  ExecSql(QStringLiteral("update tzb_cklist set ckid=-ckid where coalesce(gl_djh,'')='' and gl_flag='qc' and ckid") + folded,
+          {cutoff});
+  ExecSql(QStringLiteral("update tzb_rklist set id2=-id2 where coalesce(gl_djh,'')='' and id2") + folded, {cutoff});
+}
+
 void CarryForward(const QString& cutoff) {
+  DetachFoldedOpeningLayers(cutoff);
   // Stock ledger: one opening row per goods and warehouse with its running figures.
   RecordLastRows(QStringLiteral("tzb_goodslist"), QStringLiteral("g_sn,ck_sn"), QStringLiteral("gl_kdrq"), {}, cutoff);
   // The value it weighs into the average is its stock at its average as it is (what

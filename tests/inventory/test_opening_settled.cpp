@@ -74,7 +74,7 @@ TEST(OpeningSettled, UnderFifoACarriedRowIsNeitherCorrectedNorDeleted) {
     Transaction tx;
     ExecSql("delete from tzb_goodslist where id=?", {carried});
     ExecSql("delete from tzb_kcsp where g_sn='G1'");
-    EXPECT_TRUE(CheckLedgers(Fifo()).join('\n').contains(QStringLiteral("goods G1: open FIFO layers 6, book stock 0")));
+    EXPECT_TRUE(CheckLedgers(Fifo()).join('\n').contains(QStringLiteral("goods G1 in 100001: settled FIFO layers, yet no carried row")));
   }
   // Business after the settlement goes on from the settled layers: 2 at 5 first.
   DocHead xs{"XS2", "2025-07-03", "K1"};

@@ -16,7 +16,8 @@
 // Settled books (ledgercheck_settled.cpp).
 QString SettledCutoff();
 QSet<QString> SettledDocuments();
-QHash<QString, double> SettledMatches();
+QHash<QString, double> SettledUnmatchedTerm();
+bool IsCarriedRow(const QString& flag, const QString& number, const QString& note);
 void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o);
 
 namespace {
@@ -852,13 +853,14 @@ struct Checker {
     TQuery m;
     OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
     for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
-    // A settled document's leaving rows are folded into the carried rows: they took what its
-    // matches took.
-    const QHash<QString, double> settledMatches = SettledMatches();
-    for (auto it = settledMatches.cbegin(); it != settledMatches.cend(); ++it) unmatched[it.key()] += it.value();
+    // Settled books: what the rows folded into the carried rows left unmatched.
+    const QHash<QString, double> settled = SettledUnmatchedTerm();
+    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[it.key()] += it.value();
     TQuery g;
-    OpenQuery(g, "select g_sn, gl_flag, gl_sl from tzb_goodslist where g_sn<>?", {kPseudo});
+    OpenQuery(g, "select g_sn, gl_flag, gl_sl, coalesce(gl_djh,''), coalesce(gl_note,'') from tzb_goodslist where g_sn<>?",
+              {kPseudo});
     for (const QVariantList& r : g.rows()) {
+      if (IsCarriedRow(r[1].toString(), r[3].toString(), r[4].toString())) continue;
       const QString f = r[1].toString().toLower();
       const double q = num(r[2]);
       const double leaving = kIn.contains(f) ? -q : kOut.contains(f) ? q : 0.0;

@@ -3,8 +3,10 @@
 // holds of them, on its own terms:
 // - an approved document dated up to the cut-off that stays (open business) has no ledger rows
 //   of its own: its goods are in the carried rows, and rows of it beside them would count twice;
-// - what the matches of settled documents took, their folded leaving rows took (see
-//   SettledMatches).
+// - what the folded rows left unmatched is what their layers opened less the stock carried and
+//   what their matches took (see SettledUnmatchedTerm);
+// - a warehouse where settled business opened layers has its carried row: the carried stock
+//   stands in those layers, and a place without it would hold layers for stock it no longer has.
 #include "base/datamodule.h"
 #include "ledger/ledgercheck.h"
 
@@ -38,9 +40,14 @@ const Kind kKinds[] = {
 }  // namespace
 
 QString SettledCutoff() {
-  return QueryScalar(QStringLiteral("select max(gl_kdrq) from tzb_goodslist where gl_flag='qc' and coalesce(gl_djh,'')='' "
-                                    "and gl_note=?"),
-                     {kCarriedNote});
+  // The carried rows are dated the cut-off; books whose carried rows are all gone were still
+  // settled, as the summary says (its date is a day: up to its end).
+  const QString carried = QueryScalar(QStringLiteral("select max(gl_kdrq) from tzb_goodslist where gl_flag='qc' and "
+                                                     "coalesce(gl_djh,'')='' and gl_note=?"),
+                                      {kCarriedNote});
+  const QString summary = QueryScalar(QStringLiteral("select max(nj_year) from tzb_nj"));
+  if (carried.left(10) >= summary) return carried;
+  return summary + QStringLiteral(" 23:59:59");
 }
 
 QSet<QString> SettledDocuments() {
@@ -57,25 +64,58 @@ QSet<QString> SettledDocuments() {
   return out;
 }
 
-QHash<QString, double> SettledMatches() {
-  // A match whose document has no stock-ledger row of that goods left, of a goods that carries a
-  // settled opening row: the document was settled, and its leaving row, folded into the carried
-  // row, took what the match took.
+namespace {
+
+// The layers settled business opened: those of a document with no stock-ledger row of that goods
+// left, and an opening entry's whose row is gone (the settlement leaves them naming none), dated
+// up to the cut-off.
+QString SettledLayersSql() {
+  return QStringLiteral(
+      "from tzb_rklist r where r.gl_kdrq<=?1 and r.g_sn<>'00000000' and ((coalesce(r.gl_djh,'')<>'' and not exists "
+      "(select 1 from tzb_goodslist g where g.gl_djh=r.gl_djh and g.g_sn=r.g_sn)) or (coalesce(r.gl_djh,'')='' and not "
+      "exists (select 1 from tzb_goodslist g where g.id=r.id2)))");
+}
+
+}  // namespace
+
+bool IsCarriedRow(const QString& flag, const QString& number, const QString& note) {
+  return flag.compare(QLatin1String("qc"), Qt::CaseInsensitive) == 0 && number.isEmpty() && note == kCarriedNote;
+}
+
+QHash<QString, double> SettledUnmatchedTerm() {
+  // What the folded rows left unmatched, per goods: the layers they opened less the stock they
+  // left, carried, less what their matches took. Every leaving row that took no layer (lent,
+  // sold beyond the stock) left its quantity unmatched; the folded rows are gone, but what they
+  // opened, carried and matched is not. What the matches took is counted by every match in the
+  // identity already, so the term adds the settled layers less the carried stock (the carried
+  // rows themselves are no leaving rows).
   QHash<QString, double> out;
-  if (SettledCutoff().isEmpty()) return out;
-  TQuery m;
-  OpenQuery(m, QStringLiteral("select m.g_sn, sum(m.gl_sl) from tzb_cklist m where coalesce(m.gl_djh,'')<>'' and not exists "
-                              "(select 1 from tzb_goodslist g where g.gl_djh=m.gl_djh and g.g_sn=m.g_sn) and exists (select 1 "
-                              "from tzb_goodslist c where c.g_sn=m.g_sn and c.gl_flag='qc' and coalesce(c.gl_djh,'')='' and "
-                              "c.gl_note=?) group by m.g_sn"),
+  const QString cutoff = SettledCutoff();
+  if (cutoff.isEmpty()) return out;
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select r.g_sn, sum(r.gl_sl) ") + SettledLayersSql() + QStringLiteral(" group by r.g_sn"),
+            {cutoff});
+  for (const QVariantList& r : l.rows()) out[r[0].toString()] += r[1].toDouble();
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select g_sn, sum(gl_sl) from tzb_goodslist where gl_flag='qc' and coalesce(gl_djh,'')='' "
+                              "and gl_note=? and g_sn<>'00000000' group by g_sn"),
             {kCarriedNote});
-  for (const QVariantList& r : m.rows()) out[r[0].toString()] += r[1].toDouble();
+  for (const QVariantList& r : c.rows()) out[r[0].toString()] -= r[1].toDouble();
   return out;
 }
 
 void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o) {
   const QString cutoff = SettledCutoff();
   if (cutoff.isEmpty()) return;
+  if (o.layers) {
+    TQuery w;
+    OpenQuery(w, QStringLiteral("select distinct r.g_sn, r.ck_sn ") + SettledLayersSql() +
+                     QStringLiteral(" and not exists (select 1 from tzb_goodslist c where c.g_sn=r.g_sn and c.ck_sn=r.ck_sn "
+                                    "and c.gl_flag='qc' and coalesce(c.gl_djh,'')='' and c.gl_note=?2) order by r.g_sn, r.ck_sn"),
+              {cutoff, kCarriedNote});
+    for (const QVariantList& r : w.rows())
+      issues << QStringLiteral("goods %1 in %2: settled FIFO layers, yet no carried row").arg(r[0].toString(), r[1].toString());
+  }
   if (o.documents) {
     const QSet<QString> settled = SettledDocuments();
     TQuery q;

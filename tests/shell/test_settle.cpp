@@ -551,9 +551,8 @@ TEST(SettleOpenSaleBooks, AKeptSaleKeepsItsReturnsAndTheBooksHold) {
 
   EXPECT_EQ(SaleLeftToReturn(QStringLiteral("XS1")), left);
   // The settlement folds every ledger row up to the cut-off into one opening row per goods and
-  // warehouse, so a kept document has no ledger rows of its own by design; every running figure
-  // and the open rests are still checked.
-  open.documents = false;
+  // warehouse: the kept sale and its issue have no ledger rows of their own, which the check
+  // knows of settled books.
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
   ASSERT_EQ(AddWholeSourceDoc(side, TLineScope::Draft("CK2"), "XS1", "admin"), 1);
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
@@ -639,7 +638,6 @@ TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
   };
   LedgerCheckOptions open;
   open.allIssued = false;
-  open.documents = false;
   {
     TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
     DialogScript s;
@@ -709,7 +707,6 @@ TEST(SettleOpenSaleBooks, ApprovingADocumentDatedUpToTheCutoffIsRefused) {
   };
   LedgerCheckOptions open;
   open.allIssued = false;
-  open.documents = false;
   {
     TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
     OnNextWrite settle(db.dm(), second, [] { RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 1)); });
@@ -767,7 +764,6 @@ TEST(SettleFractionalStock, ACarriedPlaceKeepsItsAverageThroughTheNextWalk) {
     RunSettlement(QDate(2025, 1, 31), QDate(2025, 6, 1));
     LedgerCheckOptions o;
     o.totalsDecimals = ss.TotalsDecimals.toInt();
-    o.documents = false;  // the settled loss lives on in the carried row only
     EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
     RunCostSync({{"G1", "100001"}}, true, "2025-01-01");
     posting::InsertRow("tzb_bssp", {{"gl_djh", "BS2"}, {"g_sn", "G1"}, {"bs_sl", c.qty / 2}, {"bs_dj", 2.37},
