@@ -88,6 +88,19 @@ const char* const kKeepRules[] = {
     "where h.gl_djh=a.gl_djh and " QW_SETTLED("h", "wt_status", "wt_rq") ")",
     "select 'WS', s.gl_djh from tzb_wfshd s where s.gl_djh2 in " QW_KEPT("WF"),
     "select 'WT', a.gl_djh from tzb_wftzdpl a where a.gl_djh2 in " QW_KEPT("WF"),
+    // A processing order whose products are not all received nor scrapped, or that a receipt
+    // not settled names: its receipts take the rest into the current stock.
+    "select 'JG', l.gl_djh from tzb_scjgdlb l where coalesce(l.jg_sl,0)>coalesce(l.jg_rksl,0)+coalesce(l.jg_bfsl,0)+"
+    "0.000000001 and exists (select 1 from tzb_scjgd h where h.gl_djh=l.gl_djh and coalesce(h.jg_status,0)=1)",
+    "select 'JG', n.gl_djh2 from tzb_jgrksp n where coalesce(n.gl_djh2,'')<>'' and not exists (select 1 from tzb_jgrkd h "
+    "where h.gl_djh=n.gl_djh and " QW_SETTLED("h", "sc_status", "sc_rq") ")",
+    // A production return takes back goods made in its warehouse: the return's picker offers a
+    // goods while an approved production receipt of it there stands. The latest one up to the
+    // cut-off of each goods and warehouse stays for it.
+    "select 'SC', (select h2.gl_djh from tzb_scrkd h2 join tzb_scrksp l2 on l2.gl_djh=h2.gl_djh where h2.gl_djh like 'SC%' "
+    "and " QW_SETTLED("h2", "sc_status", "sc_rq") " and l2.g_sn=l.g_sn and h2.ck_sn=h.ck_sn order by h2.sc_rq desc, h2.id "
+    "desc limit 1) from tzb_scrksp l join tzb_scrkd h on h.gl_djh=l.gl_djh where h.gl_djh like 'SC%' and "
+    QW_SETTLED("h", "sc_status", "sc_rq") " group by l.g_sn, h.ck_sn",
 };
 
 void ListKeptDocuments(const QString& cutoff) {
@@ -130,9 +143,9 @@ const SummaryItem kItems[] = {
     {"销售订单", "tzb_xsd where coalesce(ls_status,0)=1 and ls_xsrq<=?1 and gl_djh not in " QW_KEPT("XD"), "gl_djh", "tzb_xssp", "ls_sl", true, "ls_yfje", false},
     {"部门领用单", "tzb_bmlyd where coalesce(ly_status,0)=1 and gl_djh like 'LY%' and ly_rq<=?1 and gl_djh not in " QW_KEPT("LY"), "gl_djh", "tzb_bmlysp", "ly_sl", true, "ly_zje", false},
     {"部门退回单", "tzb_bmlyd where coalesce(ly_status,0)=1 and gl_djh like 'LT%' and ly_rq<=?1", "gl_djh", "tzb_bmlysp", "ly_sl", true, "-ly_zje", false},
-    {"生产入库单", "tzb_scrkd where coalesce(sc_status,0)=1 and gl_djh like 'SC%' and sc_rq<=?1", "gl_djh", "tzb_scrksp", "sc_sl", true, "sc_yfje", false},
+    {"生产入库单", "tzb_scrkd where coalesce(sc_status,0)=1 and gl_djh like 'SC%' and sc_rq<=?1 and gl_djh not in " QW_KEPT("SC"), "gl_djh", "tzb_scrksp", "sc_sl", true, "sc_yfje", false},
     {"生产退库单", "tzb_scrkd where coalesce(sc_status,0)=1 and gl_djh like 'ST%' and sc_rq<=?1", "gl_djh", "tzb_scrksp", "sc_sl", true, "-sc_yfje", false},
-    {"生产加工单", "tzb_scjgd where coalesce(jg_status,0)=1 and jg_scrq<=?1", "gl_djh", "tzb_scjgdlb", "jg_sl", true, "jg_zcb", true},
+    {"生产加工单", "tzb_scjgd where coalesce(jg_status,0)=1 and jg_scrq<=?1 and gl_djh not in " QW_KEPT("JG"), "gl_djh", "tzb_scjgdlb", "jg_sl", true, "jg_zcb", true},
     {"外发加工单", "tzb_wfjgd where coalesce(wf_status,0)=1 and wf_fdrq<=?1 and gl_djh not in " QW_KEPT("WF"), "gl_djh", "", "wf_sl", false, "wf_yfje", false},
     {"外发加工单配料", "tzb_wfjgd where coalesce(wf_status,0)=1 and wf_fdrq<=?1 and gl_djh not in " QW_KEPT("WF"), "gl_djh", "tzb_wfjgdpl", "pl_zsl", true, "pl_zcb", true},
     {"外发收货单", "tzb_wfshd where coalesce(ws_status,0)=1 and ws_shrq<=?1 and gl_djh not in " QW_KEPT("WS"), "gl_djh", "", "ws_sl", false, "ws_yfje", false},
@@ -170,15 +183,19 @@ const Deletion kDeletions[] = {
     {"tzb_jhgl", "jh_rq<=?1", "", {}},
     {"tzb_kcpd", "coalesce(pd_status,0)=1 and pd_rq<=?1", "gl_djh", {"tzb_kcpdsp"}},
     {"tzb_kcjs", "js_rq<=?1", "", {}},
-    {"tzb_posxsd", "pos_xsrq<=?1", "gl_djh", {"tzb_posxssp"}},
+    // A till receipt goes with its sale or return: a kept sale is returned at the till only while
+    // its till receipt stands.
+    {"tzb_posxsd", "pos_xsrq<=?1 and gl_djh not in (select no from temp.qw_settle_kept where kind in ('XS','XT'))", "gl_djh",
+     {"tzb_posxssp"}},
     {"tzb_cgd", "coalesce(j_status,0)=1 and j_jhrq<=?1 and gl_djh not in " QW_KEPT("CD"), "gl_djh", {"tzb_cgsp"}},
     {"tzb_xsd", "coalesce(ls_status,0)=1 and ls_xsrq<=?1 and gl_djh not in " QW_KEPT("XD"), "gl_djh", {"tzb_xssp"}},
     {"tzb_tempspbd", "t_rq<=?1", "", {}},
     {"tzb_wxd", "wx_xsrq<=?1", "gl_djh", {"tzb_wxsp"}},
     {"tzb_bmlyd", "coalesce(ly_status,0)=1 and ly_rq<=?1 and gl_djh not in " QW_KEPT("LY"), "gl_djh", {"tzb_bmlysp"}},
     {"tzb_fcwxd", "wx_rq<=?1 and coalesce(wx_zt,0)<>0", "", {}},
-    {"tzb_scjgd", "coalesce(jg_status,0)=1 and jg_scrq<=?1", "gl_djh", {"tzb_scjgdlb", "tzb_scjgdpl"}},
-    {"tzb_scrkd", "coalesce(sc_status,0)=1 and sc_rq<=?1", "gl_djh", {"tzb_scrksp"}},
+    {"tzb_scjgd", "coalesce(jg_status,0)=1 and jg_scrq<=?1 and gl_djh not in " QW_KEPT("JG"), "gl_djh",
+     {"tzb_scjgdlb", "tzb_scjgdpl"}},
+    {"tzb_scrkd", "coalesce(sc_status,0)=1 and sc_rq<=?1 and gl_djh not in " QW_KEPT("SC"), "gl_djh", {"tzb_scrksp"}},
     {"tzb_wfjgd", "coalesce(wf_status,0)=1 and wf_fdrq<=?1 and gl_djh not in " QW_KEPT("WF"), "gl_djh", {"tzb_wfjgdpl"}},
     {"tzb_wftzd", "coalesce(wt_status,0)=1 and wt_rq<=?1 and gl_djh not in " QW_KEPT("WT"), "gl_djh", {"tzb_wftzdpl"}},
     {"tzb_wfshd", "coalesce(ws_status,0)=1 and ws_shrq<=?1 and gl_djh not in " QW_KEPT("WS"), "", {}},
