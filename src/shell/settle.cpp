@@ -182,7 +182,6 @@ const Deletion kDeletions[] = {
     {"tzb_kbd", "coalesce(kb_status,0)=1 and kb_kbrq<=?1", "gl_djh", {"tzb_kbsp"}},
     {"tzb_jhgl", "jh_rq<=?1", "", {}},
     {"tzb_kcpd", "coalesce(pd_status,0)=1 and pd_rq<=?1", "gl_djh", {"tzb_kcpdsp"}},
-    {"tzb_kcjs", "js_rq<=?1", "", {}},
     // A till receipt goes with its sale or return: a kept sale is returned at the till only while
     // its till receipt stands.
     {"tzb_posxsd", "pos_xsrq<=?1 and gl_djh not in (select no from temp.qw_settle_kept where kind in ('XS','XT'))", "gl_djh",
@@ -400,6 +399,12 @@ void RunSettlement(const QDate& date, const QDate& runDate) {
   WriteSummary(cutoff, date, runDate);
   DeleteSettledRows(cutoff);
   DropKeptDocuments();
+  // Month rows: a month that ends by the cut-off is settled. The month the cut-off falls inside
+  // goes on after it: its row holds the month's closing stock (which the carried rows keep) and
+  // takes the business still to come in it, so it stays.
+  const QDate monthEnd(date.year(), date.month(), date.daysInMonth());
+  ExecSql(QStringLiteral("delete from tzb_kcjs where js_rq<=?"),
+          {(date == monthEnd ? date : date.addMonths(-1)).toString(QStringLiteral("yyyy-MM"))});
   CarryForward(cutoff);
   // Collections, payments and expenses not approved yet stay, as pending documents do.
   ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where k_rq<=? and coalesce(k_check,0)<>0"), {cutoff});

@@ -37,3 +37,44 @@ TEST(RandomTradeSettled, LaterStepsGoOnAsWithoutTheSettlement) {
 }
 
 }  // namespace
+
+// The stock driver with a year-end settlement in the middle of its run: receipts, sales (some
+// with goods still to issue), transfers, losses, overflows, counts, splits and bundles pending
+// across it, under average costing and FIFO, negative stock allowed and forbidden.
+#include "ledger/stockdriver.h"
+
+namespace {
+
+QStringList SettleStockRun(const StockVariant& v, bool settled, int steps) {
+  RandomStock books(v);
+  if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
+  books.run(steps);
+  EXPECT_GT(books.approvals, steps / 3);
+  if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
+  return books.trace;
+}
+
+TEST(RandomStockSettled, LaterStepsGoOnAsWithoutTheSettlement) {
+  const StockVariant variants[] = {
+      {"average, negative stock allowed, settled", false, false, true, DriverSeed(9611u), 27, false, false, 40},
+      {"FIFO, negative stock forbidden, settled", true, false, false, DriverSeed(9711u), 27, false, false, 40},
+      {"FIFO, separate issue, negative stock allowed, settled", true, true, true, DriverSeed(9811u), 27, false, false, 50},
+      {"average, separate issue, three months, settled in the second", false, true, false, DriverSeed(9911u), 85, false,
+       false, 60},
+      {"FIFO, three months with their rows made ahead, negative stock allowed, settled", true, false, true,
+       DriverSeed(9921u), 85, true, false, 70},
+  };
+  for (const StockVariant& v : variants) {
+    SCOPED_TRACE(VariantTrace(v));
+    const QStringList without = SettleStockRun(v, false, 120);
+    if (::testing::Test::HasFatalFailure()) return;
+    const QStringList with = SettleStockRun(v, true, 120);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_GT(with.size(), 20);
+    for (qsizetype i = 0; i < with.size(); ++i)
+      ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "trace entry " << i;
+  }
+}
+
+}  // namespace
