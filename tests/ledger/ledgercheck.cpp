@@ -620,6 +620,7 @@ struct Checker {
     struct Walk {
       double sent = 0, ordered = 0;
       QString partner;
+      bool settled = false;  // dated in settled books: its history partly folded
       // (ledger id, kind, quantity): kind 0 products received, 1 material sent or taken back.
       std::vector<std::tuple<qint64, int, double>> events;
     };
@@ -627,8 +628,10 @@ struct Checker {
     constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
     auto at = [&](const QVariant& v) { return v.isNull() ? kAfterAll : v.toLongLong(); };
     TQuery p;
+    const QString settledCut = SettledCutoff();
     OpenQuery(p, "select m.gl_djh, m.g_sn, m.pl_gsn, m.sent, (select coalesce(sum(w.wf_sl),0) from tzb_wfjgd w where "
-                 "w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), h.ghs_sn from (select gl_djh, g_sn, pl_gsn, "
+                 "w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), h.ghs_sn, (select min(w.wf_fdrq) "
+                 "from tzb_wfjgd w where w.gl_djh=m.gl_djh) from (select gl_djh, g_sn, pl_gsn, "
                  "sum(coalesce(pl_zsl,0)) as sent from tzb_wfjgdpl where coalesce(pl_note,'')<>'-99' group by gl_djh, "
                  "g_sn, pl_gsn) m join (select gl_djh, min(ghs_sn) as ghs_sn from tzb_wfjgd where wf_status=1 group by "
                  "gl_djh) h on h.gl_djh=m.gl_djh");
@@ -637,6 +640,7 @@ struct Checker {
       w.sent = num(r[3]);
       w.ordered = num(r[4]);
       w.partner = r[5].toString();
+      w.settled = !settledCut.isEmpty() && r[6].toString() <= settledCut;
     }
     // Material: an adjustment's lines of one order, product and material as one movement (their
     // sum) at the document's first ledger row, returned rests at their own (a line without one
@@ -665,6 +669,12 @@ struct Checker {
       std::stable_sort(w.events.begin(), w.events.end(),
                        [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
       const double rate = w.ordered > 0 ? w.sent / w.ordered : 0.0;
+      // An order a settlement kept (dated up to its cut-off): the rows of what it received and
+      // took back up to the cut-off are folded, and with them the order they were written in,
+      // which the walk needs (products received later count only for what comes back after
+      // them, so what the order holds at its end may be below 0). The walk held before the
+      // settlement; after it, it is not made again for that order.
+      if (w.settled) continue;
       double held = w.sent, received = 0;
       for (const auto& [id, kind, q] : w.events) {
         if (kind == 0) {

@@ -2,6 +2,7 @@
 // processor is open business, kept with the receipts and adjustments that name it, so that its
 // pending receipt is approved and what the processor holds stays as without the settlement.
 #include "ledger/outsourcingpost.h"
+#include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
 #include "platform/apperror.h"
 #include "shell/settle.h"
@@ -86,6 +87,19 @@ TEST_P(WfSettleTest, AnOrderStillAtTheProcessorStaysWithItsReceipts) {
   EXPECT_EQ(Num("select coalesce(sum(nj_sl),0) from tzb_nj where nj_xm='外发加工单'"), 2);
   EXPECT_EQ(Num("select coalesce(sum(nj_ds),0) from tzb_nj where nj_xm='外发收货单'"), 1);
   EXPECT_EQ(CheckLedgers(settledCheck()).join('\n').toStdString(), "");
+  // Its rest does not come back as materials: they would come back at the order's date, into
+  // the settled period. Refused, writing nothing.
+  {
+    const QString before = DatabaseSnapshot();
+    try {
+      ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {order})));
+      ADD_FAILURE() << "returned";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message().toStdString(), (QStringLiteral("单据") + order +
+                                 QStringLiteral("的日期在数据结算日期2025-06-30及之前，该期间的账目已结转为期初数据，不能审核！")).toStdString());
+    }
+    EXPECT_TRUE(DatabaseSnapshot() == before);
+  }
 
   ASSERT_EQ(ApproveSettleReceipt(pending), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(SettleStock("P1"), 12);

@@ -10,6 +10,7 @@ namespace {
 QStringList SettleRun(const TradeVariant& v, bool settled, int steps) {
   RandomTrade books(v);
   if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
+  SCOPED_TRACE(settled ? "with the settlement" : "without the settlement");
   books.run(steps);
   EXPECT_GT(books.approvals, steps / 3);
   if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
@@ -48,6 +49,7 @@ namespace {
 QStringList SettleStockRun(const StockVariant& v, bool settled, int steps) {
   RandomStock books(v);
   if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
+  SCOPED_TRACE(settled ? "with the settlement" : "without the settlement");
   books.run(steps);
   EXPECT_GT(books.approvals, steps / 3);
   if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
