@@ -23,6 +23,7 @@ TEST(RandomTradeSettled, LaterStepsGoOnAsWithoutTheSettlement) {
       {"average, negative stock forbidden, settled", false, false, false, DriverSeed(9701u), 30},
       {"FIFO, negative stock forbidden, settled", true, false, false, DriverSeed(9801u), 24},
       {"FIFO, negative stock forbidden, settled late", true, false, false, DriverSeed(9901u), 36},
+      {"FIFO, negative stock allowed, settled", true, true, false, DriverSeed(9931u), 28},
   };
   for (const TradeVariant& v : variants) {
     SCOPED_TRACE(VariantTrace(v));
