@@ -268,3 +268,10 @@ QString OpeningLayerTakenBy(const QString& goods, const QString& warehouse) {
                                     "s.id=m.ckid and s.ck_sn=o.ck_sn)) order by m.id limit 1"),
                      {goods, warehouse});
 }
+
+QString CarriedRowUnderFifo(const QString& goods, const QString& warehouse) {
+  if (!posting::FifoCosting()) return {};
+  return QueryScalar(QStringLiteral("select gl_note from tzb_goodslist where g_sn=? and ck_sn=? and gl_flag='qc' and "
+                                    "coalesce(gl_djh,'')='' and gl_note=? limit 1"),
+                     {goods, warehouse, QStringLiteral("数据结算结转")});
+}
