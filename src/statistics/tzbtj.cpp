@@ -64,7 +64,7 @@ QList<TStatBand> TzbSummaryBands() {
       {QStringLiteral("本期入库"),
        {{"rksl", "数量", 58, K::Qty, false, true}, {"rkzje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("本期出库"),
-       {{"cksl", "数量", 58, K::Qty, false, true}, {"ckzje", "金额", 76, K::Money, false, true, V::SalePrice}}},
+       {{"cksl", "数量", 58, K::Qty, false, true}, {"ckzje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("期末存量"),
        {{"glkc", "数量", 58, K::Qty, false, true}, {"glkczje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("差额"), {{"cesl", "数量", 58, K::Qty, false, true}, {"ceje", "金额", 76, K::Money, false, true}}},
