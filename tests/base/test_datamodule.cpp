@@ -276,10 +276,11 @@ TEST(DataModule, AWriteHeldPastTheBusyTimeoutSaysSoInTheSystemsWords) {
   TF_DataModule& here = db.dm();
   TF_DataModule other(QStringLiteral("tzb.db"), QStringLiteral("other-workstation"));
   here.setBusyTimeout(150);
+  const QString busy = QString::fromUtf16(kDatabaseBusyText);
+  std::vector<AppError> failures;
   {
     Transaction holding(&other);
     other.run(QStringLiteral("insert into t (a) values ('theirs')"), {}, nullptr, nullptr);
-    const QString busy = QString::fromUtf16(kDatabaseBusyText);
     for (const auto& write : std::vector<std::function<void()>>{
              [] {
                Transaction tx;
@@ -292,15 +293,18 @@ TEST(DataModule, AWriteHeldPastTheBusyTimeoutSaysSoInTheSystemsWords) {
         write();
         ADD_FAILURE() << "the write went through another workstation's lock";
       } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), busy);
-        DialogScript shown;
-        ApplicationEvents1Exception(e);
-        ASSERT_EQ(shown.shown().size(), 1u);
-        EXPECT_EQ(shown.shown()[0].text, busy);
-        EXPECT_FALSE(shown.shown()[0].text.contains("locked"));
+        failures.push_back(e);
       }
     }
     EXPECT_EQ(QueryScalar("select group_concat(a) from t"), "kept");  // reads go on meanwhile
+  }
+  ASSERT_EQ(failures.size(), 2u);
+  for (const AppError& e : failures) {
+    EXPECT_EQ(e.message(), busy);
+    DialogScript shown;
+    ApplicationEvents1Exception(e);
+    ASSERT_EQ(shown.shown().size(), 1u);
+    EXPECT_EQ(shown.shown()[0].text, busy);
   }
   ExecSql("insert into t (a) values ('mine')");  // the lock is gone: the write goes through
   EXPECT_EQ(QueryScalar("select group_concat(a) from (select a from t order by id)"), "kept,mine");

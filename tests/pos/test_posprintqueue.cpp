@@ -73,7 +73,8 @@ TEST_F(PosPrintQueueTest, ReceiptIsOnePageAsLongAsItsContentWithinThePrintableWi
   const QString one = sale(1), thirty = sale(30);
   for (int width : {0, 1}) {
     SCOPED_TRACE(width == 0 ? "58 mm" : "80 mm");
-    ExecSql(QStringLiteral("update tzb_posprint set pp_kd=?"), {width});
+    // Footers as a shop sets them: the paper is to end below them.
+    ExecSql(QStringLiteral("update tzb_posprint set pp_kd=?, pp_jz1='谢谢惠顾', pp_jz2='欢迎再来'"), {width});
     const size_t before = printer.jobs().size();
     PrintPosReceipt(one, 1);
     PrintPosReceipt(thirty, 1);

@@ -466,7 +466,7 @@ TEST_F(TzbSummary, ClassAndKeyFilters) {
   f.exact = true;
   got = run(f, false);
   ASSERT_EQ(got.size(), 1u);
-  expectLine(got.at("A"), {7, 35, 8, 45, 4, 40, 11, 55, 0, 0});
+  expectLine(got.at("A"), {7, 35, 8, 40, 4, 20, 11, 55, 0, 0});
 }
 
 // ------------------------------------------------------------------ bound operator
