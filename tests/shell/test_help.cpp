@@ -256,9 +256,11 @@ TEST(HelpDocument, SaysWhatTheSystemDoesAndNothingItDoesNot) {
                            "整单退货(F7)", "给出的是打折前的单价", "380", "商品销售实收金额默认为", "采购进货实付金额默认为",
                            "日期为录入当天", "移动加权平均", "报价单不会转为销售单", "“打印”打印报价列表",
                            "<kbd>F10</kbd>", "先选好客户再点“增加”", "先选好供货商再点“增加”", "0.365", "0.37",
-                           "销售单标题1/2", "公司信息"})
+                           "销售单标题1/2", "公司信息", "对账单第一行是“上期结余”", "不再单独列出",
+                           "等于抬头“截至期末累计欠款”", "对以前期间单据的“单据收款”"})
     EXPECT_TRUE(html.contains(QString::fromUtf8(said))) << said;
-  for (const char* promise : {"可以从原销售单中选", "客户确认后转为销售", "加权平均或先进先出", "按 <kbd>F2</kbd> 锁定屏幕。各功能"})
+  for (const char* promise : {"可以从原销售单中选", "客户确认后转为销售", "加权平均或先进先出", "按 <kbd>F2</kbd> 锁定屏幕。各功能",
+                              "只计入打印对账单时的累计欠款"})
     EXPECT_FALSE(html.contains(QString::fromUtf8(promise))) << promise;
   // The help window is 974 pixels wide: the page never is wider.
   static const QRegularExpression width(QStringLiteral("\\.page \\{[^}]*max-width: (\\d+)px;[^}]*box-sizing: border-box"));
