@@ -74,6 +74,7 @@ struct UnpostSpec {
   bool soldCounter = false;  // kc_xssl takes gl_sl back
   bool goodsRow = true;
   int cgplDelta = 0;
+  const char* cgplSkipFlag = nullptr;  // rows of this movement code were no entry and leave the count alone
   int xsplDelta = 0;
   CostRefresh cost = CostRefresh::Never;
   MonthTotals monthTotals = MonthTotals::None;
@@ -177,7 +178,9 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
     if (goods != kPseudo && s.goodsRow) {
       ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, "
                              "g_xspl=coalesce(g_xspl,0)+? where g_sn=?"),
-              {sign * cur, s.cgplDelta, s.xsplDelta, goods});
+              {sign * cur,
+               s.cgplSkipFlag && r.text(QStringLiteral("gl_flag")) == QLatin1String(s.cgplSkipFlag) ? 0 : s.cgplDelta,
+               s.xsplDelta, goods});
       if (s.cost == CostRefresh::Always || (s.cost == CostRefresh::Incoming && sl > 0))
         refreshGoodsCost(goods, r.num(QStringLiteral("gl_dj")));
     }
@@ -1135,6 +1138,7 @@ const UnpostSpec& specJG() {
         "case when g.gl_flag='pl' then g.gl_sl else coalesce((select l.jg_rksl from tzb_scjgdlb l where "
         "l.gl_djh=g.gl_djh and l.g_sn=g.g_sn order by l.id limit 1),0) end";
     s.cgplDelta = -1;
+    s.cgplSkipFlag = "pl";  // the materials' approval did not count them
     s.cost = CostRefresh::Always;
     s.after = processingAfter;
     s.fifo = Fifo::Both;
