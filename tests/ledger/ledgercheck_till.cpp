@@ -27,6 +27,12 @@ struct TillMovement {
 
 double TillNum(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
+}  // namespace
+
+QString SettledCutoff();
+
+namespace {
+
 void CheckTillSpans(QStringList& issues) {
   QMap<QString, std::vector<TillSpan>> spans;
   TQuery h;
@@ -77,8 +83,12 @@ void CheckTillFigures(QStringList& issues, const LedgerCheckOptions& o) {
                "from tzb_poshb h order by h.id");
   const char* kinds[] = {"pos_xj", "pos_yhk", "pos_wxje", "pos_zfbje", "pos_czk", "pos_djq", "pos_mlje", "pos_zlje"};
   const char* names[] = {"cash", "bank card", "WeChat Pay", "Alipay", "stored-value card", "voucher", "rounding-off", "change"};
+  // The year-end settlement deletes the till's history up to its cut-off and keeps the handovers:
+  // a handover that began by then is settled history whose span no longer holds its receipts.
+  const QString settled = SettledCutoff();
   for (const QVariantList& r : h.rows()) {
     const QString who = r[1].toString(), b = r[2].toString(), e = r[3].toString();
+    if (!settled.isEmpty() && b <= settled) continue;
     const QString where = QStringLiteral("handover %1 of %2 (%3 to %4)").arg(r[0].toString(), who, b, e);
     auto expect = [&](const QString& what, double written, double computed) {
       if (!(std::fabs(written - computed) <= o.tolerance + 1e-6))

@@ -76,4 +76,29 @@ TEST(PosSettled, AReturnUnderWayAtTheTillIsWrittenAfterTheSettlement) {
   }
 }
 
+// A handover saved before the cut-off stays after the settlement while the receipts of its span
+// that nothing names are settled history: the books are sound with the till's checks on.
+TEST(PosSettled, AHandoverOfSettledTakingsIsHistoryToo) {
+  PosDb db;
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment paid;
+  paid.cash = 10;
+  const QString sale = PosCheckout(PosDb::sale(n, 10, paid));
+  const QString day = QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd"));
+  DateBack(sale, day);
+  const QString cashier = QueryScalar(QStringLiteral("select a_name from tzb_posxsd where gl_djh=?"), {sale});
+  ExecSql(QStringLiteral("insert into tzb_poshb (a_name, jb_begintime, jb_endtime, jb_xsje, jb_thje, jb_xjje, jb_yhkje, "
+                         "jb_wxje, jb_zfbje, jb_czkje, jb_djqje, jb_mlje, jb_zlje, jb_rkje, jb_ckje, jb_yjje) "
+                         "values (?, ?, ?, 10, 0, ?, 0, 0, 0, 0, 0, 0, ?, 0, 0, 10)"),
+          {cashier, day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 23:59:59"),
+           Num("select pos_xj from tzb_posxsd where gl_djh=?", {sale}), Num("select pos_zlje from tzb_posxsd where gl_djh=?", {sale})});
+  LedgerCheckOptions o;
+  o.monthRows = false;  // the moved sale's month row is where the till made it
+  ASSERT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+  RunSettlement(QDate::currentDate().addDays(-5), QDate::currentDate());
+  EXPECT_EQ(RowCount("tzb_posxsd", "gl_djh=?", {sale}), 0);
+  EXPECT_EQ(RowCount("tzb_poshb", "1=1", {}), 1);
+  EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+}
+
 }  // namespace possettle
