@@ -1,12 +1,16 @@
 // Draft numbers: a number somebody else uses is replaced, and every draft row of the
 // operator follows it, in every line table of the kind.
 #include "common/undoscope.h"
+#include "base/numbering.h"
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
 #include "ledger/postfixture.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QObject>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -188,4 +192,127 @@ TEST(DraftNumbersOfWindows, NoTwoOpenEntryWindowsShowOneNumber) {
     ShowsDraftNumber(&third, [&] { return thirdNo; });
     EXPECT_EQ(thirdNo, left);
   }
+}
+
+namespace {
+// The program another desk runs under the same login: its own opening of the database file.
+class OtherDesk {
+public:
+  OtherDesk() : mine_(F_DataModule), theirs_(QStringLiteral("tzb.db"), QStringLiteral("otherdesk")) {}
+  ~OtherDesk() { F_DataModule = mine_; }
+  template <class F>
+  auto run(F&& f) {
+    F_DataModule = &theirs_;
+    struct Back {
+      TF_DataModule* m;
+      ~Back() { F_DataModule = m; }
+    } back{mine_};
+    return f();
+  }
+
+private:
+  TF_DataModule* mine_;
+  TF_DataModule theirs_;
+};
+}  // namespace
+
+// Two programs logged in under one name (two desks): the number a window of one shows is held
+// in the database, so the other never shows it, never takes it up as its draft and never
+// writes lines under it or moves them away; once the window closes (or its program ends or
+// died) the draft under it comes back at either desk.
+TEST(DraftNumbersOfWindows, TwoDesksUnderOneLoginNeverShareADraft) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  const struct {
+    const char* prefix;
+    const char* lineTable;
+  } kinds[] = {{"BS", "tzb_bssp"}, {"XS", "tzb_lsxssp"}, {"CF", "tzb_cfsp"}, {"JG", "tzb_scjgdlb"}, {"WF", "tzb_wfjgd"}};
+  const QString day = "2025-01-10";
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    TDocSpec spec;
+    FillSpecFromKind(spec, k.prefix);
+    if (QLatin1String(k.prefix) == QLatin1String("WF")) {
+      spec.rowDocument = true;
+      spec.rowLinkCol = "g_sn";
+      spec.lineTables = {"tzb_wfjgd", "tzb_wfjgdpl"};
+    }
+    const auto resumedOrEntry = [&] {
+      const QString resumed = ResumeDraftNumber(spec);
+      return resumed.isEmpty() ? EntryDocNo(spec, day) : resumed;
+    };
+    OtherDesk b;
+    auto windowA = std::make_unique<QObject>();
+    const QString n = resumedOrEntry();
+    ShowsDraftNumber(windowA.get(), [&] { return n; });
+    Draft(k.lineTable, n, "admin", "G1");
+
+    b.run([&] {
+      EXPECT_TRUE(DraftNumberShownElsewhere(n));
+      EXPECT_NE(resumedOrEntry(), n);
+      EXPECT_FALSE(LineNumberFree(spec, n));
+      // A caller that still names the number (drawn before the claim, or without a window)
+      // writes its line under a number of its own and moves none of A's.
+      const QString got = AddUnderNumber(spec, n, day, [&](const QString& no) { Draft(k.lineTable, no, "admin", "G2"); });
+      EXPECT_NE(got, n);
+      EXPECT_EQ(ClaimFreshNumber(spec, n, day) == n, false);
+      EXPECT_NE(RenumberForDate(spec, n, "2025-01-11"), n);
+    });
+    EXPECT_EQ(RowCount(k.lineTable, "gl_djh=?", {n}), 1);
+    EXPECT_EQ(RowCount(k.lineTable, "gl_djh=? and g_sn='G1'", {n}), 1);
+    ExecSql("delete from " + QString::fromLatin1(k.lineTable) + " where g_sn='G2'");  // B's own draft goes
+
+    // A's window closes with its draft unsaved: the draft comes back at B's desk.
+    windowA.reset();
+    b.run([&] {
+      EXPECT_FALSE(DraftNumberShownElsewhere(n));
+      QObject windowB;
+      const QString m = resumedOrEntry();
+      ShowsDraftNumber(&windowB, [&] { return m; });
+      EXPECT_EQ(m, n);
+      EXPECT_EQ(DraftLineCount(spec, m), 1);
+    });
+    ExecSql("delete from " + QString::fromLatin1(k.lineTable));
+    if (spec.lineTables.size() > 1) ExecSql("delete from " + spec.lineTables.back());
+  }
+}
+
+// A claim holds while its program runs: given up when the program ends, at once when its
+// process is gone from this workstation, and when a program elsewhere stopped renewing it.
+TEST(DraftNumbersOfWindows, ClaimsOfProgramsThatEndedOrDiedHoldNoLonger) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  const QString n = "BS25011010001";
+  const auto claimOf = [&](const QString& host, qint64 pid, int minutesAgo) {
+    ExecSql("delete from tzb_djhzy");
+    ExecSql("insert into tzb_djhzy (gl_djh, zy_inst, zy_host, zy_pid, zy_beat, a_name) values (?,?,?,?,?,?)",
+            {n, "elsewhere", host, pid,
+             QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString("yyyy-MM-dd hh:mm:ss"), "admin"});
+  };
+  const QString here = QSysInfo::machineHostName();
+  const struct {
+    QString host;
+    qint64 pid;
+    int minutesAgo;
+    bool holds;
+  } cases[] = {
+      {here, QCoreApplication::applicationPid(), 0, true},  // a program of this desk that runs
+      {here, 0x7ffffff0, 0, false},                          // its process is gone: it died
+      {"desk-2", 0x7ffffff0, 9, true},                       // elsewhere, renewed lately
+      {"desk-2", 0x7ffffff0, 11, false},                     // elsewhere, not renewed since it died
+      {here, QCoreApplication::applicationPid(), 11, false}, // not renewed either
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host.toStdString() + " " + std::to_string(c.minutesAgo));
+    claimOf(c.host, c.pid, c.minutesAgo);
+    EXPECT_EQ(DraftNumberClaimedElsewhere(n), c.holds);
+    EXPECT_EQ(ClaimDraftNumber(n), !c.holds);
+    EXPECT_EQ(RowCount("tzb_djhzy", "gl_djh=?", {n}), 1);  // a claim that no longer holds is given up
+  }
+  // The program's end gives up all its claims.
+  ExecSql("delete from tzb_djhzy");
+  ASSERT_TRUE(ClaimDraftNumber(n));
+  ASSERT_TRUE(ClaimDraftNumber("XS25011010001"));
+  ReleaseDraftClaims();
+  EXPECT_EQ(RowCount("tzb_djhzy"), 0);
 }
