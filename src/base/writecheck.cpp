@@ -116,3 +116,8 @@ bool WriteOrTell(const std::function<void()>& write) {
   ShowInfo(refused);
   return false;
 }
+
+QString TooLongRefusal(const QString& label, const QString& text, int max) {
+  if (text.size() <= max) return {};
+  return label + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
+}

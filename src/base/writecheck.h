@@ -79,6 +79,10 @@ QString AccountGoneText();
 // what failed and for which item, and that the workbook is to be read again.
 QString StagedRowOutdated(const QString& item, const QString& why);
 
+// The refusal of a text longer than its column holds ("备注不能超过200个字！"), or empty: the
+// database's length check would otherwise throw its own error out of the write.
+QString TooLongRefusal(const QString& label, const QString& text, int max);
+
 // Runs `write` in one transaction. A WriteRefusal raised inside rolls everything back and its
 // message is shown (after the rollback, never while the lock is held); false then.
 bool WriteOrTell(const std::function<void()>& write);
