@@ -43,8 +43,14 @@ std::vector<TShownNumber>& ShownNumbers() {
 
 // This program's claims become the numbers its windows show. A database that is not open any
 // more (the program ends) or is busy keeps them until the next look or their lapse.
+bool& ProgramEnding() {
+  static bool ending = false;
+  return ending;
+}
+
 void KeepShownClaims() {
-  if (!F_DataModule) return;
+  // Once the program ends its claims are given up; windows closing after that claim nothing.
+  if (!F_DataModule || ProgramEnding()) return;
   QStringList numbers;
   for (const TShownNumber& w : ShownNumbers())
     if (w.program == ThisProgram() && w.shown) numbers << w.shown();
@@ -68,6 +74,7 @@ void WatchClaims() {
   });
   timer->start(60 * 1000);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    ProgramEnding() = true;
     try {
       if (F_DataModule) ReleaseDraftClaims();
     } catch (const std::exception&) {
