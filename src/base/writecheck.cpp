@@ -117,7 +117,14 @@ bool WriteOrTell(const std::function<void()>& write) {
   return false;
 }
 
+QString TooLongText(const QString& label, int max) {
+  QString l = label;
+  l.remove(QStringLiteral("："));
+  l.remove(QLatin1Char(' '));
+  return l + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
+}
+
 QString TooLongRefusal(const QString& label, const QString& text, int max) {
   if (text.size() <= max) return {};
-  return label + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
+  return TooLongText(label, max);
 }

@@ -79,8 +79,11 @@ QString AccountGoneText();
 // what failed and for which item, and that the workbook is to be read again.
 QString StagedRowOutdated(const QString& item, const QString& why);
 
-// The refusal of a text longer than its column holds ("备注不能超过200个字！"), or empty: the
-// database's length check would otherwise throw its own error out of the write.
+// The message of a field longer than `max` characters ("备注不能超过200个字！"); the label may
+// carry its caption's colon and spaces ("客户名称：").
+QString TooLongText(const QString& label, int max);
+// The refusal of a text longer than its column holds (TooLongText), or empty: the database's
+// length check would otherwise throw its own error out of the write.
 QString TooLongRefusal(const QString& label, const QString& text, int max);
 
 // Runs `write` in one transaction. A WriteRefusal raised inside rolls everything back and its

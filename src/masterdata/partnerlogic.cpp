@@ -11,6 +11,7 @@
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "base/sqlname.h"
+#include "base/writecheck.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -189,13 +190,6 @@ QString OldestOpeningDate(const TPartnerConfig& c, const QString& sn) {
                      {c.ledgerType, sn, c.openText});
 }
 
-QString LengthMessage(const QString& label, int max) {
-  QString l = label;
-  l.remove(QStringLiteral("："));
-  l.remove(QLatin1Char(' '));
-  return l + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
-}
-
 }  // namespace
 
 const TPartnerConfig& PartnerConfig(PartnerSide side) {
@@ -236,14 +230,14 @@ bool PhoneTextValid(const QString& phone) {
 QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amount) {
   const TPartnerConfig& c = PartnerConfig(side);
   if (in.name.trimmed().isEmpty()) return c.msgEmptyName;
-  if (in.name.trimmed().size() > 128) return LengthMessage(c.nameLabel, 128);
-  if (in.contact.trimmed().size() > c.contactMax) return LengthMessage(QStringLiteral("联系人"), c.contactMax);
-  if (in.phone.trimmed().size() > 32) return LengthMessage(QStringLiteral("联系电话"), 32);
+  if (in.name.trimmed().size() > 128) return TooLongText(c.nameLabel, 128);
+  if (in.contact.trimmed().size() > c.contactMax) return TooLongText(QStringLiteral("联系人"), c.contactMax);
+  if (in.phone.trimmed().size() > 32) return TooLongText(QStringLiteral("联系电话"), 32);
   if (!PhoneTextValid(in.phone.trimmed()))
     return QStringLiteral("联系电话只能由数字、空格和 + - ( ) / # * , ; 等符号组成！");
-  if (in.zone.trimmed().size() > c.zoneMax) return LengthMessage(QStringLiteral("所属地区"), c.zoneMax);
-  if (in.address.trimmed().size() > 128) return LengthMessage(QStringLiteral("联系地址"), 128);
-  if (side == PartnerSide::Customer && in.note.trimmed().size() > 200) return LengthMessage(QStringLiteral("备注"), 200);
+  if (in.zone.trimmed().size() > c.zoneMax) return TooLongText(QStringLiteral("所属地区"), c.zoneMax);
+  if (in.address.trimmed().size() > 128) return TooLongText(QStringLiteral("联系地址"), 128);
+  if (side == PartnerSide::Customer && in.note.trimmed().size() > 200) return TooLongText(QStringLiteral("备注"), 200);
   const QString a = in.amountText.trimmed();
   bool ok = true;
   double v = 0;
