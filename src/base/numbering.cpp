@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSysInfo>
 #include <QUuid>
@@ -188,11 +189,43 @@ QString ClaimTime(qint64 secondsBack = 0) {
 
 bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// This program's steady clock, in seconds (moved on by tests).
+qint64& ClockShift() {
+  static qint64 shift = 0;
+  return shift;
+}
+qint64 SteadySeconds() {
+  static QElapsedTimer started;
+  if (!started.isValid()) started.start();
+  return started.elapsed() / 1000 + ClockShift();
+}
+
+// The renewal each claim of another workstation last showed, and since when (steady clock).
+struct TSeenBeat {
+  QString beat;
+  qint64 since = 0;
+};
+QHash<QString, TSeenBeat>& SeenBeats() {
+  static QHash<QString, TSeenBeat> seen;
+  return seen;
+}
+
 // A claim of another program holds while it is renewed and, on this workstation, while its
 // process runs (a process id taken over by another program still lapses with the renewals).
-bool ClaimHolds(const QString& host, qint64 pid, const QString& beat) {
-  if (QString::compare(beat, ClaimTime(kDraftClaimLapseSeconds)) < 0) return false;
-  return host != ThisClaimant().host || ProcessAlive(pid);
+// Another workstation's clock may be off by more than the lapse either way: its renewals are
+// not compared with this clock, a claim holds until this program has seen it unchanged for the
+// lapse.
+bool ClaimHolds(qint64 id, const QString& host, qint64 pid, const QString& beat) {
+  if (host == ThisClaimant().host)
+    return QString::compare(beat, ClaimTime(kDraftClaimLapseSeconds)) >= 0 && ProcessAlive(pid);
+  const QString key = QString::number(F_DataModule ? F_DataModule->connectionSerial() : 0) + u':' + QString::number(id);
+  TSeenBeat& seen = SeenBeats()[key];
+  const qint64 now = SteadySeconds();
+  if (seen.since == 0 || seen.beat != beat) {
+    seen = {beat, now ? now : 1};
+    return true;
+  }
+  return now - seen.since < kDraftClaimLapseSeconds;
 }
 
 // The claims of other programs on the number: the ids of those that no longer hold, and
@@ -203,7 +236,7 @@ bool OtherClaimHolds(const QString& number, QVariantList* lapsed) {
   TCursor c(QStringLiteral("select id, zy_host, zy_pid, zy_beat from tzb_djhzy where gl_djh = ? and zy_inst <> ?"),
             {number, me.instance});
   while (c.next()) {
-    if (ClaimHolds(c.text(1), c.int64(2), c.text(3))) holds = true;
+    if (ClaimHolds(c.int64(0), c.text(1), c.int64(2), c.text(3))) holds = true;
     else if (lapsed) lapsed->push_back(c.int64(0));
   }
   return holds;
@@ -249,10 +282,14 @@ void KeepDraftClaims(const QStringList& numbers) {
 
 void RenewDraftClaims() {
   if (!ClaimsKept()) return;
-  // Renewed once a minute at most: a look at a number costs no write.
-  ExecSql(QStringLiteral("update tzb_djhzy set zy_beat = ? where zy_inst = ? and zy_beat < ?"),
-          {ClaimTime(), ThisClaimant().instance, ClaimTime(60)});
+  // Renewed once a minute at most: a look at a number costs no write. A renewal ahead of the
+  // clock (set back since) is renewed too: other workstations see a claim live by its change.
+  const QString now = ClaimTime();
+  ExecSql(QStringLiteral("update tzb_djhzy set zy_beat = ? where zy_inst = ? and (zy_beat < ? or zy_beat > ?)"),
+          {now, ThisClaimant().instance, ClaimTime(60), now});
 }
+
+void MoveDraftClaimClockOn(int seconds) { ClockShift() += seconds; }
 
 void ReleaseDraftClaims() {
   if (!ClaimsKept()) return;

@@ -58,7 +58,8 @@ QString EnsureDocNoFree(const QString& table, const QString& column, const QStri
 // programs on one desk or a test's two connections are two claimants. A claim is given up when
 // no window of its program shows the number any more, and all of them when the program ends;
 // a claim whose program died holds no longer: at once when its process is gone from this
-// workstation, else once its program stopped renewing it (kDraftClaimLapseSeconds).
+// workstation, else once its program stopped renewing it (kDraftClaimLapseSeconds, judged on
+// this program's own clock: workstations' clocks differ).
 constexpr int kDraftClaimLapseSeconds = 10 * 60;
 // Whether a program other than this one holds a live claim on the number.
 bool DraftNumberClaimedElsewhere(const QString& number);
@@ -72,6 +73,9 @@ void KeepDraftClaims(const QStringList& numbers);
 void RenewDraftClaims();
 // Gives up every claim of this program (its end).
 void ReleaseDraftClaims();
+// Moves on the steady clock by which this program judges the renewals of other
+// workstations' claims (tests: a lapse without waiting for it).
+void MoveDraftClaimClockOn(int seconds);
 
 // A row with column = value exists.
 bool ValueExists(const QString& table, const QString& column, const QVariant& value);

@@ -71,10 +71,13 @@ void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& pa
   RefuseInWrite(OverLimitRefusal(qty, limitSql, params, message, round));
 }
 
-void RefuseMissingWarehouse(const QString& warehouseSn) {
-  RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn},
-                QStringLiteral("该仓库不存在，可能已被其他操作员删除！"));
+QString MissingWarehouseRefusal(const QString& warehouseSn) {
+  RequireOpenTransaction();
+  if (!QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn}).isNull()) return {};
+  return QStringLiteral("该仓库不存在，可能已被其他操作员删除！");
 }
+
+void RefuseMissingWarehouse(const QString& warehouseSn) { RefuseInWrite(MissingWarehouseRefusal(warehouseSn)); }
 
 void RefuseMissingClerk(const QString& clerkSn) {
   RefuseMissingClerk(clerkSn, QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));

@@ -64,6 +64,8 @@ void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& pa
 // after the window listed it, and a caller without the window may name one never entered; a
 // document naming it would post stock and sales to nobody.
 void RefuseMissingWarehouse(const QString& warehouseSn);
+// The same check for a writer that reports its refusals as text: the refusal, or empty.
+QString MissingWarehouseRefusal(const QString& warehouseSn);
 void RefuseMissingClerk(const QString& clerkSn);
 // The same check refused with the caller's own message (the till names the clerk it cannot find).
 void RefuseMissingClerk(const QString& clerkSn, const QString& message);

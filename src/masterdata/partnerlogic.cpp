@@ -507,11 +507,12 @@ void CopyableCustomersSql(QString* sql, QVariantList* params) {
 }
 
 QString CopyCustomerToSupplier(const QString& khSn, QString* newSn) {
+  // The customer as he stands inside the write: another workstation may delete or change him.
+  Transaction tx;
   TQuery k;
   OpenQuery(k, QStringLiteral("select * from tzb_khxx where kh_sn=?"), {khSn});
   if (k.eof()) return QStringLiteral("该客户已被删除！");
   const QString name = k.text(QStringLiteral("kh_name"));
-  Transaction tx;
   if (!QueryValue(QStringLiteral("select 1 from tzb_ghsxx where ghs_name=? collate binary limit 1"), {name}).isNull())
     return QStringLiteral("供货商已经存在！");
   const QString sn = NextSerial(QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_sn"));

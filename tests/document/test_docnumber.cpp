@@ -4,6 +4,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docspec.h"
 #include "ledger/postfixture.h"
 
@@ -298,8 +299,6 @@ TEST(DraftNumbersOfWindows, ClaimsOfProgramsThatEndedOrDiedHoldNoLonger) {
   } cases[] = {
       {here, QCoreApplication::applicationPid(), 0, true},  // a program of this desk that runs
       {here, 0x7ffffff0, 0, false},                          // its process is gone: it died
-      {"desk-2", 0x7ffffff0, 9, true},                       // elsewhere, renewed lately
-      {"desk-2", 0x7ffffff0, 11, false},                     // elsewhere, not renewed since it died
       {here, QCoreApplication::applicationPid(), 11, false}, // not renewed either
   };
   for (const auto& c : cases) {
@@ -309,10 +308,62 @@ TEST(DraftNumbersOfWindows, ClaimsOfProgramsThatEndedOrDiedHoldNoLonger) {
     EXPECT_EQ(ClaimDraftNumber(n), !c.holds);
     EXPECT_EQ(RowCount("tzb_djhzy", "gl_djh=?", {n}), 1);  // a claim that no longer holds is given up
   }
+  // Elsewhere the clock may be off by more than the lapse, either way: a claim renewed there
+  // "11 minutes ago" or "in 20 minutes" by this clock holds while its renewals change, and
+  // lapses once this program has seen it unchanged for the lapse.
+  for (const int minutesAgo : {11, -20}) {
+    SCOPED_TRACE(minutesAgo);
+    claimOf("desk-2", 0x7ffffff0, minutesAgo);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 60);
+    EXPECT_FALSE(ClaimDraftNumber(n));
+    ExecSql("update tzb_djhzy set zy_beat=? where zy_inst='elsewhere'",
+            {QDateTime::currentDateTime().addSecs(-60 * minutesAgo + 60).toString("yyyy-MM-dd hh:mm:ss")});
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 60);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));  // renewed meanwhile
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 1);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));
+    MoveDraftClaimClockOn(2);
+    EXPECT_FALSE(DraftNumberClaimedElsewhere(n));  // not renewed for the lapse
+    EXPECT_TRUE(ClaimDraftNumber(n));
+    EXPECT_EQ(RowCount("tzb_djhzy", "gl_djh=? and zy_inst<>'elsewhere'", {n}), 1);
+  }
   // The program's end gives up all its claims.
   ExecSql("delete from tzb_djhzy");
   ASSERT_TRUE(ClaimDraftNumber(n));
   ASSERT_TRUE(ClaimDraftNumber("XS25011010001"));
   ReleaseDraftClaims();
   EXPECT_EQ(RowCount("tzb_djhzy"), 0);
+}
+
+// A pending document moved onto the day of the number the other desk's window shows (held,
+// no line under it yet) may take that number, as it takes the entry tab's own; the other
+// desk's first line then goes under a number of its own, never into the moved document.
+TEST(DraftNumbersOfWindows, ADocumentMovedOntoTheOtherDesksNumberTakesNoneOfItsLines) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  TDocSpec bs;
+  FillSpecFromKind(bs, "BS");
+  ExecSql("insert into tzb_bsd (gl_djh, bs_bsrq, bs_status, a_name) values ('BS25010910001', '2025-01-09', 0, 'admin')");
+  ExecSql("insert into tzb_bssp (gl_djh, g_sn, a_name) values ('BS25010910001', 'G1', 'admin')");
+  OtherDesk b;
+  QString shownAtB;
+  auto windowB = std::make_unique<QObject>();
+  b.run([&] {
+    shownAtB = EntryDocNo(bs, "2025-01-10");
+    ShowsDraftNumber(windowB.get(), [&] { return shownAtB; });
+    return 0;
+  });
+  const QString moved = RedatePendingDoc(bs, "BS25010910001", "2025-01-10");
+  b.run([&] {
+    shownAtB = AddUnderNumber(bs, shownAtB, "2025-01-10", [&](const QString& no) { Draft("tzb_bssp", no, "admin", "G2"); });
+    return 0;
+  });
+  EXPECT_NE(shownAtB, moved);
+  EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=?", {moved}), 1);
+  EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=? and g_sn='G2'", {shownAtB}), 1);
+  b.run([&] {
+    windowB.reset();
+    return 0;
+  });
 }
