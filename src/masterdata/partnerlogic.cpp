@@ -185,6 +185,12 @@ void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount, con
   posting::WritePartnerLedgerRow(r);
 }
 
+// The warehouse a partner is bound to, as it stands inside the write ("" or "-1": all
+// warehouses): one deleted since the dialog listed it would bind him to none.
+void RefuseMissingBoundWarehouse(const QString& warehouseSn) {
+  if (!warehouseSn.isEmpty() && warehouseSn != QLatin1String("-1")) RefuseMissingWarehouse(warehouseSn);
+}
+
 QString OldestOpeningDate(const TPartnerConfig& c, const QString& sn) {
   return QueryScalar(QStringLiteral("select min(k_rq) from tzb_ysyfk where k_type=? and k_ghskh=? and k_djtxt=?"),
                      {c.ledgerType, sn, c.openText});
@@ -323,6 +329,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
   const Clean k = CleanInput(c, in);
 
   Transaction tx;
+  RefuseMissingBoundWarehouse(in.warehouseSn);
   if (in.isDefault) ClearDefaults(c);
   const QString sn = NextSerial(c.table, c.key);
   RowValues r = PartnerValues(c, in, k, amount, in.typeKey);
@@ -364,6 +371,7 @@ QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& 
   // No warehouse item chosen (the stored one is not offered to this operator), or the
   // built-in partner: the stored binding stays.
   const bool keepWh = builtIn || in.warehouseSn.isEmpty();
+  if (!keepWh) RefuseMissingBoundWarehouse(in.warehouseSn);
   if (in.isDefault) ClearDefaults(c);
   RowValues r = PartnerValues(c, in, k, balance, type);
   r.add(QStringLiteral("ck_sn"), keepWh ? old.text(QStringLiteral("ck_sn")) : in.warehouseSn);
