@@ -408,8 +408,15 @@ QString countUnderLaterCount(const UnpostSpec& s, const QString& no) {
 // another operator may have cancelled the document, built on it or taken the stock it gives
 // back since they were asked. A shortage refuses here only when negative stock is forbidden;
 // when it is allowed, the question before the transaction was the operator's say.
+std::function<QString(const QString&)>& BatchRule() {
+  static std::function<QString(const QString&)> rule;
+  return rule;
+}
+
 QString refusalInside(const UnpostSpec& s, const Ctx& c) {
   if (!approvedNow(*c.kind, c.no)) return notApprovedText(c.no);
+  if (BatchRule())
+    if (const QString why = BatchRule()(c.no); !why.isEmpty()) return why;
   // A settlement run meanwhile may have folded the document's rows into the opening rows.
   if (const QString ok = CanUncheckDoc(c.no); ok != QLatin1String("ok")) return ok;
   if (s.refusal) {
@@ -1316,6 +1323,11 @@ const Entry kEntries[] = {
 };
 
 }  // namespace
+
+UnpostBatchRule::UnpostBatchRule(std::function<QString(const QString&)> rule) : previous_(std::move(BatchRule())) {
+  BatchRule() = std::move(rule);
+}
+UnpostBatchRule::~UnpostBatchRule() { BatchRule() = std::move(previous_); }
 
 void UnpostPurchaseReceipt(const QString& no) { runUnpost(specCJ(), no); }
 void UnpostPurchaseReturn(const QString& no) { runUnpost(specCT(), no); }

@@ -1,5 +1,8 @@
 #include "ledger/ledgercheck.h"
 
+// Invariants kept in files of their own.
+void CheckAssetRecords(QStringList& issues, const LedgerCheckOptions& o);
+
 #include "base/datamodule.h"
 #include "base/session.h"
 
@@ -697,7 +700,7 @@ struct Checker {
     TQuery l;
     OpenQuery(l, "select l.gl_djh, l.g_sn, h.kh_sn, coalesce(l.jh_sl,0), coalesce(l.jh_hhsl,0), coalesce(l.jh_xssl,0) from "
                  "tzb_khjhsp l join tzb_khjh h on h.gl_djh=l.gl_djh where h.jh_status=1 and coalesce(h.jh_flag,'jh')='jh' "
-                 "and coalesce(l.jh_flag,'jh')='jh' order by l.id");
+                 "and coalesce(l.jh_flag,'借货')='借货' order by l.id");
     for (const QVariantList& r : l.rows())
       if (num(r[4]) + num(r[5]) > num(r[3]) + 1e-6)
         issues << QStringLiteral("loan %1 goods %2 customer %3: lent %4, returned %5 and converted %6")
@@ -891,5 +894,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.names) c.names();
   CheckTillHandovers(c.issues, options);
   CheckSettledBooks(c.issues, options);
+  CheckAssetRecords(c.issues, options);
   return c.issues;
 }

@@ -118,8 +118,8 @@ TEST(Schema, CreateAllTablesBuildsEveryDescribedTable) {
   TestDb db(false);
   CreateAllTables();
   const QStringList tables = DatabaseTables();
-  ASSERT_EQ(tables.size(), 203);
-  ASSERT_EQ(SchemaTables().size(), 203);
+  ASSERT_EQ(tables.size(), 204);
+  ASSERT_EQ(SchemaTables().size(), 204);
   int numeric = 0;
   QSet<QString> numericTables;
   for (const TableDesc& t : SchemaTables()) {
