@@ -1,4 +1,5 @@
 #include "ledger/postingutil.h"
+#include "base/formats.h"
 
 #include "base/figures.h"
 #include "base/datamodule.h"
@@ -58,7 +59,7 @@ double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * pric
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString EndOfDay(const QString& date) {
-  return date.size() == 10 ? date + QStringLiteral(" 23:59:59") : date;
+  return date.size() == 10 ? DayEndText(date) : date;
 }
 
 bool FifoCosting() { return Session().CostMethod == QLatin1String("1"); }

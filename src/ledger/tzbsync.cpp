@@ -90,10 +90,8 @@ bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
 // positive stock at cost keep the average, but out of stock at or below nothing they weigh in
 // as any row whose code weighs the average does.
 bool weighsAverage(const QString& code, double q, double stockBefore) {
-  const MovementCode* m = FindMovementCode(code);
-  if (!m || (m->leavesAtCost && q < 0 && stockBefore > 0)) return false;
-  auto applies = [q](CostRule r) { return r == CostRule::Always || (r == CostRule::WhenIncoming && q > 0); };
-  return applies(m->recomputeAverage) || applies(m->zeroStockTakesPrice);
+  const WalkWeighing how = WalkWeighingOf(FindMovementCode(code), q, stockBefore);
+  return how == WalkWeighing::Weighs || how == WalkWeighing::TakesBookedValue;
 }
 
 // Under FIFO a row that took its goods from layers costs what those layers cost: the pieces its

@@ -1,4 +1,5 @@
 #include "production/processinglogic.h"
+#include "base/formats.h"
 #include "document/linegate.h"
 
 #include "base/datamodule.h"
@@ -325,7 +326,7 @@ void PlanImportCandidates(TQuery& list, const QString& from, const QString& to, 
       "p.gl_djh=l.gl_djh and coalesce(p.jg_status,0)=1 left join tzb_goods g on g.g_sn=l.g_sn left join tzb_dept d on "
       "d.de_sn=p.de_sn left join tzb_user u on u.u_sn=p.u_sn where coalesce(l.jg_sl,0)-coalesce(l.jg_scsl,0)>0 and "
       "p.jg_rq>=? and p.jg_rq<=?");
-  QVariantList params{from, to + QStringLiteral(" 23:59:59")};
+  QVariantList params{from, DayEndText(to)};
   if (!text.isEmpty()) {
     const QString like = LikeContains(text);
     sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("l.gl_djh"), QStringLiteral("p.jg_ddh"),

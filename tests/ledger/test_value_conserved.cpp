@@ -1,0 +1,100 @@
+// Value conserved through returns to the supplier, and periods that end at their last second:
+// each case states the sound figures and ends with the book check.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ValueConserved : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Session().CurRoleSn = "100001";
+    Session().AllowZeroStockOut = "1";
+    db_.addCustomer("K1", "甲公司");
+    db_.addSupplier("S1", "乙工厂");
+    db_.addGoods("G1", "G1", 2);
+  }
+  static DocHead head(const char* no, const char* date, const char* partner, double due) {
+    DocHead h;
+    h.no = no;
+    h.date = date;
+    h.partner = partner;
+    h.due = h.paid = due;
+    return h;
+  }
+  void supplierReturn(const char* no, const char* date, double qty, double price) {
+    ApprovePurchaseReturn(db_.savePurchaseReturn(head(no, date, "S1", -qty * price), {{"G1", qty, price}}), "admin");
+  }
+  static double last(const char* column) {
+    return QueryNumber(QStringLiteral("select %1 from tzb_goodslist where g_sn='G1' order by gl_kdrq desc, id desc limit 1")
+                           .arg(QLatin1String(column)));
+  }
+  PostingDb db_;
+};
+
+// A return to the supplier takes out what it books: above the average it lowers it, below the
+// average it raises it, and one that books more than the stock is worth leaves it worth nothing.
+TEST_F(ValueConserved, AReturnToTheSupplierTakesOutTheValueItBooks) {
+  struct Case {
+    double opening, openingPrice, returned, price;
+    double average, value;
+  };
+  const Case cases[] = {
+      {100, 2, 10, 4, 1.78, 160.20},  // 200 − 40 over 90
+      {100, 2, 10, 1, 2.11, 189.90},  // 200 − 10 over 90
+      {10, 2, 5, 10, 0, 0},           // books 50 of a stock worth 20
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    PostingDb db;
+    Session().CurRoleSn = "100001";
+    Session().AllowZeroStockOut = "1";
+    db.addSupplier("S1", "乙工厂");
+    db.addGoods("G1", "G1", c.openingPrice);
+    db.openingStock("G1", "100001", "2025-01-01", c.opening, c.openingPrice);
+    ApprovePurchaseReturn(db.savePurchaseReturn(head("CT1", "2025-01-05", "S1", -c.returned * c.price),
+                                                {{"G1", c.returned, c.price}}),
+                          "admin");
+    EXPECT_NEAR(last("gl_pjjj"), c.average, 1e-9);
+    EXPECT_NEAR(last("gl_kczje"), c.value, 1e-9);
+    EXPECT_NEAR(QueryNumber("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), c.average, 1e-9);
+    // The return books its refund, which the purchase reports read.
+    EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='CT1'"), -c.returned * c.price, 1e-9);
+    EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  }
+}
+
+// A later sale is costed at the average the return left, and a back-dated receipt before the
+// return walks it again without weighing the return in.
+TEST_F(ValueConserved, LaterWalksKeepTheReturnsValue) {
+  db_.openingStock("G1", "100001", "2025-01-01", 100, 2);
+  supplierReturn("CT1", "2025-01-05", 10, 4);
+  ApproveSalesDoc(db_.saveSale(head("XS1", "2025-01-06", "K1", 100), {{"G1", 10, 10, 1, 1.78}}), "admin");
+  ApprovePurchaseReceipt(db_.saveReceipt(head("CJ1", "2025-01-03", "S1", 300), {{"G1", 100, 3}}), "admin");
+  // 200 + 300 over 200 = 2.50; the return takes 40 out: 460 over 190 = 2.42; the sale leaves at it.
+  EXPECT_NEAR(last("gl_pjjj"), 2.42, 1e-9);
+  EXPECT_NEAR(last("gl_kc"), 180, 1e-9);
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+}
+
+// A sale in the last minute of the month counts in its month's stock as in its sales.
+TEST_F(ValueConserved, TheMonthEndsAtItsLastSecond) {
+  db_.openingStock("G1", "100001", "2025-01-01", 140, 2);
+  ApproveSalesDoc(db_.saveSale(head("XS1", "2025-01-31", "K1", 70), {{"G1", 7, 10, 1, 2}}), "admin");
+  // Stamped as the till stamps its sales, to the second.
+  ExecSql("update tzb_goodslist set gl_kdrq='2025-01-31 23:59:30' where gl_djh='XS1'");
+  EnsureMonthStockRows("2025-02");
+  RebuildMonthStockFigures("100001", "2025-01");
+  EXPECT_NEAR(QueryNumber("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 133, 1e-9);
+  EXPECT_EQ(SettlementCutoffOf("2025-01-31"), QStringLiteral("2025-01-31 23:59:59"));
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+}
+
+}  // namespace
