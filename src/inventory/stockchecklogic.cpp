@@ -9,6 +9,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 
 #include <QHash>
 #include <QSet>
@@ -213,6 +214,10 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
   OpenQuery(removedIds, QStringLiteral("select id from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?) order by id"),
             upgradeMarks);
   const std::vector<QVariantList> removedRows = removedIds.rows();
+  // The leaving rows after them left at a cost the removed rows made: they are re-priced from
+  // the removed rows' dates on, as a cancel re-prices what follows the rows it takes out.
+  const QList<TCostSyncRun> removedRuns =
+      CostSyncRunsOf(QStringLiteral("gl_flag='qc' and ghs_name in (?,?)"), upgradeMarks);
   r.openingRowsRemoved = ExecSql(
       QStringLiteral("delete from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?)"), upgradeMarks);
   for (const QVariantList& id : removedRows) SyncOpeningLayer(id.value(0).toLongLong());
@@ -261,6 +266,7 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
     ++r.runsWalked;
     if (progress && (i % 200 == 0 || i + 1 == total)) progress(i + 1, total);
   }
+  RepriceAfterRemoval(removedRuns);
   // The month rows from the earliest walked date on follow the ledger the walks rewrote (rows
   // taken out lie in months before the current one).
   for (auto it = monthsFrom.cbegin(); it != monthsFrom.cend(); ++it) RebuildMonthStockFigures(it.key(), it.value());
