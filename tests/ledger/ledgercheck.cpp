@@ -892,6 +892,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
-  if (options.stockValue) CheckStockValue(c.issues, options);
+  CheckStockValue(c.issues, options);
   return c.issues;
 }

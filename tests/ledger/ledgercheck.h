@@ -34,7 +34,6 @@ struct LedgerCheckOptions {
   bool processorsAndLoans = true;  // material at a processor never below zero; loans never over-returned
   bool till = true;            // returns within what was sold; handovers neither overlap nor leave gaps
   bool names = true;           // every key names something that exists; codes and names are unique
-  bool stockValue = true;      // each row moves the stock's value by what it brings in or takes out
 };
 
 QStringList CheckLedgers(const LedgerCheckOptions& options = {});
