@@ -6,6 +6,7 @@
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/schema.h"
 #include "ledger/stockpost.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,45 @@ TEST_F(ValueConserved, TheMonthEndsAtItsLastSecond) {
   EXPECT_NEAR(QueryNumber("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"), 133, 1e-9);
   EXPECT_EQ(SettlementCutoffOf("2025-01-31"), QStringLiteral("2025-01-31 23:59:59"));
   EXPECT_EQ(CheckLedgers().join('\n'), QString());
+}
+
+// The guide's clearing that keeps the partners keeps the stock rows and brings the rest in step
+// with them: the goods totals, the book stock, an opening row at each row's cost, and under FIFO
+// its layer; a later sale leaves at that cost.
+TEST_F(ValueConserved, TheClearingThatKeepsPartnersOpensTheKeptStock) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "average");
+    PostingDb db;
+    Session().CurRoleSn = "100001";
+    Session().AllowZeroStockOut = "1";
+    Session().CostMethod = fifo ? "1" : "0";
+    db.addCustomer("K1", "甲公司");
+    db.addSupplier("S1", "乙工厂");
+    db.addGoods("G1", "G1", 0);
+    db.addGoods("G2", "G2", 0);
+    db.addWarehouse("100002", "二号库");
+    ApprovePurchaseReceipt(db.saveReceipt(head("CJ1", "2025-01-03", "S1", 300), {{"G1", 30, 10}}), "admin");
+    DocHead second = head("CJ2", "2025-01-04", "S1", 40);
+    second.warehouse = "100002";
+    ApprovePurchaseReceipt(db.saveReceipt(second, {{"G1", 4, 2.5}, {"G2", 8, 5}}), "admin");
+    // A book stock the documents made apart from the current one, and a digit finer than the stock keeps.
+    ExecSql("update tzb_kcsp set kc_zsl=kc_zsl-3, kc_sl=kc_sl+0.00004 where g_sn='G2'");
+    ResetBusinessTables();
+    EXPECT_NEAR(QueryNumber("select g_kc from tzb_goods where g_sn='G1'"), 34, 1e-9);
+    EXPECT_NEAR(QueryNumber("select g_kc from tzb_goods where g_sn='G2'"), 8, 1e-9);
+    EXPECT_NEAR(QueryNumber("select kc_zsl from tzb_kcsp where g_sn='G2'"), 8, 1e-9);
+    EXPECT_EQ(QueryNumber("select count(*) from tzb_goodslist where gl_flag='qc'"), 3);
+    EXPECT_NEAR(QueryNumber("select sum(gl_kczje) from tzb_goodslist where gl_flag='qc'"), 350, 1e-9);
+    EXPECT_EQ(QueryNumber("select count(*) from tzb_rklist"), fifo ? 3 : 0);
+    EXPECT_NEAR(QueryNumber("select js_zje from tzb_kcjs where ck_sn='100001'"), 300, 1e-9);
+    LedgerCheckOptions o;
+    o.fifo = fifo;
+    EXPECT_EQ(CheckLedgers(o).join('\n'), QString());
+    ApproveSalesDoc(db.saveSale(head("XS1", "2025-02-01", "K1", 200), {{"G1", 10, 20, 1, 10}}), "admin");
+    EXPECT_NEAR(QueryNumber("select gl_kczje from tzb_goodslist where gl_djh='XS1'"), 200, 1e-9);
+    EXPECT_EQ(CheckLedgers(o).join('\n'), QString());
+  }
+  Session().CostMethod = "0";
 }
 
 }  // namespace
