@@ -54,6 +54,17 @@ QString PerUnitStockQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(StockQtyDecimals());
 }
 
+void KeepLineQuantities(const QString& table, const QStringList& qtyCols, const QString& docNo) {
+  QStringList sets;
+  const QString d = QString::number(Session().QtyDecimals);
+  for (const QString& c : qtyCols)
+    sets << c + QStringLiteral("=case when abs(") + c + QStringLiteral(")<1e15 then qw_round(") + c + QStringLiteral(",") + d +
+                QStringLiteral(") else ") + c + QStringLiteral(" end");
+  ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
+              QStringLiteral(" where gl_djh=?"),
+          {docNo});
+}
+
 double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }

@@ -149,6 +149,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
                                       {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  KeepLineQuantities(QStringLiteral("tzb_kcpdsp"), {QStringLiteral("pd_sl")}, docNo);
   RequireCountLines(docNo);
   const QString later = StocktakingLaterBusiness(docNo, date, warehouse);
   if (!later.isEmpty()) throw AppError(later);
