@@ -54,14 +54,15 @@ QString PerUnitStockQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(StockQtyDecimals());
 }
 
-void KeepLineQuantities(const QString& table, const QStringList& qtyCols, const QString& docNo) {
+void KeepLineQuantities(const QString& table, const QStringList& qtyCols, const QString& docNo, int decimals,
+                        const QString& numberCol) {
   QStringList sets;
-  const QString d = QString::number(Session().QtyDecimals);
+  const QString d = QString::number(decimals < 0 ? int(Session().QtyDecimals) : decimals);
   for (const QString& c : qtyCols)
     sets << c + QStringLiteral("=case when abs(") + c + QStringLiteral(")<1e15 then qw_round(") + c + QStringLiteral(",") + d +
                 QStringLiteral(") else ") + c + QStringLiteral(" end");
   ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
-              QStringLiteral(" where gl_djh=?"),
+              QStringLiteral(" where ") + numberCol + QStringLiteral("=?"),
           {docNo});
 }
 

@@ -102,4 +102,26 @@ TEST_F(StockValue, ARebuildRepricesWhatLeftAfterTheRowsItRemoves) {
   EXPECT_EQ(problems(), QString());
 }
 
+// The book check holds the revaluation: an average written onto the last row with no row of value
+// behind it (as the stock check once set it), and a walk that drops the set average's row and so
+// puts the average back, are both reported.
+TEST_F(StockValue, TheBookCheckReportsAnAverageSetWithoutItsRowAndAWalkThatDropsIt) {
+  receipt("CJ1", "2025-01-10", 100, 4);  // 200 at 3
+  ExecSql("update tzb_goodslist set gl_pjjj=5, gl_kczje=1000 where gl_djh='CJ1'");
+  ExecSql("update tzb_kcsp set kc_cbj=5 where g_sn='G1' and ck_sn='100001'");
+  EXPECT_NE(problems(), QString());
+  // Walked again, the books are whole and the average back at 3.
+  RecalcStockRun("G1", "100001", "2025-01-01", QString(), true);
+  ExecSql("update tzb_kcsp set kc_cbj=3 where g_sn='G1' and ck_sn='100001'");
+  ASSERT_EQ(problems(), QString());
+  ASSERT_EQ(SetStockAverage("G1", "100001", 5), QString());
+  loss("BS1", "2025-01-05", 10);
+  ASSERT_EQ(problems(), QString());
+  // What a walk that weighs no value of a row without quantity leaves: the average back at 3.05
+  // (190 worth 579.50) under the row that books the revaluation's 400.
+  ExecSql("update tzb_goodslist set gl_pjjj=3.05, gl_kczje=579.5 where ghs_name=?", {kSetAverageMark});
+  ExecSql("update tzb_kcsp set kc_cbj=3.05 where g_sn='G1' and ck_sn='100001'");
+  EXPECT_TRUE(problems().contains(QStringLiteral("moves 400.0000"))) << problems().toStdString();
+}
+
 }  // namespace

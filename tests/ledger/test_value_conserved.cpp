@@ -137,4 +137,20 @@ TEST_F(ValueConserved, TheClearingThatKeepsPartnersOpensTheKeptStock) {
   Session().CostMethod = "0";
 }
 
+
+// Trade lines written outside the program with digits the stock does not keep: each approval
+// moves the stock by the base quantity at the running stock's decimals, as the ledger does.
+TEST_F(ValueConserved, TradeApprovalsKeepABaseQuantityWrittenOutsideTheProgram) {
+  Session().QtyDecimals = 2;
+  db_.openingStock("G1", "100001", "2025-01-01", 100, 2);
+  ApprovePurchaseReceipt(db_.saveReceipt(head("CJ1", "2025-01-03", "S1", 300), {{"G1", 99.9996, 3}}), "admin");
+  EXPECT_NEAR(QueryNumber("select jh_zsl from tzb_jhsp"), 100, 1e-9);
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  ApproveSalesDoc(db_.saveSale(head("XS1", "2025-01-06", "K1", 100), {{"G1", 10.0004, 10, 1, 2}}), "admin");
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  ApprovePurchaseReturn(db_.savePurchaseReturn(head("CT1", "2025-01-07", "S1", -3), {{"G1", 1.0004, 3}}), "admin");
+  EXPECT_NEAR(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 189, 1e-9);
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+}
+
 }  // namespace
