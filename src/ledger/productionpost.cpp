@@ -7,6 +7,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 #include "platform/apperror.h"
 
 
@@ -289,6 +290,14 @@ void PostProcessingOrder(const QString& no) {
                       QStringLiteral("pl"), f.field(QStringLiteral("id")).toLongLong(), D);
   }
   Checkpoint("processing.fifo");
+  // A product that another product of the order takes as material in the same warehouse comes
+  // in before that material line leaves: the line leaves at the average the product left there,
+  // and carries its value on to its own product, as the walk's re-pricing makes it.
+  RepriceAfterRemoval(CostSyncRunsOf(
+      QStringLiteral("gl_djh=? and gl_flag='pl' and exists (select 1 from tzb_goodslist j where j.gl_djh=tzb_goodslist.gl_djh "
+                     "and j.gl_flag='jg' and j.g_sn=tzb_goodslist.g_sn and j.ck_sn=tzb_goodslist.ck_sn)"),
+      {no}));
+  Checkpoint("processing.reprice");
   WriteLog(QStringLiteral("增加已审核生产加工单") + no);
   tx.commit();
 }

@@ -207,6 +207,10 @@ WalkWeighing WalkWeighingOf(const MovementCode* code, double q, double stock) {
   // keeps the general rule (no value is sound there).
   if (weighs && code->group == StockGroup::In && q < 0 && stock > 0 && roundStock(stock + q) > 0)
     return WalkWeighing::TakesBookedValue;
+  // A revaluation of no quantity (a set average) on positive stock moves its value by what it
+  // books, and one that books less than the stock is worth (a back-dated loss took stock from
+  // under it) leaves it worth nothing, never a negative value weighed as a positive one.
+  if (weighs && code->group == StockGroup::In && q == 0 && stock > 0) return WalkWeighing::TakesBookedValue;
   if (weighs || ruleApplies(code->zeroStockTakesPrice, q)) return WalkWeighing::Weighs;
   return WalkWeighing::None;
 }

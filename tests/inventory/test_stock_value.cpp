@@ -124,4 +124,16 @@ TEST_F(StockValue, TheBookCheckReportsAnAverageSetWithoutItsRowAndAWalkThatDrops
   EXPECT_TRUE(problems().contains(QStringLiteral("moves 400.0000"))) << problems().toStdString();
 }
 
+// A set average lowering the value, with a back-dated loss afterwards that takes most of the stock
+// from under it: the revaluation takes the stock down to nothing, never to a negative value
+// weighed as a positive one (20 worth 40, less the 100 it books, read as 60 at 3).
+TEST_F(StockValue, ARevaluationBookingMoreThanTheStockIsWorthLeavesItWorthNothing) {
+  ASSERT_EQ(SetStockAverage("G1", "100001", 1), QString());
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where ghs_name=?", {kSetAverageMark}), -100, 1e-9);
+  loss("BS1", "2025-01-05", 80);
+  EXPECT_NEAR(QueryNumber("select gl_kczje from tzb_goodslist where ghs_name=?", {kSetAverageMark}), 0, 1e-9);
+  EXPECT_NEAR(average(), 0, 1e-9);
+  EXPECT_EQ(problems(), QString());
+}
+
 }  // namespace

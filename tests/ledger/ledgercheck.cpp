@@ -93,7 +93,9 @@ struct Checker {
       // Goods going back at their booked price out of positive stock (a return to the supplier,
       // a production return) take out what the row books, never more than the stock is worth,
       // and are not weighed in as if they came in.
-      const bool takesBooked = recomputes && !kLeavesAtCost.contains(f) && qty < 0 && S > 0 && S + qty > 1e-9;
+      // A revaluation of no quantity on positive stock likewise moves it by what it books, down to
+      // nothing.
+      const bool takesBooked = recomputes && !kLeavesAtCost.contains(f) && qty <= 0 && S > 0 && S + qty > 1e-9;
       // A row of no quantity revalues the stock; at an empty place it sets the price.
       const bool setsPrice = recomputes && qty == 0 && S == 0;
       if (takesBooked) {

@@ -2,7 +2,8 @@
 // out is what the stock's value moves by. Written out from what each movement means, not from
 // the walk's table of rules:
 //  - goods coming in at a price (a receipt, a production or outsourced receipt, an opening entry,
-//    a revaluation of no quantity) add the value the row books;
+//    a revaluation of no quantity) add the value the row books, a revaluation never taking out
+//    more than the stock is worth;
 //  - goods going back at a price out of positive stock (a return to the supplier, a production
 //    return, any row of those kinds with a negative quantity) take out the value the row books,
 //    but never more than the stock is worth;
@@ -64,7 +65,7 @@ void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o) {
     double moved = 0, slack = totals + 1e-6;
     if (kPriced.contains(f) || (kInAtPrice.contains(f) && qty > 0)) {
       // Goods in at their price (or a revaluation), or back to where they came from at it.
-      moved = qty < 0 ? std::max(booked, -v0) : booked;
+      moved = qty <= 0 ? std::max(booked, -v0) : booked;
       slack += money * std::fabs(s1);
     } else if (kAtAverage.contains(f) || kInAtPrice.contains(f)) {
       moved = (kOutGroup.contains(f) ? -qty : qty) * before;

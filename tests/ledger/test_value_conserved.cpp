@@ -4,6 +4,9 @@
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
+#include "ledger/productionpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/schema.h"
@@ -150,6 +153,45 @@ TEST_F(ValueConserved, TradeApprovalsKeepABaseQuantityWrittenOutsideTheProgram) 
   EXPECT_EQ(CheckLedgers().join('\n'), QString());
   ApprovePurchaseReturn(db_.savePurchaseReturn(head("CT1", "2025-01-07", "S1", -3), {{"G1", 1.0004, 3}}), "admin");
   EXPECT_NEAR(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 189, 1e-9);
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+}
+
+// A processing order's products stay worth what their materials book: when a material line is
+// re-priced (a cancel before it), and when one product is the material of another in the same
+// warehouse (it leaves at the average the product left).
+TEST_F(ValueConserved, ProcessingProductsFollowTheirMaterialsValue) {
+  db_.addGoods("M", "M", 1);
+  db_.addGoods("P", "P", 0);
+  db_.openingStock("M", "100001", "2025-01-01", 100, 1);
+  db_.openingStock("G1", "100001", "2025-01-01", 10, 2);
+  ApprovePurchaseReceipt(db_.saveReceipt(head("CJ1", "2025-01-02", "S1", 300), {{"M", 100, 3}}), "admin");  // M at 2
+  // G1 made of 0.5 M each; P made of 1 G1 each (G1 goes in first, at 1 each: 10 at 2 and 10 at 1).
+  auto line = [](const char* product, double made, const char* material, double per) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
+            "pl_flag, a_name) select 'JG1',?,?,1,?,0,0,'',0,0,'1','admin' where not exists (select 1 from tzb_scjgdlb "
+            "where gl_djh='JG1' and g_sn=?)",
+            {product, made, made, product});
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+            "values ('JG1',?,?,?,1,?,?,?,'100001','1','admin')",
+            {product, material, per, per, per * made, per * made});
+  };
+  line("G1", 10, "M", 0.5);
+  line("P", 5, "G1", 1);
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_note, jg_status, jg_checker, jg_chkrq, u_sn, a_name) "
+          "values ('JG1','100001','100002','2025-01-05','',0,'','','100001','admin')");
+  ApproveProcessingOrder(QueryNumber("select id from tzb_scjgd"), "admin");
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='G1' and gl_flag='pl'"), -7.5, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='P'"), 7.5, 1e-9);
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  // Without the receipt M stood at 1: the order's material, and so both products, cost less.
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(UnpostDocument("CJ1"));
+  }
+  // G1: 10 worth 5 in beside 10 worth 20, at 1.25; P takes 5 of them.
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='G1' and gl_flag='jg'"), 5, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='P'"), 6.25, 1e-9);
   EXPECT_EQ(CheckLedgers().join('\n'), QString());
 }
 
