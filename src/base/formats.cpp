@@ -1,5 +1,7 @@
 #include "base/formats.h"
 
+#include <QDate>
+
 #include "base/session.h"
 
 namespace {
@@ -136,3 +138,7 @@ QString QtyText(double value) {
   const QString f = QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero);
   return FormatFloat(f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f, value);
 }
+
+QString DayEndText(const QString& day) { return day.left(10) + QStringLiteral(" 23:59:59"); }
+
+QString DayEndText(const QDate& day) { return DayEndText(day.toString(QStringLiteral("yyyy-MM-dd"))); }

@@ -4,6 +4,8 @@
 // quantity is configured by one of the routines below, from the number settings.
 #include <QString>
 
+class QDate;
+
 #include "platform/numfmt.h"
 
 // The number settings the routines work from (as loaded from the system parameters).
@@ -64,3 +66,9 @@ void FormatQtyBandedSummary(NumberFormatTarget& summary);
 // An amount or a quantity as a label shows it, in the session's formats ("￥1,234.50", "2.00").
 QString MoneyText(double value);
 QString QtyText(double value);
+
+// The end of a period that ends on `day` (its first ten characters, "yyyy-MM-dd"): the day's
+// last second, "yyyy-MM-dd 23:59:59", so that nothing stamped in its last minute falls out of a
+// report, a month, a till's day or a settlement. Every period end is made here.
+QString DayEndText(const QString& day);
+QString DayEndText(const QDate& day);

@@ -713,7 +713,7 @@ void TDocQueryTab::btnSearchClick() {
     searchView(currentView());
     return;
   }
-  QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  QVariantList range{dateFrom->dateText(), DayEndText(dateTo->dateText())};
   range << spec_.extraParams;
   const struct {
     TDataGrid* grid;

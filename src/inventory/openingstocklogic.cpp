@@ -150,9 +150,9 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
   TQuery row;
   OpenQuery(row,
             QStringLiteral("select id, gl_sl, gl_kdrq from tzb_goodslist where g_sn=? and ck_sn=? "
-                           "and coalesce(gl_djh,'')='' order by case when gl_flag='qc' and ghs_name=? then 0 else 1 end, "
-                           "gl_kdrq, id limit 1"),
-            {goods, warehouse, kOpeningEntryMark});
+                           "and coalesce(gl_djh,'')='' and not (gl_flag='qc' and coalesce(ghs_name,'')=?) order by case when "
+                           "gl_flag='qc' and ghs_name=? then 0 else 1 end, gl_kdrq, id limit 1"),
+            {goods, warehouse, kSetAverageMark, kOpeningEntryMark});
   ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=?, kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+? "
                          "where g_sn=? and ck_sn=?"),
           {cost, change, change, goods, warehouse});

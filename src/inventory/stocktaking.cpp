@@ -1,4 +1,5 @@
 #include "inventory/stocktaking.h"
+#include "base/formats.h"
 #include "inventory/stocklines.h"
 #include "document/linegate.h"
 
@@ -117,7 +118,7 @@ QString LaterBusinessText(const QString& number, const QString& warehouse, const
   const QString day = date.left(10);
   if (QueryValue(QStringLiteral("select 1 from tzb_goodslist where ck_sn=? and gl_kdrq>? and g_sn in (select l.g_sn "
                                 "from tzb_kcpdsp l where l.gl_djh=?) limit 1"),
-                 {warehouse, day + QStringLiteral(" 23:59:59"), number})
+                 {warehouse, DayEndText(day), number})
           .isNull())
     return {};
   return QStringLiteral("在【") + day + QStringLiteral("】日期之后盘点的商品已发生业务，不能盘点！");

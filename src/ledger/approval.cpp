@@ -86,6 +86,10 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
                              const QString& qtyCol, const QString& priceCol, int qtyDecimals) {
+  // The base quantity moves the stock: kept at the decimals the running stock keeps (a till's
+  // weighed line carries three), whoever wrote the line.
+  const QString base = qtyCol.left(qtyCol.indexOf(QLatin1Char('_')) + 1) + QStringLiteral("zsl");
+  posting::KeepLineQuantities(lineTable, {base}, docNo, posting::StockQtyDecimals(), numberCol);
   RequireLineFigures(lineTable, numberCol, docNo, {qtyCol}, {{priceCol, QStringLiteral("单价")}}, qtyDecimals);
 }
 
@@ -103,6 +107,8 @@ void RequireLineFigures(const QString& lineTable, const QString& numberCol, cons
   const QString from = QStringLiteral(" from ") + lineTable + QStringLiteral(" where ") + numberCol + QStringLiteral("=?");
   if (QueryValue(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {docNo}).isNull())
     throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
+  // A line written outside the program moves the stock by no digit the running stock drops.
+  posting::KeepLineQuantities(lineTable, qtyCols, docNo, posting::StockQtyDecimals(), numberCol);
   const QString d = QString::number(qtyDecimals < 0 ? int(Session().QtyDecimals) : qtyDecimals);
   QStringList stored, anyAbove, negative, badPrice;
   for (const QString& c : qtyCols) {

@@ -7,6 +7,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 #include "platform/apperror.h"
 
 
@@ -75,6 +76,10 @@ void PostProcessingOrder(const QString& no) {
   // pending-line edits and a second workstation, and one of 0 would book its materials for nothing.
   RequirePositiveQuantities(QStringLiteral("tzb_scjgdlb"), QStringLiteral("jg_sl"), QStringLiteral("gl_djh=?"), {no},
                             kQtyNotAboveZero);
+  // A material line whose quantity keeps to 0 (a fine bill of a few products) would take nothing
+  // out while its product came in worth it: refused as the outsourcing order refuses it.
+  RequirePositiveQuantities(QStringLiteral("tzb_scjgdpl"), QStringLiteral("pl_zsl"), QStringLiteral("gl_djh=?"), {no},
+                            kQtyNotAboveZero);
 
   const QString dateText = h.text(QStringLiteral("jg_scrq"));
   const QString D = Date10(dateText);
@@ -129,20 +134,23 @@ void PostProcessingOrder(const QString& no) {
   // The materials leave their warehouses at the running cost there when the order is approved,
   // as every stock document's goods leave: a price captured when the line was entered, before
   // the average moved, would book a value the stock never lost. Read for every line before any
-  // is written; each product then costs what its materials now cost per unit, as the line
-  // dialog sums it (a product without material lines keeps its own cost).
+  // is written; each product is then worth what its material lines book, as the line dialog
+  // sums it, and costs that value over its quantity (a product without material lines keeps its
+  // own cost). A unit cost rounded to the money decimals and multiplied back would make or lose
+  // value that no material brought.
   {
     PriceMaterialLinesAtRunningCost("tzb_scjgdpl", no, dateText);
-    const QString perUnit = QStringLiteral(
-        "qw_round((select coalesce(sum(coalesce(m.pl_cb,0)),0) from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and "
-        "m.g_sn=tzb_scjgdlb.g_sn),?)");
-    const QString total = IsTrueText(s.TotalsDecimalsOn) ? QStringLiteral("qw_round(%1*coalesce(jg_sl,0),%2)")
-                                                             .arg(perUnit, QString::number(TotalsDecimals()))
-                                                       : perUnit + QStringLiteral("*coalesce(jg_sl,0)");
-    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=") + perUnit + QStringLiteral(", jg_zcb=") + total +
-                QStringLiteral(" where gl_djh=? and exists (select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh "
-                               "and m.g_sn=tzb_scjgdlb.g_sn)"),
-            {s.MoneyDecimals, s.MoneyDecimals, no});
+    if (IsTrueText(s.TotalsDecimalsOn))
+      ExecSql(QStringLiteral("update tzb_scjgdpl set pl_zcb=qw_round(coalesce(pl_zcb,0),?) where gl_djh=?"),
+              {TotalsDecimals(), no});
+    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_zcb=(select coalesce(sum(coalesce(m.pl_zcb,0)),0) from tzb_scjgdpl m "
+                           "where m.gl_djh=tzb_scjgdlb.gl_djh and m.g_sn=tzb_scjgdlb.g_sn) where gl_djh=? and exists "
+                           "(select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and m.g_sn=tzb_scjgdlb.g_sn)"),
+            {no});
+    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=qw_round(coalesce(jg_zcb,0)*1.0/jg_sl,8) where gl_djh=? and "
+                           "coalesce(jg_sl,0)<>0 and exists (select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh "
+                           "and m.g_sn=tzb_scjgdlb.g_sn)"),
+            {no});
   }
 
   const bool labourIn = IsTrueText(s.LabourCostIntoCost);
@@ -286,6 +294,14 @@ void PostProcessingOrder(const QString& no) {
                       QStringLiteral("pl"), f.field(QStringLiteral("id")).toLongLong(), D);
   }
   Checkpoint("processing.fifo");
+  // A product that another product of the order takes as material in the same warehouse comes
+  // in before that material line leaves: the line leaves at the average the product left there,
+  // and carries its value on to its own product, as the walk's re-pricing makes it.
+  RepriceAfterRemoval(CostSyncRunsOf(
+      QStringLiteral("gl_djh=? and gl_flag='pl' and exists (select 1 from tzb_goodslist j where j.gl_djh=tzb_goodslist.gl_djh "
+                     "and j.gl_flag='jg' and j.g_sn=tzb_goodslist.g_sn and j.ck_sn=tzb_goodslist.ck_sn)"),
+      {no}));
+  Checkpoint("processing.reprice");
   WriteLog(QStringLiteral("增加已审核生产加工单") + no);
   tx.commit();
 }

@@ -1,5 +1,6 @@
 #include "ledger/unpost.h"
 
+#include "base/formats.h"
 #include "ledger/poshandover.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/tzbsync.h"
@@ -701,7 +702,7 @@ QString refuseLaterMovement(const QString& no) {
               {wh, maxId, no, no});
   else
     OpenQuery(later, QStringLiteral("select gl_djh from tzb_goodslist where ck_sn=? and gl_kdrq>=?") + counted,
-              {wh, day.left(10) + QStringLiteral(" 23:59:59"), no, no});
+              {wh, DayEndText(day), no, no});
   if (later.eof()) return {};
   return QStringLiteral("在【") + day + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("单号为：【") + later.text(QStringLiteral("gl_djh")) + QStringLiteral("】，") +

@@ -1,4 +1,5 @@
 #include "outsourcing/fcwxlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/figures.h"
@@ -44,7 +45,7 @@ TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDat
       "tzb_goods g2 where g2.g_sn=f.g_sn) left join tzb_khxx k on k.id=(select min(k2.id) from tzb_khxx k2 where "
       "k2.kh_sn=f.kh_sn) where f.wx_zt=? and f.wx_rq>=? and f.wx_rq<=?");
   st.params = {status, from.toString(QStringLiteral("yyyy-MM-dd")),
-               to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00")};
+               DayEndText(to)};
   const QString text = SanitizeText(customerText.trimmed());
   if (!text.isEmpty()) {
     st.sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("f.kh_sn"), QStringLiteral("k.kh_name"),

@@ -1,4 +1,5 @@
 #include "pos/possuspend.h"
+#include "base/formats.h"
 
 #include "ledger/poshandover.h"
 
@@ -69,7 +70,7 @@ QString PosSuspendedSql() {
 
 QVariantList PosSuspendedParams(const QString& key, const QString& date1, const QString& date2) {
   const QString k = SanitizeText(key.trimmed());
-  return {Op(), k, k, k, date1, date2 + QStringLiteral(" 23:59:00")};
+  return {Op(), k, k, k, date1, DayEndText(date2)};
 }
 
 QString PosSuspendedLinesSql() {

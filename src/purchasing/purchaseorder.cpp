@@ -1,4 +1,5 @@
 #include "document/linegate.h"
+#include "base/formats.h"
 #include "purchasing/purchaseorder.h"
 #include "ledger/approval.h"
 
@@ -331,7 +332,7 @@ void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
   const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
   const QString key = SanitizeText(f.key.trimmed());
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:00")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   QString where = QStringLiteral("d.j_status=1 and d.j_jhrq between ? and ?");
   if (oneWarehouse) {
     where += QStringLiteral(" and d.ck_sn=?");

@@ -1,4 +1,5 @@
 #include "receivables/accountlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -21,8 +22,8 @@ using Sql = TSqlText;
 bool isCustomer(const QString& side) { return side == QLatin1String("kh"); }
 
 QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-// Date texts carry a time; the last moment of the end day counted is 23:59:00.
-QVariantList period(const TAccountFilter& f) { return {day(f.from), day(f.to) + QStringLiteral(" 23:59:00")}; }
+// Date texts carry a time; the last moment of the end day counted is 23:59:59.
+QVariantList period(const TAccountFilter& f) { return {day(f.from), DayEndText(day(f.to))}; }
 
 QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
 
@@ -190,7 +191,7 @@ void OpenAccountDocLines(TQuery& q, const QString& docNo) {
 double StatementBalance(const QString& side, const QString& partnerSn, const QDate& upTo) {
   const QString type = isCustomer(side) ? QStringLiteral("kh") : QStringLiteral("ghs");
   // Ledger dates are "yyyy-MM-dd"; comparing with the end of the day keeps rows that carry a time.
-  const QString moment = day(upTo) + QStringLiteral(" 23:59:59");
+  const QString moment = DayEndText(day(upTo));
   if (!partnerSn.isEmpty())
     return QueryScalar(QStringLiteral("select k_ljje from tzb_ysyfk where k_type=? and k_ghskh=? and k_rq<=? "
                                       "order by k_rq desc, id desc limit 1"),

@@ -1,4 +1,5 @@
 #include "sales/xsdd.h"
+#include "base/formats.h"
 #include "ledger/approval.h"
 
 #include "base/datamodule.h"
@@ -341,7 +342,7 @@ void OpenSalesOrderQuery(TQuery& q, const TOrderQuery& f) {
   const TSessionState& s = Session();
   const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:59")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   if (oneWarehouse) p << f.warehouseSn;
   if (restrict) p << s.CurOperatorSn;
   const QString key = SanitizeText(f.key.trimmed());

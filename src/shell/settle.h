@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-// The chosen date followed by " 23:59:00": everything dated at or before it is settled.
+// The chosen date's last second: everything dated at or before it is settled.
 QString SettlementCutoff(const QDate& date);
 // Whether tzb_nj already holds a run whose cut-off is at or after the date.
 bool SettlementAlreadyDone(const QDate& date);

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/stockpost.h"
 #include "statistics/statfilter.h"
 
 namespace {
@@ -127,9 +128,10 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
                      "l.color_name, g.g_sccs, '' as hj_name, gc.gc_name from tzb_goodslist l "
                      "left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) "
                      "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 where c2.gc_sn=g.gc_sn) "
-                     "where l.gl_flag='qc'") +
+                     "where l.gl_flag='qc' and coalesce(l.ghs_name,'')<>?") +
       w.sql + QStringLiteral(" order by l.g_sn, l.gl_kdrq, l.id");
-  OpenQuery(q, sql, w.params);
+  // A set average revalues the stock: it is no opening entry.
+  OpenQuery(q, sql, QVariantList{kSetAverageMark} + w.params);
 }
 
 namespace {

@@ -24,6 +24,7 @@ QSet<QString> SettledDocuments();
 QHash<QString, double> SettledUnmatchedTerm();
 bool IsCarriedRow(const QString& flag, const QString& number, const QString& note);
 void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o);
+void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o);
 
 namespace {
 
@@ -100,7 +101,19 @@ struct Checker {
       // Taken out of positive stock at cost (count shortage, transfer out, split, bundle line):
       // the average stays where it was.
       const bool keepsAverage = kLeavesAtCost.contains(f) && qty < 0 && S > 0;
-      if (kIn.contains(f)) {
+      // Goods going back at their booked price out of positive stock (a return to the supplier,
+      // a production return) take out what the row books, never more than the stock is worth,
+      // and are not weighed in as if they came in.
+      // A revaluation of no quantity on positive stock likewise moves it by what it books, down to
+      // nothing.
+      const bool takesBooked = recomputes && !kLeavesAtCost.contains(f) && qty <= 0 && S > 0 && S + qty > 1e-9;
+      // A row of no quantity revalues the stock; at an empty place it sets the price.
+      const bool setsPrice = recomputes && qty == 0 && S == 0;
+      if (takesBooked) {
+        S += qty;
+        Q = S;
+        X = std::max(0.0, V + amount);
+      } else if (kIn.contains(f)) {
         double q2 = qty, a2 = amount;
         Q = S;
         X = V;
@@ -121,6 +134,7 @@ struct Checker {
         if (S != 0) A = std::fabs(X / Q);
       }
       if (zeroPrices && !keepsAverage && S == 0 && Q != 0) A = std::fabs(price);
+      if (setsPrice) A = std::fabs(price);
       A = round(A, o.moneyDecimals);
       S = round(S, stockDecimals());
       V = S == 0 ? 0 : round(A * S, o.totalsDecimals);
@@ -589,7 +603,7 @@ struct Checker {
     for (const QVariantList& r : m.rows()) {
       const QDate first = QDate::fromString(r[0].toString() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
       if (!first.isValid()) continue;
-      const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+      const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
       TQuery s;
       OpenQuery(s, "select coalesce(sum(g.gl_kc),0), coalesce(sum(g.gl_kczje),0), coalesce(sum(abs(g.gl_kc)),0) from tzb_goodslist g where g.ck_sn=? and "
                    "g.g_sn<>? and g.gl_kdrq<=? and not exists (select 1 from tzb_goodslist n where n.g_sn=g.g_sn and "
@@ -895,5 +909,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   CheckTillHandovers(c.issues, options);
   CheckSettledBooks(c.issues, options);
   CheckAssetRecords(c.issues, options);
+  CheckStockValue(c.issues, options);
   return c.issues;
 }

@@ -9,17 +9,23 @@
 // caller hands the settlement in): pending documents of every kind wait across it, every later
 // step is dated after the cut-off and acts only on documents dated after it, and the figures after
 // each later step are traced, so that a run with the settlement can be compared with the same run
-// without it.
+// without it. Among the steps: returns to the supplier above and below the average, processing
+// orders with fractional bills, set averages, rebuilds of the stock figures and the guide's
+// clearing that keeps the partners (the last two not in a run that settles: they take away what
+// a settlement carried).
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/randomsteps.h"
+#include "inventory/stockchecklogic.h"
 #include "ledger/dockinds.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/productionpost.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/schema.h"
 #include "ledger/splitpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
@@ -97,9 +103,15 @@ public:
       else if (r < 0.60) transfer(date);
       else if (r < 0.68) loss(date);
       else if (r < 0.74) overflow(date);
-      else if (r < 0.84) count(date);
-      else if (r < 0.92) split(date);
-      else bundle(date);
+      else if (r < 0.80) count(date);
+      else if (r < 0.85) split(date);
+      else if (r < 0.89) bundle(date);
+      else if (r < 0.935) supplierReturn(date);
+      else if (r < 0.97) processing(date);
+      else if (r < 0.985) setAverage();
+      else if (cutDay_ > 0) bundle(date);
+      else if (r < 0.997) rebuild();
+      else clearing();
       check();
       if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
     }
@@ -204,6 +216,8 @@ private:
           else if (kind == "BS" || kind == "BY") ApproveLossOverflow(kind, id, "admin");
           else if (kind == "CF" || kind == "KB") ApproveSplitBundle(kind, id, "admin");
           else if (kind == "CJ") ApprovePurchaseReceipt(id, "admin");
+          else if (kind == "CT") ApprovePurchaseReturn(id, "admin");
+          else if (kind == "JG") ApproveProcessingOrder(id, "admin");
           else ApproveSalesDoc(id, "admin");
           return true;
         },
@@ -214,7 +228,8 @@ private:
   // Every row by which the document takes goods out of a warehouse keeps that warehouse's
   // average, and its amount is the value the stock lost (to the rounding of the totals).
   void expectLeavingAtTheAverage(const QString& no) {
-    if (no.startsWith("XS") || no.startsWith("CJ")) return;
+    // Sales, receipts and returns to the supplier book their own prices.
+    if (no.startsWith("XS") || no.startsWith("CJ") || no.startsWith("CT")) return;
     TQuery rows;
     OpenQuery(rows,
               "select g.id, g.g_sn, g.ck_sn, g.gl_zje, g.gl_pjjj, g.gl_sqje, g.gl_kczje, (select p.gl_pjjj from "
@@ -323,6 +338,66 @@ private:
     pendingHeader("tzb_kbd", {{"gl_djh", no}, {"ck_sn", warehouse()}, {"kb_kbrq", date}, {"g_sn", g}, {"kb_cbj", total / 2},
                               {"kb_sl", 2}, {"kb_status", 0}});
     approve(no);
+  }
+
+  // A return to the supplier at a price above or below the warehouse's average.
+  void supplierReturn(const QString& date) {
+    DocHead h;
+    h.no = number("CT");
+    h.date = date;
+    h.partner = "S1";
+    h.warehouse = warehouse();
+    const QString g = goods();
+    const double average = std::max(0.5, GetRunningCost(g, h.warehouse, date));
+    const double p = std::round(average * (chance(0.5) ? pick(1.2, 2.5) : pick(0.2, 0.8)) * 100) / 100.0;
+    const double q = chance(0.3) ? std::round(pick(0.5, 6) * 2) / 2 : qty();
+    h.due = h.paid = -posting::RoundMoney(q * p);
+    db_.savePurchaseReturn(h, {{g, q, p}});
+    approve(h.no);
+  }
+  // A processing order: one or two products, each of one or two materials on fractional bills.
+  void processing(const QString& date) {
+    const QString no = number("JG");
+    QStringList used;
+    const int products = chance(0.3) ? 2 : 1;
+    for (int i = 0; i < products; ++i) {
+      QString product = goods();
+      while (used.contains(product)) product = goods();
+      used << product;
+      const double made = chance(0.2) ? 1000 : qty();
+      const double labour = chance(0.3) ? std::round(pick(0, 2) * 100) / 100.0 : 0.0;
+      ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
+              "pl_flag, a_name) values (?,?,?,?,?,?,?,'',0,0,'1','admin')",
+              {no, product, made, 1, made, labour, labour * made});
+      QStringList materials;
+      for (int m = 0, n = chance(0.4) ? 2 : 1; m < n; ++m) {
+        QString material = goods();
+        while (material == product || materials.contains(material)) material = goods();
+        materials << material;
+        const double per = one(QList<double>{0.5, 0.25, 0.004, 1.5, 0.333, 2});
+        const double cost = price();
+        ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, "
+                "a_name) values (?,?,?,?,?,?,?,?,?,'1','admin')",
+                {no, product, material, per, cost, per * cost, posting::PerUnitQty(per, made), per * cost * made,
+                 warehouse()});
+      }
+    }
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_note, jg_status, jg_checker, jg_chkrq, u_sn, "
+            "a_name) values (?,?,'100002',?,'',0,'','','100001','admin')",
+            {no, warehouse(), date});
+    approve(no);
+  }
+  // The stock check's set average, of one warehouse or of all.
+  void setAverage() {
+    const QString g = goods(), wh = chance(0.5) ? warehouse() : QStringLiteral("-1");
+    EXPECT_EQ(SetStockAverage(g, wh, price()), QString());
+  }
+  void rebuild() { RebuildStockFigures("2025-01-01", "-1"); }
+  // The guide's clearing that keeps the partners: the documents go, the stock rows stay.
+  void clearing() {
+    ResetBusinessTables();
+    approved.clear();
+    cancelled.clear();
   }
 
   void cancelOne() {

@@ -301,3 +301,35 @@ TEST_F(ProcessingRefusalTest, MaterialsShortStopTheApprovalUnlessShortStockIsAll
 }
 
 }  // namespace
+
+namespace {
+
+// A product comes in worth what its material lines took out, also where its unit cost has more
+// decimals than money has; a material line of a positive bill whose quantity keeps to 0 is
+// refused with the quantity's message, nothing written.
+TEST_F(ProcessingRefusalTest, ProductsComeInWorthWhatTheirMaterialsTookOut) {
+  // 0.0125 of M1 at 10 a product: 0.125 each, 125 for 1,000 (not 0.13 × 1,000).
+  ASSERT_EQ(ApproveProcessingOrder(SaveProcessing("JG250310001", {{"P1", 1000, 0.13, 0, "", {{"M1", 0.0125, 10}}}}), "boss"),
+            "JG250310001");
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG250310001' and gl_flag='jg'"), 125, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG250310001' and gl_flag='pl'"), -125, 1e-9);
+  EXPECT_NEAR(QueryNumber("select jg_cb from tzb_scjgdlb where gl_djh='JG250310001'"), 0.125, 1e-9);
+  QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+
+  // A bill of 0.004 for one product keeps to 0 at two quantity decimals, as the line dialog stores it.
+  const qint64 id = SaveProcessing("JG250310002", {{"P1", 1, 4, 0, "", {{"M1", 0.004, 1000}}}});
+  ExecSql("update tzb_scjgdpl set pl_zsl=0, pl_zcb=0 where gl_djh='JG250310002'");
+  const QString before = DatabaseSnapshot();
+  try {
+    ApproveProcessingOrder(id, "boss");
+    ADD_FAILURE() << "approved";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), posting::kQtyNotAboveZero);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
+
+}  // namespace

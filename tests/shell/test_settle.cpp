@@ -36,7 +36,7 @@
 namespace {
 
 const QDate kDate(2024, 12, 31);
-const QString kCut = QStringLiteral("2024-12-31 23:59:00");
+const QString kCut = QStringLiteral("2024-12-31 23:59:59");
 
 struct Fig {
   double a = 0, b = 0, c = 0;
@@ -92,7 +92,7 @@ protected:
     stock("xs", "XS1", QStringLiteral("2024-05-01 10:00:00"), "G1", "W1", 4, 0);
     stock("cj", "CJ2", QStringLiteral("2024-06-01"), "G1", "W2", 5, 60);
     stock("cj", "CJ4", QStringLiteral("2024-11-01"), "G1", "W1", 2, 30);
-    stock("xs", "XS3", QStringLiteral("2024-12-31 23:59:30"), "G1", "W1", 1, 0);
+    stock("xs", "XS3", QStringLiteral("2025-01-01 00:00:30"), "G1", "W1", 1, 0);
     stock("cj", "CJ5", QStringLiteral("2025-02-01"), "G1", "W1", 6, 72);
     stock("xs", "XS6", QStringLiteral("2025-03-01"), "G1", "W1", 2, 0);
     stock("cj", "CJ3", QStringLiteral("2024-02-01"), "G2", "W1", 3, 30);
@@ -135,7 +135,7 @@ protected:
     sale("XS1", QStringLiteral("2024-05-01"), 1, 200, {3, 1});
     ExecSql(QStringLiteral("insert into tzb_planpd (gl_djh,plan_yqrq) values ('XS1','2025-06-01')"));
     sale("XS2", QStringLiteral("2024-06-01"), 0, 80, {2});
-    sale("XS3", QStringLiteral("2024-12-31 23:59:30"), 1, 50, {1});
+    sale("XS3", QStringLiteral("2025-01-01 00:00:30"), 1, 50, {1});
     ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_jhrq,j_status,j_yfje) values ('CJ1','2024-03-01',1,100)"));
     ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl) values ('CJ1','G1',10)"));
     ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn) values ('2024-12','W1'),('2025-01','W1')"));
@@ -242,7 +242,7 @@ TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
   expectSame(balances(), balBefore);
 
   // Documents: the approved sale goes with its lines and scheduling row; the pending one
-  // and the one after 23:59:00 stay.
+  // and the one after the day stay.
   EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh='XS1'")), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh='XS1'")), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_planpd")), 0);
