@@ -136,3 +136,16 @@ QString QtyText(double value) {
   const QString f = QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero);
   return FormatFloat(f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f, value);
 }
+
+QString PrintQtyFormat() {
+  const QString f = QtyFormat(Session().QtyDecimals, QtyZeroStyle::Zero);
+  return f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f;
+}
+
+QString PrintMoneyFormat() {
+  const QString f = MoneyFooterFormat(Session().MoneyDecimals);
+  return f.isEmpty() ? MoneyFooterFormat(2) : f;
+}
+
+// Prices are shown with the amounts' decimals, as every price column and edit field is.
+QString PrintPriceFormat() { return PrintMoneyFormat(); }

@@ -61,6 +61,14 @@ void FormatMoneyBandedSummary(NumberFormatTarget& summary);
 void FormatQtySummary(NumberFormatTarget& summary);
 void FormatQtyBandedSummary(NumberFormatTarget& summary);
 
+// The formats of printed figures, the kinds a report template names ("qty", "price",
+// "money"): the session's decimals as the windows show them, quantities by QtyDecimals
+// ("#0.000;-#.000"), unit prices and amounts by MoneyDecimals with thousands separators and
+// without a currency symbol ("#,0.00;-#,0.00"; a template writes its own "￥" where it wants one).
+QString PrintQtyFormat();
+QString PrintPriceFormat();
+QString PrintMoneyFormat();
+
 // An amount or a quantity as a label shows it, in the session's formats ("￥1,234.50", "2.00").
 QString MoneyText(double value);
 QString QtyText(double value);

@@ -1,5 +1,6 @@
 #include "platform/numfmt.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -192,6 +193,12 @@ QString PlainNumberText(double value) {
   QString text = d.intPart.isEmpty() ? QStringLiteral("0") : d.intPart;
   if (!d.fracPart.isEmpty()) text += u'.' + d.fracPart;
   return value < 0 ? u'-' + text : text;
+}
+
+QString StoredNumberText(double value) {
+  if (!std::isfinite(value)) return QString::number(value);
+  if (value == 0) return QStringLiteral("0");
+  return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString FormatFloat(const QString& format, double value) {

@@ -614,7 +614,7 @@ void TAccountForm::btnPrinClick() {
   const double balance = StatementBalance(side_, sn, tdate12->date());
   TReportVars vars = period;
   vars << qMakePair(QStringLiteral("bTitle"), who + (c ? QStringLiteral("客户对账单") : QStringLiteral("供货商对账单")))
-       << qMakePair(QStringLiteral("sLjjeAll"), QString::number(balance, 'f', 2));
+       << qMakePair(QStringLiteral("sLjjeAll"), StoredNumberText(balance));
   PreviewGridReport(c ? QStringLiteral("khdzd") : QStringLiteral("ghsdzd"), *gridDj, vars, this);
 }
 

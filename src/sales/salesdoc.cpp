@@ -444,6 +444,6 @@ TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
   v.set(QStringLiteral("fpje"), PlainNumber(in.invoiceAmount));
   const double linesTotal =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {in.number});
-  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), linesTotal)));
+  v.set(QStringLiteral("yf2"), AmountInCapitals(posting::RoundMoney(linesTotal)));
   return v;
 }
