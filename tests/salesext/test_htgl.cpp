@@ -236,6 +236,8 @@ TEST_F(ContractLogic, ListSearchMatchesNormalisedNamesAndTheWholeToDay) {
 // ============================================================================ FTP transfers
 
 // An FTP server with explicit TLS on 127.0.0.1 (pyftpdlib), one account, its folder "ht".
+// cutNext() makes it cut the next uploads or downloads short the way a broken data channel
+// does: the server keeps (or sends) only the first bytes and still answers that all went well.
 class FtpServer {
 public:
   FtpServer() {
@@ -250,6 +252,42 @@ import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
+from pyftpdlib.filesystems import AbstractedFS
+import os
+CUTS = sys.argv[4]
+def take(kind):
+    try:
+        w, r = open(CUTS).read().split()
+    except Exception:
+        return False
+    n = {'w': int(w), 'r': int(r)}
+    if n[kind] <= 0:
+        return False
+    n[kind] -= 1
+    open(CUTS, 'w').write('%d %d' % (n['w'], n['r']))
+    return True
+class Cut:
+    def __init__(self, f, limit):
+        self.f, self.left = f, limit
+    def write(self, b):
+        keep = b[:max(self.left, 0)]
+        self.left -= len(keep)
+        self.f.write(keep)
+        return len(b)
+    def read(self, n=-1):
+        if self.left <= 0:
+            return b''
+        b = self.f.read(min(n, self.left) if n >= 0 else self.left)
+        self.left -= len(b)
+        return b
+    def __getattr__(self, name):
+        return getattr(self.f, name)
+class CutFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        if take('w' if 'w' in mode or 'a' in mode else 'r'):
+            return Cut(f, 1000)
+        return f
 class Dtp(TLS_DTPHandler):
     # A client may finish the data channel's TLS handshake before it sends the transfer command.
     def readable(self):
@@ -263,12 +301,15 @@ h.certfile = sys.argv[2]
 h.keyfile = sys.argv[3]
 h.authorizer = a
 h.dtp_handler = Dtp
+h.abstracted_fs = CutFS
+h.tls_control_required = True
+h.tls_data_required = True
 h.auth_failed_timeout = 0
 s = FTPServer(('127.0.0.1', 0), h)
 print(s.socket.getsockname()[1], flush=True)
 s.serve_forever()
 )");
-    proc_.start("/usr/bin/python3", {"-c", script, root(), cert, key});
+    proc_.start("/usr/bin/python3", {"-c", script, root(), cert, key, dir_.filePath("cuts")});
     if (!proc_.waitForReadyRead(30000)) return;
     port_ = QString::fromUtf8(proc_.readLine()).trimmed();
     ca_ = cert;
@@ -278,6 +319,12 @@ s.serve_forever()
     proc_.waitForFinished(5000);
   }
   bool up() const { return !port_.isEmpty(); }
+  // The next `uploads` stored files and the next `downloads` sent files keep 1,000 bytes.
+  void cutNext(int uploads, int downloads) const {
+    QFile f(dir_.filePath("cuts"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::number(uploads) + " " + QByteArray::number(downloads));
+  }
   QString root() const { return dir_.filePath("root"); }
   QString folderFile(const QString& name) const { return root() + "/ht/" + name; }
   TFtpSettings settings(const QString& password = "secret") const {
@@ -364,6 +411,95 @@ TEST_F(ContractFtp, WrongPasswordShowsTheFailureAndKeepsRowAndCopies) {
   // A port that is no number fails the same way without a connection.
   ExecSql("update tzb_ftpcs set ftp_port='2x'");
   EXPECT_EQ(FtpUpload(ReadFtpSettings(), stored("ghs100001.pdf"), "ghs100001.pdf"), FtpOutcome::NotConnected);
+}
+
+// A cut upload never replaces the server copy: the second try goes through whole, a second cut
+// keeps the earlier copy and is reported, and a modified contract's save says so.
+TEST_F(ContractFtp, CutUploadsLeaveTheServerCopyWholeOrAreReported) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const auto content = [](int i) {
+    QByteArray b(1 << 20, char('a' + i % 26));
+    b[0] = char(i);
+    return b;
+  };
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/big.bin";
+  QByteArray onServer;
+  int reported = 0;
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    WriteHtFile(local, content(i));
+    server.cutNext(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0, 0);  // both tries cut, the first one cut, none
+    const FtpOutcome o = FtpUpload(ftp, local, "big.bin");
+    if (i % 3 == 0) {
+      EXPECT_EQ(o, FtpOutcome::Failed);
+      ++reported;
+    } else {
+      EXPECT_EQ(o, FtpOutcome::Done);
+      onServer = content(i);
+    }
+    if (!onServer.isEmpty()) EXPECT_TRUE(ReadHtFile(server.folderFile("big.bin")) == onServer);
+    else EXPECT_FALSE(QFile::exists(server.folderFile("big.bin")));
+    // No temporary copy stays behind.
+    EXPECT_EQ(QDir(server.root() + "/ht").entryList(QDir::Files), onServer.isEmpty() ? QStringList() : QStringList{"big.bin"});
+  }
+  EXPECT_EQ(reported, 10);
+
+  // Through the entry dialog's save: the row is saved all the same and the user is told.
+  TContractInput in = ContractDb::input(false, "采购合同");
+  in.files[0] = file("a.pdf", QByteArray(5000, 'A'));
+  const TContractSaveResult first = SaveContract(in);
+  ASSERT_FALSE(first.ftpFailed);
+  server.cutNext(2, 0);
+  in.modify = true;
+  in.contractSn = first.contractSn;
+  in.files[0] = file("a2.pdf", QByteArray(6000, 'B'));
+  const TContractSaveResult r = SaveContract(in);
+  EXPECT_TRUE(r.ftpFailed);
+  EXPECT_EQ(ReadHtFile(server.folderFile("ghs100001.pdf")), QByteArray(5000, 'A'));
+}
+
+// A download that comes back short is dropped and reported; the local copy stays as it was.
+TEST_F(ContractFtp, ShortDownloadIsReportedAndNotOpened) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = file("a.pdf", QByteArray(5000, 'A'));
+  ASSERT_FALSE(SaveContract(in).ftpFailed);
+  WriteHtFile(server.folderFile("kh100001.pdf"), QByteArray(8000, 'C'));  // changed elsewhere
+  server.cutNext(0, 1);
+  bool failed = false;
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001.pdf")), QByteArray(5000, 'A'));
+  EXPECT_EQ(QDir(ProgramDir() + "/tzbht").entryList(QDir::Files), QStringList{"kh100001.pdf"});
+  // Workstation B without a local copy gets nothing to open but the report.
+  QFile::remove(stored("kh100001.pdf"));
+  server.cutNext(0, 1);
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(QFile::exists(stored("kh100001.pdf")));
+  // Uncut, the server's copy arrives whole.
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001.pdf")), QByteArray(8000, 'C'));
+}
+
+// Names that would leave the configured folder are refused before any connection.
+TEST_F(ContractFtp, RemoteNamesOutsideTheFolderAreRefused) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/x.bin";
+  WriteHtFile(local, "x");
+  for (const char* name : {"../x.bin", "..", "sub/x.bin", "sub\\x.bin", "/x.bin", "x\r\nDELE y"}) {
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Failed) << name;
+    EXPECT_EQ(FtpDownload(ftp, name, local), FtpOutcome::Failed) << name;
+  }
+  EXPECT_FALSE(QFile::exists(server.root() + "/x.bin"));
+  EXPECT_TRUE(QDir(server.root() + "/ht").entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(ReadHtFile(local), "x");
 }
 
 // ================================================================================ the forms
