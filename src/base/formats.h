@@ -72,3 +72,11 @@ QString PrintMoneyFormat();
 // An amount or a quantity as a label shows it, in the session's formats ("￥1,234.50", "2.00").
 QString MoneyText(double value);
 QString QtyText(double value);
+// An amount as the text of a field the user may edit or read back (the till's payment and
+// refund fields, a dialog's plain amount): the money decimals at least, and every further
+// decimal the figure holds (up to 8), without symbol or separators, so that the text reads
+// back as the figure ("12.50", "35.123" with two money decimals; "12" with none).
+QString MoneyFieldText(double value);
+// A figure shown with the money decimals and thousands separators, without a symbol, as a
+// printed amount shows it ("1,234.50").
+QString MoneyFigureText(double value);

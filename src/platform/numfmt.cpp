@@ -201,6 +201,16 @@ QString StoredNumberText(double value) {
   return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
+QString StoredFigureText(double value) {
+  QString t = StoredNumberText(value);
+  const int point = t.indexOf(u'.');
+  if (point < 0 || t.size() - point - 1 <= 8) return t;
+  t = QString::number(value, 'f', 8);
+  while (t.endsWith(u'0')) t.chop(1);
+  if (t.endsWith(u'.')) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
 QString FormatFloat(const QString& format, double value) {
   if (format.isEmpty() || !std::isfinite(value)) return PlainNumberText(value);
   const QStringList sections = SplitSections(format);
