@@ -1,5 +1,6 @@
 // Printed figures are the stored figures: capital figures of amounts stored as doubles, and
 // quantities, prices and amounts with the decimals of their kind.
+#include "base/formats.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "platform/numfmt.h"
@@ -10,6 +11,11 @@
 #include "printfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -185,3 +191,89 @@ TEST_F(PrintFiguresTest, LabelPriceFollowsTheMoneyDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every template of report/ laid out with each of its fields and variables holding the same
+// stored figure, at 0 to 4 decimals: every printed number that renders that figure must be
+// the figure itself, or the figure with the decimals of the setting (quantity, price and
+// amount alike, as all three are set equal). A template that fixes its own decimals, or a
+// kind that drops a stored digit, prints another figure.
+struct TemplateFields {
+  QMap<QString, QStringList> datasets;  // dataset → fields it reads
+  QStringList variables;
+};
+
+TemplateFields FieldsOf(const QString& xml) {
+  TemplateFields t;
+  static const QRegularExpression field(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\.(?:&quot;|\")?([A-Za-z_][A-Za-z0-9_]*)"));
+  static const QRegularExpression expr(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+  static const QRegularExpression var(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(\\|.*)?$"));
+  for (auto e = expr.globalMatch(xml); e.hasNext();) {
+    const QString inner = e.next().captured(1);
+    for (auto f = field.globalMatch(inner); f.hasNext();) {
+      const auto m = f.next();
+      QStringList& cols = t.datasets[m.captured(1)];
+      if (!cols.contains(m.captured(2))) cols << m.captured(2);
+    }
+    const auto v = var.match(inner);
+    if (v.hasMatch() && !t.variables.contains(v.captured(1))) t.variables << v.captured(1);
+  }
+  // A dataset named on a band only.
+  static const QRegularExpression band(QStringLiteral("dataset=\"([^\"]+)\""));
+  for (auto b = band.globalMatch(xml); b.hasNext();) t.datasets[b.next().captured(1)];
+  return t;
+}
+
+// Fields that hold rates, shares, weights or points, which print with their own fixed decimals.
+bool IsRateField(const QString& name) {
+  static const QStringList rates{"lrl", "pos_dzl", "ls_dzl", "u_tc", "zzbl", "xswcl", "kd_zl", "hyjf", "zc_czlv", "xsmll"};
+  return rates.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+TEST_F(PrintFiguresTest, EveryTemplatePrintsEachStoredFigureWithTheDecimalsOfTheSetting) {
+  const QDir src(TemplateSourceDir());
+  const QStringList files = src.entryList({QStringLiteral("*.qrt")}, QDir::Files, QDir::Name);
+  ASSERT_GT(files.size(), 200);
+  static const QRegularExpression number(QStringLiteral("-?[0-9][0-9,]*(?:\\.[0-9]+)?"));
+  QStringList wrong;
+  for (const QString& file : files) {
+    QFile f(src.filePath(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QString xml = QString::fromUtf8(f.readAll());
+    const TemplateFields fields = FieldsOf(xml);
+    for (const double stored : {99999999.99, 7654.3219, -600000.07}) {
+      for (int d = 0; d <= 4; ++d) {
+        Session().QtyDecimals = d;
+        Session().MoneyDecimals = d;
+        TReport report;
+        report.load(src.filePath(file));
+        const QString text = StoredNumberText(stored);
+        // Rates, shares, weights and points print with decimals of their own: they hold a
+        // figure far from the stored one, so that no printed number is taken for it.
+        for (const QString& v : fields.variables) report.setVariable(v, IsRateField(v) ? QStringLiteral("3.5") : text);
+        for (auto it = fields.datasets.cbegin(); it != fields.datasets.cend(); ++it) {
+          QVariantList row;
+          for (const QString& c : it.value()) row << (IsRateField(c) ? QVariant(3.5) : QVariant(stored));
+          report.setDataset(it.key(), it.value(), {row});
+        }
+        const QStringList allowed{text, FormatFloat(PrintMoneyFormat(), stored), FormatFloat(PrintQtyFormat(), stored)};
+        for (const auto& page : report.pages())
+          for (const auto& item : page.items) {
+            if (item.kind != TPreparedItem::Kind::Text) continue;
+            for (auto m = number.globalMatch(item.text); m.hasNext();) {
+              const QString token = m.next().captured(0);
+              bool ok = false;
+              const double x = QString(token).remove(u',').toDouble(&ok);
+              if (!ok || std::fabs(x - stored) > 1 || allowed.contains(token)) continue;
+              wrong << QStringLiteral("%1 at %2 decimals: %3 printed as %4 in \"%5\"")
+                           .arg(file).arg(d).arg(text, token, item.text);
+            }
+          }
+      }
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " figures differ:\n" << wrong.mid(0, 60).join('\n').toStdString();
+}
