@@ -70,6 +70,21 @@ bool BeforeTransfer(CURLcode rc) {
   }
 }
 
+// Failures that leave the server untouched: no address, connection, TLS or login.
+bool NothingStored(CURLcode rc) {
+  switch (rc) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_REMOTE_ACCESS_DENIED: return true;
+    default: return false;
+  }
+}
+
 // A name the transfers take: a plain file name inside the configured folder. A separator or
 // ".." would reach another folder of the server (libcurl walks the path with CWD).
 bool SoundRemoteName(const QString& name) {
@@ -180,8 +195,10 @@ namespace {
 // server is compared with the local file's, and only a whole copy is renamed over the stored
 // name, so that a cut transfer never replaces the server copy that was there.
 FtpOutcome UploadOnce(const TFtpSettings& s, QFile& file, const QString& remoteName) {
-  const QString temporary = QStringLiteral("%1.%2.part").arg(remoteName).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                            QLatin1Char('0'));
+  // A short name of its own: the stored name with a suffix would pass the server's longest
+  // name for a name that is itself still stored fine.
+  const QString temporary =
+      QStringLiteral("qwup-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
   if (!file.seek(0)) return FtpOutcome::Failed;
   TFtpRead reader{&file};
   CURLcode rc = FtpPerform(s, FtpUrl(s, temporary), [&](CURL* curl) {
@@ -190,12 +207,13 @@ FtpOutcome UploadOnce(const TFtpSettings& s, QFile& file, const QString& remoteN
     curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
   });
-  if (rc != CURLE_OK && BeforeTransfer(rc)) return FtpOutcome::NotConnected;
   if (rc == CURLE_OK && FtpRemoteSize(s, temporary, &rc) == file.size() &&
       FtpCommands(s, {QStringLiteral("RNFR ") + temporary, QStringLiteral("RNTO ") + remoteName}) == CURLE_OK)
     return FtpOutcome::Done;
-  FtpCommands(s, {QStringLiteral("DELE ") + temporary});  // what is left of the cut copy
-  return FtpOutcome::Failed;
+  // What is left of the cut copy goes, also after a connection that broke in the middle of
+  // the file; only where no connection or login came about was nothing stored.
+  if (!NothingStored(rc)) FtpCommands(s, {QStringLiteral("DELE ") + temporary});
+  return rc != CURLE_OK && BeforeTransfer(rc) ? FtpOutcome::NotConnected : FtpOutcome::Failed;
 }
 
 }  // namespace
@@ -225,6 +243,9 @@ FtpOutcome FtpDownload(const TFtpSettings& s, const QString& remoteName, const Q
   const CURLcode rc = FtpPerform(s, url, [&](CURL* curl) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FtpWriteChunk);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    // The file ends where the data channel ends, not at a size the server states: a stated
+    // size cuts the copy to it, and the comparison below would then pass a short copy.
+    curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
   });
   if (rc != CURLE_OK) {
     out.cancelWriting();

@@ -282,10 +282,27 @@ class Cut:
         return b
     def __getattr__(self, name):
         return getattr(self.f, name)
+def mode():
+    try:
+        return open(CUTS + '.mode').read().strip()
+    except Exception:
+        return ''
+class Drop(Cut):
+    def __init__(self, f, limit, channel):
+        Cut.__init__(self, f, limit)
+        self.channel = channel
+    def write(self, b):
+        n = Cut.write(self, b)
+        if self.left <= 0:
+            self.channel.close()  # the connection drops in the middle of the file
+        return n
 class CutFS(AbstractedFS):
-    def open(self, filename, mode):
-        f = super().open(filename, mode)
-        if take('w' if 'w' in mode or 'a' in mode else 'r'):
+    def open(self, filename, mode_):
+        f = super().open(filename, mode_)
+        writing = 'w' in mode_ or 'a' in mode_
+        if writing and mode() == 'drop':
+            return Drop(f, 1000, self.cmd_channel)
+        if take('w' if writing else 'r'):
             return Cut(f, 1000)
         return f
 class Dtp(TLS_DTPHandler):
@@ -296,7 +313,18 @@ class Dtp(TLS_DTPHandler):
         return super().readable()
 a = DummyAuthorizer()
 a.add_user('ht', 'secret', sys.argv[1], perm='elradfmwMT')
-h = TLS_FTPHandler
+class Handler(TLS_FTPHandler):
+    def ftp_RNTO(self, path):
+        if mode() == 'norename':
+            self.respond('550 Rename refused.')
+            return
+        return TLS_FTPHandler.ftp_RNTO(self, path)
+    def ftp_SIZE(self, path):
+        if mode() == 'badsize':
+            self.respond('213 7')
+            return
+        return TLS_FTPHandler.ftp_SIZE(self, path)
+h = Handler
 h.certfile = sys.argv[2]
 h.keyfile = sys.argv[3]
 h.authorizer = a
@@ -324,6 +352,14 @@ s.serve_forever()
     QFile f(dir_.filePath("cuts"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray::number(uploads) + " " + QByteArray::number(downloads));
+  }
+  // How the server misbehaves from now on: "norename" refuses every rename, "badsize" gives
+  // 7 as every file's size, "drop" closes the connection after a stored file's first 1,000
+  // bytes; "" behaves.
+  void misbehave(const QString& mode) const {
+    QFile f(dir_.filePath("cuts.mode"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(mode.toUtf8());
   }
   QString root() const { return dir_.filePath("root"); }
   QString folderFile(const QString& name) const { return root() + "/ht/" + name; }
@@ -500,6 +536,66 @@ TEST_F(ContractFtp, RemoteNamesOutsideTheFolderAreRefused) {
   EXPECT_FALSE(QFile::exists(server.root() + "/x.bin"));
   EXPECT_TRUE(QDir(server.root() + "/ht").entryList(QDir::Files).isEmpty());
   EXPECT_EQ(ReadHtFile(local), "x");
+}
+
+// A server that refuses the rename, gives a wrong size or drops the connection in the middle
+// of the file: the earlier server copy stays whole, no temporary copy stays behind or takes the
+// stored name, and the upload is reported; a download checked against a wrong size is dropped.
+TEST_F(ContractFtp, MisbehavingServersNeverLeaveACutOrTemporaryCopy) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/c.bin";
+  const QByteArray good(20000, 'G');
+  WriteHtFile(local, good);
+  ASSERT_EQ(FtpUpload(ftp, local, "c.bin"), FtpOutcome::Done);
+  WriteHtFile(local, QByteArray(30000, 'N'));
+  for (const char* mode : {"norename", "badsize", "drop"}) {
+    SCOPED_TRACE(mode);
+    server.misbehave(QString::fromLatin1(mode));
+    EXPECT_NE(FtpUpload(ftp, local, "c.bin"), FtpOutcome::Done);  // told "FTP连接失败！" either way
+    server.misbehave({});
+    EXPECT_EQ(ReadHtFile(server.folderFile("c.bin")), good);
+    EXPECT_EQ(QDir(server.root() + "/ht").entryList(QDir::Files), QStringList{"c.bin"});
+  }
+  // A download whose size the server misstates is dropped; the local copy stays.
+  const QString copy = ProgramDir() + "/copy.bin";
+  WriteHtFile(copy, "old");
+  server.misbehave("badsize");
+  EXPECT_EQ(FtpDownload(ftp, "c.bin", copy), FtpOutcome::Failed);
+  server.misbehave({});
+  EXPECT_EQ(ReadHtFile(copy), "old");
+  // A file that is not on the server: reported, nothing written.
+  QFile::remove(copy);
+  EXPECT_EQ(FtpDownload(ftp, "missing.bin", copy), FtpOutcome::Failed);
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(FtpDownload(ftp, "c.bin", copy), FtpOutcome::Done);
+  EXPECT_EQ(ReadHtFile(copy), good);
+}
+
+// Names: a unicode name and a name as long as the server's file system takes go and come back
+// whole; empty names, control characters and names that leave the folder are refused.
+TEST_F(ContractFtp, RemoteNamesUnicodeLongAndRefused) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/n.bin";
+  WriteHtFile(local, QByteArray(3000, 'U'));
+  for (const QString& name : {QStringLiteral("合同（二）附件 v2.pdf"), QString(250, u'L') + QStringLiteral(".pdf")}) {
+    SCOPED_TRACE(name.left(20).toStdString());
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Done);
+    EXPECT_EQ(ReadHtFile(server.folderFile(name)), QByteArray(3000, 'U'));
+    const QString back = ProgramDir() + "/back.bin";
+    EXPECT_EQ(FtpDownload(ftp, name, back), FtpOutcome::Done);
+    EXPECT_EQ(ReadHtFile(back), QByteArray(3000, 'U'));
+    QFile::remove(server.folderFile(name));
+  }
+  for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("a\x01b"), QStringLiteral("a\tb"),
+                              QStringLiteral("a..b"), QStringLiteral("..\\x")}) {
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Failed) << name.toStdString();
+    EXPECT_EQ(FtpDownload(ftp, name, local), FtpOutcome::Failed) << name.toStdString();
+  }
+  EXPECT_TRUE(QDir(server.root() + "/ht").entryList(QDir::Files).isEmpty());
 }
 
 // ================================================================================ the forms
