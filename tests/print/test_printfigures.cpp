@@ -41,6 +41,32 @@ TEST(StoredNumberText, IsTheShortestTextThatReadsBack) {
   }
 }
 
+// Field and message texts keep every stored digit and no binary remainder; the till's and the
+// dialogs' amount fields show at least the money decimals.
+TEST(StoredFigureText, KeepsTheStoredDigitsOfFieldsAndMessages) {
+  const struct {
+    double v;
+    const char* figure;
+    const char* field0;
+    const char* field2;
+    const char* field4;
+  } cases[] = {{99999999.99, "99999999.99", "99999999.99", "99999999.99", "99999999.9900"},
+               {0.1 + 0.2, "0.3", "0.3", "0.30", "0.3000"},
+               {35.123, "35.123", "35.123", "35.123", "35.1230"},
+               {12, "12", "12", "12.00", "12.0000"},
+               {-600000.07, "-600000.07", "-600000.07", "-600000.07", "-600000.0700"},
+               {-0.0, "0", "0", "0.00", "0.0000"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(StoredFigureText(c.v), QString::fromLatin1(c.figure)) << c.figure;
+    const std::pair<int, const char*> fields[] = {{0, c.field0}, {2, c.field2}, {4, c.field4}};
+    for (const auto& [d, text] : fields) {
+      Session().MoneyDecimals = d;
+      EXPECT_EQ(MoneyFieldText(c.v), QString::fromLatin1(text)) << c.figure << " at " << d;
+    }
+  }
+  Session().MoneyDecimals = 2;
+}
+
 TEST(AmountInCapitals, SaysTheStoredFen) {
   EXPECT_EQ(AmountInCapitals(600000.07), QStringLiteral("陆拾万元零柒分"));
   EXPECT_TRUE(AmountInCapitals(1234567.89).endsWith(QStringLiteral("捌角玖分")));

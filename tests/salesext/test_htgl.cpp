@@ -298,8 +298,10 @@ class Drop(Cut):
         return n
 class CutFS(AbstractedFS):
     def open(self, filename, mode_):
-        f = super().open(filename, mode_)
         writing = 'w' in mode_ or 'a' in mode_
+        # Unbuffered: the server answers 226 before it closes the file, and a SIZE right after
+        # would otherwise see the bytes still in its buffer missing.
+        f = open(filename, mode_, buffering=0) if writing and 'b' in mode_ else super().open(filename, mode_)
         if writing and mode() == 'drop':
             return Drop(f, 1000, self.cmd_channel)
         if take('w' if writing else 'r'):
