@@ -7,6 +7,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
+#include "platform/numfmt.h"
 #include "platform/workkey.h"
 
 #include <QCoreApplication>
@@ -710,13 +711,9 @@ QString VariantText(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-      double d = v.toDouble();
-      if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::floor(d))
-        return QString::number(qint64(d));
-      QString s = QString::number(d, 'f', 10);
-      while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-      if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-      return s;
+      // The stored number's own text: a fixed number of decimals hands on a rounding of the
+      // binary value, which the capital figures then cut a fen short.
+      return StoredNumberText(v.toDouble());
     }
     default:
       return v.toString();

@@ -506,7 +506,7 @@ void TGoodsPicker::btnCancelClick() { reject(); }
 
 
 namespace {
-QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+QString PlainText(double v) { return StoredFigureText(v); }
 }  // namespace
 
 TLineEditor::TLineEditor(const QString& caption, const QString& goodsText, const Values& v,

@@ -454,17 +454,8 @@ QMap<QString, QString> ReceiptDigitSlots(double amount, const QString& currencyS
   return slots;
 }
 
-namespace {
-QString PlainAmount(double v) {
-  QString s = QString::number(v, 'f', 2);
-  while (s.contains(u'.') && (s.endsWith(u'0') || s.endsWith(u'.'))) s.chop(1);
-  return s;
-}
-
-}  // namespace
-
 void AddReceiptAmountVars(QMap<QString, QString>& vars, double amount) {
-  vars[QStringLiteral("sf")] = MoneyToChineseUpper(PlainAmount(amount));
+  vars[QStringLiteral("sf")] = AmountInCapitals(amount);
   const QMap<QString, QString> slots = ReceiptDigitSlots(amount, Session().CurrencySymbol);
   for (auto it = slots.cbegin(); it != slots.cend(); ++it) vars[it.key()] = it.value();
 }

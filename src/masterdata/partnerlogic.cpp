@@ -1,4 +1,5 @@
 #include "masterdata/partnerlogic.h"
+#include "platform/numfmt.h"
 #include "base/rights.h"
 
 #include "base/datamodule.h"
@@ -259,10 +260,7 @@ QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amo
 }
 
 QString PlainAmountText(double amount) {
-  QString t = QString::number(amount, 'f', 2);
-  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+  return StoredNumberText(posting::RoundTo(amount, 2));
 }
 
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn) {

@@ -92,6 +92,11 @@
 //   [name]                 a variable (names ignore case); empty when not set
 //   [ds."field"]           field of the current row of dataset ds (ds.field works too)
 //   [expr|#,##0.00]        the value formatted with a number format (as FormatFloat)
+//   [expr|money]           the value formatted as a figure of its kind: "qty" (quantities),
+//           "price" (unit prices) or "money" (amounts). A kind stands wherever a format
+//           does (format="qty" on a text too): the report takes the kind's format from the
+//           running program's decimal settings when it is laid out (BindReportNumberKinds),
+//           so a printed figure shows the decimals its window shows.
 //   [SUM(ds."f")] COUNT() COUNT(expr) AVG MIN MAX   over the rows of the dataset: in the
 //           page header and page footer over the rows printed on that page (page totals), in a
 //           group header or footer over the group's rows, in the bands of a detail list over
@@ -117,6 +122,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TPrinterChoice;
@@ -265,6 +271,17 @@ private:
   // Renders into `job` (set up for a PDF) and submits the document to the print queue.
   void printToQueue(QPrinter& job, const QString& queue, bool keepPaper);
 };
+
+// The kinds of figures a template can name instead of a format.
+enum class ReportNumberKind { Qty, Price, Money };
+// The kind a format text names ("qty", "price", "money", any case); nothing for a format.
+std::optional<ReportNumberKind> ReportNumberKindOf(const QString& format);
+// Where the kinds' formats come from: the program's number settings, bound once by the
+// session. Unbound, quantities print as "#,##0.##" and prices and amounts as "#,##0.00".
+using ReportNumberKindFormats = QString (*)(ReportNumberKind kind);
+void BindReportNumberKinds(ReportNumberKindFormats formats);
+// The format a kind has now.
+QString ReportNumberKindFormat(ReportNumberKind kind);
 
 // Paints one prepared page (the renderer shared by preview, PDF, PNG and printer).
 void RenderPreparedPage(QPainter& painter, const TPreparedPage& page, double dotsPerMmX,

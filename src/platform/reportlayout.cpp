@@ -64,7 +64,24 @@ QString ValueText(const QVariant& v, const QString& format) {
   return v.toString();
 }
 
+ReportNumberKindFormats g_kindFormats = nullptr;
+
 }  // namespace
+
+std::optional<ReportNumberKind> ReportNumberKindOf(const QString& format) {
+  const QString f = format.trimmed();
+  if (f.compare(QLatin1String("qty"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Qty;
+  if (f.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Price;
+  if (f.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Money;
+  return std::nullopt;
+}
+
+void BindReportNumberKinds(ReportNumberKindFormats formats) { g_kindFormats = formats; }
+
+QString ReportNumberKindFormat(ReportNumberKind kind) {
+  if (g_kindFormats) return g_kindFormats(kind);
+  return kind == ReportNumberKind::Qty ? QStringLiteral("#,##0.##") : QStringLiteral("#,##0.00");
+}
 
 // ───────────────────────────── layout ─────────────────────────────
 
@@ -73,6 +90,9 @@ public:
   ReportBuilder(TReport& r, const Template& t) : r_(r), t_(t) {}
 
   std::vector<TPreparedPage> build() {
+    // The kinds' formats as the settings stand for this layout, asked once.
+    for (ReportNumberKind k : {ReportNumberKind::Qty, ReportNumberKind::Price, ReportNumberKind::Money})
+      kindFormats_[int(k)] = ReportNumberKindFormat(k);
     today_ = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     now_ = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     for (const DataList& l : t_.lists) {
@@ -591,10 +611,17 @@ private:
     QString out;
     for (const Segment& s : t.segments) {
       if (!s.expr) out += s.literal;
-      else out += ValueText(eval(c, *s.expr), s.format.isEmpty() ? format : s.format);
+      else out += ValueText(eval(c, *s.expr), numberFormat(s.format.isEmpty() ? format : s.format));
     }
     return out;
   }
+
+  // A format as written, or the format of the kind it names.
+  const QString& numberFormat(const QString& format) const {
+    if (const auto kind = ReportNumberKindOf(format)) return kindFormats_[int(*kind)];
+    return format;
+  }
+  QString kindFormats_[3];
 
   QString resolveImage(const QString& file) {
     const QString base = QDir(r_.programDir()).canonicalPath();

@@ -1,4 +1,5 @@
 #include "pos/posentry.h"
+#include "platform/numfmt.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -380,9 +381,7 @@ QString PosTotalText(const QString& number) {
                                     QStringLiteral("),2) from tzb_lsxssp where ls_sl<>0 and ") + own,
                                 p);
   if (v.isNull()) return {};
-  QString t = QString::number(v.toDouble(), 'f', 2);
-  while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
-  return t;
+  return StoredFigureText(v.toDouble());
 }
 
 void DeletePosOpenLines(const QString& number) {

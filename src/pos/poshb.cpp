@@ -1,5 +1,6 @@
 // The shift handover window "交班小票".
 #include "pos/poshb.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -22,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Plain(double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+QString Plain(double v) { return MoneyFieldText(v); }
 }  // namespace
 
 TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {

@@ -247,9 +247,7 @@ QString PosReturnSumText(const QString& number) {
                                 {number, Op()});
   if (s.isNull()) return QStringLiteral("0");
   // Eight decimals as stored, without trailing zeros.
-  QString t = QString::number(RoundPriceValue(s.toDouble(), 8), 'f', 8);
-  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-  return t;
+  return StoredFigureText(RoundPriceValue(s.toDouble(), 8));
 }
 
 double PosRefundChange(double refund, const TPosRefund& p) {

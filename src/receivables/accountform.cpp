@@ -618,8 +618,8 @@ void TAccountForm::btnPrinClick() {
   const double broughtForward = BuildStatementRows(side_, f, gridDj->fields(), rows);
   TReportVars vars = period;
   vars << qMakePair(QStringLiteral("bTitle"), who + (c ? QStringLiteral("客户对账单") : QStringLiteral("供货商对账单")))
-       << qMakePair(QStringLiteral("sLjjeAll"), QString::number(balance, 'f', 2))
-       << qMakePair(QStringLiteral("sQcje"), QString::number(broughtForward, 'f', 2));
+       << qMakePair(QStringLiteral("sLjjeAll"), StoredNumberText(balance))
+       << qMakePair(QStringLiteral("sQcje"), StoredNumberText(broughtForward));
   PreviewRowsReport(c ? QStringLiteral("khdzd") : QStringLiteral("ghsdzd"), gridDj->fields(), std::move(rows), vars, this);
 }
 

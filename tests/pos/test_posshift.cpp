@@ -55,12 +55,12 @@ TEST(PosShift, HandoverWindowShowsTheAmountDueAndSaves) {
     shown = true;
     hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
     hb->FormActivate();
-    EXPECT_EQ(hb->xsje->text(), QStringLiteral("200"));
-    EXPECT_EQ(hb->xj->text(), QStringLiteral("150"));
-    EXPECT_EQ(hb->wx->text(), QStringLiteral("50"));
-    EXPECT_EQ(hb->thje->text(), QStringLiteral("-50"));
-    EXPECT_EQ(hb->yjje->text(), QStringLiteral("220"));
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(hb->xj->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(hb->wx->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(hb->thje->text(), QStringLiteral("-50.00"));
+    EXPECT_EQ(hb->yjje->text(), QStringLiteral("220.00"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220.00"));
     QDir dir(QCoreApplication::applicationDirPath());
     dir.mkpath(QStringLiteral("screenshots"));
     hb->grab().save(dir.filePath(QStringLiteral("screenshots/till_handover.png")));
@@ -136,7 +136,7 @@ TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
     shown = true;
     hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
     hb->FormActivate();
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220.00"));
     // The other till's sale of 7 in cash, stored within the span the window shows.
     ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje,"
                            " pos_note) values ('XS10', ?, 'amy', 7, 7, 7, 0, '')"),
@@ -144,8 +144,8 @@ TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
     hb->FormKeyDown(Qt::Key_F5);
     EXPECT_EQ(script.lastText(), kPosShiftChanged);
     EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 0);
-    EXPECT_EQ(hb->xsje->text(), QStringLiteral("207"));
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("227"));
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("207.00"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("227.00"));
     hb->FormKeyDown(Qt::Key_F5);
     return hb->result();
   });
@@ -174,7 +174,7 @@ TEST(PosShift, TwoHandoverWindowsOfOneCashierHandTheShiftOverOnce) {
   for (TF_Posxs_Hb* w : {&first, &second}) {
     w->setStart(dayBefore);
     w->FormActivate();
-    EXPECT_EQ(w->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(w->tsjje->text(), QStringLiteral("220.00"));
   }
   // The second till (the other workstation) saves first, a second later.
   second.tetime->setText(QTime::fromString(second.tetime->text(), "HH:mm:ss").addSecs(1).toString("HH:mm:ss"));

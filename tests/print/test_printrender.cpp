@@ -392,10 +392,10 @@ TEST_F(PrintRenderTest, OrdersWithMaterialsCountEachProductOnce) {
   for (const char* m : {"C003", "B002"})
     Insert("tzb_wfjgdpl", {{"gl_djh", "WF2612160001"}, {"g_sn", "A001"}, {"pl_gsn", m}, {"pl_sl", 1}, {"pl_zsl", 3}});
   const RenderedCase cases[] = {
-      {"cpjgd", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
-      {"cpjgd2", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
-      {"wfjgd", "WF2612160001", "WF", "WF", {"14", "140.00"}, {"24", "240.00"}},
-      {"wfjgd2", "WF2612160001", "WF", "WF", {"14"}, {"24"}},
+      {"cpjgd", "JG2612160001", "JG", "JG", {"15.00"}, {"25.00"}},
+      {"cpjgd2", "JG2612160001", "JG", "JG", {"15.00"}, {"25.00"}},
+      {"wfjgd", "WF2612160001", "WF", "WF", {"14.00", "140.00"}, {"24.00", "240.00"}},
+      {"wfjgd2", "WF2612160001", "WF", "WF", {"14.00"}, {"24.00"}},
   };
   for (const RenderedCase& c : cases) ExpectRenderedCells(c);
 }

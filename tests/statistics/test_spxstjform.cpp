@@ -121,7 +121,15 @@ TEST_F(SpxsWindow, ListsShowEveryFigureWhole) {
     if (page == 0) ASSERT_TRUE(w.grab().save(screens() + "/spxstj_detail_large.png"));
   }
   w.cxPage2->setCurrentIndex(1);
-  EXPECT_EQ(w.cxGrid2->footerText("lr"), "¥1,734.00");
+  // Plain footers show the totals decimals without the symbol, whatever an earlier window or
+  // load left in the session.
+  for (const char* totals : {"", "2"}) {
+    Session().TotalsDecimals = QString::fromLatin1(totals);
+    TF_Spxstj again;
+    showFeb(again, 1);
+    EXPECT_EQ(again.cxGrid2->footerText("lr"), "1,734.00") << "totals decimals \"" << totals << "\"";
+  }
+  Session().TotalsDecimals.clear();
 }
 
 TEST_F(SpxsWindow, RightsHideColumnsChartAndPrint) {
