@@ -220,7 +220,7 @@ TEST(PosShift, AHandoverAfterATillWithAClockAheadCountsTheSalesStampedAfterIt) {
   TF_Posxs_Hb hb;
   hb.setStart(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()));
   hb.FormActivate();
-  EXPECT_EQ(hb.yjje->text(), QStringLiteral("15"));
+  EXPECT_EQ(hb.yjje->text(), QStringLiteral("15.00"));
   DialogScript d;
   d.answer(MsgResult::Yes);
   EXPECT_TRUE(hb.btnOKClick()) << d.lastText().toStdString();
