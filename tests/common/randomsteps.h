@@ -151,6 +151,31 @@ public:
   int approvals = 0, cancels = 0, refusals = 0, probed = 0;
   QStringList approved, cancelled;  // documents approved; cancelled and pending again
 
+  // What a step of a run that settles its books leaves, traced so that the run can be compared
+  // with the same run without the settlement: the stock rows, the ledger rows after the cut-off
+  // with their running figures and the value column named, the FIFO layers, then the driver's
+  // own selects (each yields one text; ?1 stands for the cut-off), and the approved documents.
+  QString settledFigures(const QString& label, const QString& cut, const char* valueColumn,
+                         std::initializer_list<const char*> own) const {
+    QStringList selects{
+        QStringLiteral("select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,6)||'/'||"
+                       "round(kc_zsl,6)||'/'||round(coalesce(kc_cbj,0),6) as x from tzb_kcsp order by g_sn, ck_sn)"),
+        QStringLiteral("select group_concat(x, ';') from (select gl_djh||'/'||g_sn||'/'||ck_sn||'/'||gl_flag||':'||gl_sl||'/'||"
+                       "round(gl_kc,6)||'/'||round(gl_kczje,4)||'/'||round(gl_pjjj,6)||'/'||round(coalesce(%1,0),4) as x from "
+                       "tzb_goodslist where gl_kdrq>?1 order by gl_kdrq, id)")
+            .arg(QLatin1String(valueColumn)),
+        QStringLiteral("select group_concat(x, ';') from (select g_sn||':'||round(sum(gl_sysl),6) as x from tzb_rklist "
+                       "group by g_sn order by g_sn)")};
+    for (const char* sql : own) selects << QString::fromLatin1(sql);
+    QString out = label + QLatin1Char('\n');
+    for (QString sql : selects) {
+      const int uses = int(sql.count(QStringLiteral("?1")));
+      sql.replace(QStringLiteral("?1"), QStringLiteral("?"));
+      out += QueryScalar(sql, QVariantList(uses, cut)) + QLatin1Char('\n');
+    }
+    return out + QStringList(approved).join(QLatin1Char(','));
+  }
+
 private:
   // The first row of a snapshot that another changed, with the table it belongs to.
   static QString firstDifference(const QString& before, const QString& after) {

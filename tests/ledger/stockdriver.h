@@ -182,21 +182,8 @@ private:
   // figures and costs, FIFO layers, the month rows after the cut-off's month, and which documents
   // stand approved.
   QString figures(const QString& label) const {
-    const QString cut = day(cutDay_) + QStringLiteral(" 23:59:59");
-    QString out = label + QLatin1Char('\n');
-    for (const char* sql :
-         {"select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,6)||'/'||round(kc_zsl,6)||'/'||"
-          "round(coalesce(kc_cbj,0),6) as x from tzb_kcsp order by g_sn, ck_sn)",
-          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||'/'||ck_sn||'/'||gl_flag||':'||gl_sl||'/'||"
-          "round(gl_kc,6)||'/'||round(gl_kczje,4)||'/'||round(gl_pjjj,6)||'/'||round(coalesce(gl_zje,0),4) as x from "
-          "tzb_goodslist where gl_kdrq>?1 order by gl_kdrq, id)",
-          "select group_concat(x, ';') from (select g_sn||':'||round(sum(gl_sysl),6) as x from tzb_rklist group by g_sn "
-          "order by g_sn)",
-          "select group_concat(x, ';') from (select ck_sn||'/'||js_rq||':'||round(js_sl,6)||'/'||round(js_zje,4) as x from "
-          "tzb_kcjs where js_rq>substr(?1,1,7) order by ck_sn, js_rq)"})
-      out += QueryScalar(QString::fromLatin1(sql).replace(QStringLiteral("?1"), QStringLiteral("'") + cut + QStringLiteral("'"))) +
-             QLatin1Char('\n');
-    return out + QStringList(approved).join(QLatin1Char(','));
+    return settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zje", {"select group_concat(x, ';') from (select ck_sn||'/'||js_rq||':'||round(js_sl,6)||'/'||round(js_zje,4) as x from "
+          "tzb_kcjs where js_rq>substr(?1,1,7) order by ck_sn, js_rq)"});
   }
 
   // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.

@@ -304,20 +304,10 @@ private:
   // figures and costs, FIFO layers, partner and account balances, and which documents stand
   // approved.
   QString figures(const QString& label) const {
-    const QString cut = day(cutDay_) + QStringLiteral(" 23:59:59");
-    QString out = label + QLatin1Char('\n');
-    for (const char* sql :
-         {"select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,6)||'/'||round(kc_zsl,6)||'/'||"
-          "round(coalesce(kc_cbj,0),6) as x from tzb_kcsp order by g_sn, ck_sn)",
-          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||'/'||ck_sn||'/'||gl_flag||':'||gl_sl||'/'||"
-          "round(gl_kc,6)||'/'||round(gl_kczje,4)||'/'||round(gl_pjjj,6)||'/'||round(coalesce(gl_zcb,0),4) as x from "
-          "tzb_goodslist where gl_kdrq>?1 order by gl_kdrq, id)",
-          "select group_concat(x, ';') from (select g_sn||':'||round(sum(gl_sysl),6) as x from tzb_rklist group by g_sn "
-          "order by g_sn)",
-          "select group_concat(x, ';') from (select gl_djh||':'||round(coalesce(ls_zcb,0),4) as x from tzb_lsxssp where "
-          "gl_djh in (select gl_djh from tzb_lsxsd where ls_xsrq>?1) order by id)"})
-      out += QueryScalar(QString::fromLatin1(sql).replace(QStringLiteral("?1"), QStringLiteral("'") + cut + QStringLiteral("'"))) +
-             QLatin1Char('\n');
+    QString out = settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zcb",
+                                 {"select group_concat(x, ';') from (select gl_djh||':'||round(coalesce(ls_zcb,0),4) as x "
+                                  "from tzb_lsxssp where gl_djh in (select gl_djh from tzb_lsxsd where ls_xsrq>?1) order by id)"}) +
+                  QLatin1Char('\n');
     for (auto [p, t] : {std::pair{"K1", "kh"}, {"K2", "kh"}, {"S1", "ghs"}})
       out += QString::fromLatin1(p) + QLatin1Char(':') +
              QString::number(GetPartnerBalanceNow(QString::fromLatin1(p), QString::fromLatin1(t)).toDouble(), 'f', 4) +
@@ -325,7 +315,7 @@ private:
     for (const char* a : {"现金", "工行帐号"})
       out += QString::fromUtf8(a) + QLatin1Char(':') + QString::number(GetAccountBalance(QString::fromUtf8(a)).toDouble(), 'f', 4) +
              QLatin1Char(' ');
-    return out + QLatin1Char('\n') + QStringList(approved).join(QLatin1Char(','));
+    return out;
   }
 
   TradeVariant v_;

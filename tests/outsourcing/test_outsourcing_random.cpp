@@ -124,27 +124,15 @@ private:
   // figures, FIFO layers, the open orders' figures and material lines, and which documents stand
   // approved.
   QString figures(const QString& label) const {
-    const QString cut = day(cutDay_) + QStringLiteral(" 23:59:59");
-    QString out = label + QLatin1Char('\n');
-    for (const char* sql :
-         {"select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,6)||'/'||round(kc_zsl,6)||'/'||"
-          "round(coalesce(kc_cbj,0),6) as x from tzb_kcsp order by g_sn, ck_sn)",
-          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||'/'||ck_sn||'/'||gl_flag||':'||gl_sl||'/'||"
-          "round(gl_kc,6)||'/'||round(gl_kczje,4)||'/'||round(gl_pjjj,6)||'/'||round(coalesce(gl_zje,0),4) as x from "
-          "tzb_goodslist where gl_kdrq>?1 order by gl_kdrq, id)",
-          "select group_concat(x, ';') from (select g_sn||':'||round(sum(gl_sysl),6) as x from tzb_rklist group by g_sn "
-          "order by g_sn)",
-          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||':'||wf_sl||'/'||round(coalesce(wf_shsl,0),6)||'/'||"
+    return settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zje", {"select group_concat(x, ';') from (select gl_djh||'/'||g_sn||':'||wf_sl||'/'||round(coalesce(wf_shsl,0),6)||'/'||"
           "round(coalesce(wf_thsl,0),6) as x from tzb_wfjgd where wf_status=1 and (wf_fdrq>?1 or "
           "wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0.000001) order by gl_djh, g_sn)",
-          "select group_concat(x, ';') from (select p.gl_djh||'/'||p.g_sn||'/'||p.pl_gsn||'/'||coalesce(p.pl_note,'')||':'||"
+                                                 "select group_concat(x, ';') from (select p.gl_djh||'/'||p.g_sn||'/'||p.pl_gsn||'/'||coalesce(p.pl_note,'')||':'||"
           "round(sum(p.pl_zsl),6) as x from tzb_wfjgdpl p where p.gl_djh in (select gl_djh from tzb_wfjgd where wf_status=1 "
           "and (wf_fdrq>?1 or wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0.000001)) group by p.gl_djh, p.g_sn, p.pl_gsn, "
-          "coalesce(p.pl_note,'') order by 1)"})
-      out += QueryScalar(QString::fromLatin1(sql).replace(QStringLiteral("?1"), QStringLiteral("'") + cut + QStringLiteral("'"))) +
-             QLatin1Char('\n');
-    return out + QStringList(approved).join(QLatin1Char(','));
+          "coalesce(p.pl_note,'') order by 1)"});
   }
+
 
   void cancel(const QString no) {
     if (!open(no)) return;
