@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
   QElapsedTimer seed;
   seed.start();
   Seed(first);
+  if (!qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   std::printf("seeded %d receipts with %d lines in %.1f s\n",
               QueryScalar(QStringLiteral("select count(*) from tzb_posxsd")).toInt(),
               QueryScalar(QStringLiteral("select count(*) from tzb_posxssp")).toInt(), seed.elapsed() / 1000.0);
