@@ -1282,13 +1282,12 @@ const Step kSteps[] = {
 // summed in that order from the index alone; and the staff by name (the commissions find the
 // salesman of each ledger row by his name).
 {"2027-01-01", nullptr, [] { CreateDescribedIndexes(); }},
-// 140: the till's receipts by number also carry the date, warehouse and note, by date also the
-// note, number and customer, and their lines by number the goods code and figures, so that the
-// back office's goods totals and keyword search of a period read the indexes alone; made again
-// where the columns differ from the description.
+// 140: the till's receipts by number also carry the date, warehouse and note, and their lines by
+// number the goods code and figures, so that the back office's goods totals of a period read the
+// indexes alone; made again where the columns differ from the description. (The receipts' date
+// index stays on the date alone: the journal reads it newest first in row order.)
 {"2027-01-20", nullptr, [] {
   RebuildDescribedIndexIfChanged("tzb_posxsd", "ix_posxsd_djh");
-  RebuildDescribedIndexIfChanged("tzb_posxsd", "ix_posxsd_xsrq");
   RebuildDescribedIndexIfChanged("tzb_posxssp", "ix_posxssp_djh");
   CreateDescribedIndexes();
 }},

@@ -8,10 +8,11 @@
 
 namespace {
 
-// The receipt header d with its warehouse restriction and period. A period holding a large
-// share of the receipts is read (walk) through the receipts' number index, which carries the
-// date, warehouse and note, in number order (the unary + keeps the planner off the date index):
-// their lines are then found in the order of the lines' number index.
+// The receipt header d with its warehouse restriction and period. With walk, a period holding a
+// large share of the receipts is read in one pass rather than row by row through the date index
+// (the unary + keeps the planner off it): the goods totals then walk the receipts' number index,
+// which carries the date, warehouse and note, in number order, and find the lines in the order
+// of the lines' number index.
 TStatWhere PosxsHeaderWhere(const TPosxsPeriod& p, bool walk = false) {
   TStatWhere w;
   const QVariantList range = QueryRangeParams(p.from, p.to);
@@ -100,7 +101,7 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   QVariantList cteParams, fromParams;
   const QString text = StatSearchText(key);
   if (!text.isEmpty()) {
-    TStatWhere receipt = PosxsHeaderWhere(p);
+    TStatWhere receipt = PosxsHeaderWhere(p, true);
     AddKeyCond(receipt,
                {QStringLiteral("d.gl_djh"), QStringLiteral("d.kh_sn"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")},
                text, false);

@@ -720,8 +720,7 @@ TEST(Upgrade, RepeatedGoodsCodesAreNamedAndTheIndexWaits) {
   EXPECT_FALSE(QueryScalar("select 1 from sqlite_master where name='ux_goods_gsn'").isEmpty());
 }
 
-// A database one step behind has the till's receipt and line indexes on their numbers and dates
-// alone: the upgrade makes each again with the columns the point-of-sale reports read, keeps the
+// A database one step behind has the till's receipt and line indexes on their numbers alone: the upgrade makes each again with the columns the point-of-sale reports read, keeps the
 // rows readable through them, and a second run leaves them alone.
 TEST(Upgrade, PreviousSchemaWidensTheTillReceiptIndexes) {
   struct Case {
@@ -732,7 +731,6 @@ TEST(Upgrade, PreviousSchemaWidensTheTillReceiptIndexes) {
   };
   const Case cases[] = {
       {"tzb_posxsd", "ix_posxsd_djh", "gl_djh", {"gl_djh", "pos_xsrq", "ck_sn", "pos_note"}},
-      {"tzb_posxsd", "ix_posxsd_xsrq", "pos_xsrq", {"pos_xsrq", "ck_sn", "pos_note", "gl_djh", "kh_sn"}},
       {"tzb_posxssp", "ix_posxssp_djh", "gl_djh", {"gl_djh", "g_sn", "pos_zsl", "pos_zje"}},
   };
   TestDb db;
@@ -747,7 +745,7 @@ TEST(Upgrade, PreviousSchemaWidensTheTillReceiptIndexes) {
   EXPECT_EQ(Marker(), CurrentSchemaDate());
   for (const Case& c : cases) EXPECT_EQ(IndexColumns(c.table, c.index), c.columns) << c.index;
   EXPECT_EQ(QueryValue("select sum(pos_zje) from tzb_posxssp indexed by ix_posxssp_djh where gl_djh='XS1'").toDouble(), 7.5);
-  EXPECT_EQ(QueryValue("select count(*) from tzb_posxsd indexed by ix_posxsd_xsrq where pos_xsrq>'2027'").toInt(), 1);
+  EXPECT_EQ(QueryValue("select count(*) from tzb_posxsd indexed by ix_posxsd_djh where gl_djh='XS1'").toInt(), 1);
   SetMarker("2027-01-01");
   const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
