@@ -35,6 +35,11 @@ TF_DataModule* F_DataModule = nullptr;
 namespace {
 QString g_excelPath;
 
+// The failure of the last call on a connection, as the operator is to read it.
+QString connectionError(sqlite3* h) {
+  return SqliteErrorText(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
 QString errorText(const QSqlError& e) {
   QString t = e.databaseText();
   if (t.isEmpty()) t = e.driverText();
@@ -78,7 +83,7 @@ struct TF_DataModule::StatementCache {
     sqlite3_stmt* st = nullptr;
     const void* tail = nullptr;
     if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(QChar)), flags, &st, &tail) != SQLITE_OK) {
-      const QString err = QString::fromUtf8(sqlite3_errmsg(db));
+      const QString err = connectionError(db);
       sqlite3_finalize(st);
       throw DbError(err, sql);
     }
@@ -426,6 +431,16 @@ void RoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 }  // namespace
 
+const char16_t kDatabaseBusyText[] = u"另一台工作站正在写入数据库，请稍后再试！";
+
+QString SqliteErrorText(int code, const QString& sqliteText) {
+  const int primary = code & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return QString::fromUtf16(kDatabaseBusyText);
+  return sqliteText;
+}
+
+void TF_DataModule::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(handle(), milliseconds); }
+
 sqlite3* TF_DataModule::handle() {
   if (!handle_) {
     const QVariant h = db_.driver()->handle();
@@ -489,7 +504,7 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
   if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
-    if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(connectionError(h));
   // The columns are read after the first step: SQLite compiles a kept statement again inside
   // the step when its tables changed since (a column added, a table made again, another
   // connection's change), and only then does a "select *" name the table's columns as they are.
@@ -527,7 +542,7 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
     }
     rows->push_back(std::move(r));
   }
-  if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+  if (rc != SQLITE_DONE) fail(connectionError(h));
   int affected = 0;
   if (!rows) {
     affected = sqlite3_changes(h);
@@ -558,7 +573,7 @@ TCursor::TCursor(const QString& sql, const QVariantList& params, TF_DataModule* 
   if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts_.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
-    if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(connectionError(h));
 }
 
 TCursor::~TCursor() {
@@ -575,7 +590,7 @@ bool TCursor::next() {
     return true;
   }
   done_ = true;
-  if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))),
+  if (rc != SQLITE_DONE) throw DbError(connectionError(sqlite3_db_handle(st_)),
                                        QString::fromUtf8(sqlite3_sql(st_)));
   return false;
 }

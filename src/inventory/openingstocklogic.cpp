@@ -121,7 +121,7 @@ QString AddOpeningEntry(const QString& goods, const QString& warehouse, double q
 }
 
 QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse) {
-  if (!OpeningLayerTakenBy(goods, warehouse).isEmpty() || !QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
+  if (!OpeningLayerTakenBy(goods, warehouse).isEmpty() || !CarriedRowUnderFifo(goods, warehouse).isEmpty() || !QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
                                   "limit 1"),
                    {goods, warehouse})
            .isEmpty())
@@ -225,6 +225,8 @@ std::optional<QString> OpeningDeleteBlocker(const QString& goods, const QString&
   // A sale of another warehouse may have taken from the entry's FIFO layer.
   const QString taker = OpeningLayerTakenBy(goods, warehouse);
   if (!taker.isEmpty()) return taker;
+  const QString carried = CarriedRowUnderFifo(goods, warehouse);
+  if (!carried.isEmpty()) return carried;
   return std::nullopt;
 }
 

@@ -52,6 +52,7 @@ struct ProdpostMoved {
   QString goods;
   double q;
   double price;
+  bool entry;  // a product entering; a material leaving keeps its last purchase price and count
 };
 
 }  // namespace
@@ -188,7 +189,7 @@ void PostProcessingOrder(const QString& no) {
     const double q = receiptMode ? 0.0 : sl;
     stock.append(StockChange{g, warehouse, q, sl, 0, C});
     monthPlaces.append({warehouse, month});
-    moved.append({g, q, C});
+    moved.append({g, q, C, true});
   }
   TQuery m;
   OpenQuery(m,
@@ -229,7 +230,7 @@ void PostProcessingOrder(const QString& no) {
                                 {"id2", m.field(QStringLiteral("id"))}});
     stock.append(StockChange{g, wh, -zsl, -zsl, 0, dj});
     monthPlaces.append({wh, month});
-    moved.append({g, -zsl, dj});
+    moved.append({g, -zsl, dj, false});
   }
   // The month rows follow the book stock the ledger keeps (the products enter it now, also when
   // the finished-goods receipt brings them into the current stock later), at what the walk
@@ -243,8 +244,10 @@ void PostProcessingOrder(const QString& no) {
   Checkpoint("processing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
   monthRows.apply();
-  // Each moved entry in order: the goods' stock and count, the price of its last entry, and the
-  // book average (read after every stock change; the entry's price where the book has none).
+  // Each moved entry in order: the goods' stock, for a product its count and the price of its
+  // last entry, and the book average (read after every stock change; the entry's price where
+  // the book has none). A material leaving is no entry: 上次进价 stays the price it was last
+  // bought at, not the cost it left at.
   {
     QStringList goods, keys;
     for (const ProdpostMoved& mv : moved)
@@ -252,12 +255,13 @@ void PostProcessingOrder(const QString& no) {
     const QHash<QString, double> averages = GoodsBookAverages(goods);
     QList<QVariantList> rows;
     for (const ProdpostMoved& mv : moved) {
-      rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price)});
+      rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price), mv.entry ? 1 : 0});
       keys << mv.goods;
     }
-    ExecByKeyRounds(QStringLiteral("g,q,price,average"),
-                    {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+1, "
-                                    "g_scjj=v.price, g_pjjj=v.average from v where tzb_goods.g_sn=v.g"),
+    ExecByKeyRounds(QStringLiteral("g,q,price,average,entry"),
+                    {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+v.entry, "
+                                    "g_scjj=case when v.entry<>0 then v.price else tzb_goods.g_scjj end, "
+                                    "g_pjjj=v.average from v where tzb_goods.g_sn=v.g"),
                      QStringLiteral("update tzb_goods set g_pjjj=v.price from v where tzb_goods.g_sn=v.g and "
                                     "tzb_goods.g_pjjj<0")},
                     keys, rows);

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -378,7 +379,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       }
     }
   }
-  for (const QString& t : touched) syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
+  for (const QString& t : touched) {
+    syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
+    SetPosLinesPostedCost(t.section(QLatin1Char('|'), 1));  // a till receipt's lines say what the ledger says
+  }
   for (const QString& t : valued) syncValueRow(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
   return changed;
 }

@@ -68,11 +68,15 @@
 //           band grows with it (not in page headers and footers), and whatever reaches the
 //           band's bottom edge (the row's other framed cells, rules, boxes) grows along, so a
 //           table row stays one row. A grown band that no longer fits moves to the next page.
+// Collapsing: a text with collapse="true" whose text comes out empty (or blank) takes no room
+//           when nothing else of its band stands beside it: what lies below it in the band
+//           moves up by its height and the band is as much shorter (not in page headers and
+//           footers), so a footer line left empty costs no paper.
 // Objects (x, y = top-left inside the band; x is measured from the left margin):
 //   <text x y w h>content</text>   align = left|center|right|justify, valign = top|middle|bottom,
 //           font, size, bold, italic, underline, color, fill, frame = all | none |
 //           "left,top,right,bottom" (any of them), framewidth (default 0.2), wrap (default true),
-//           grow (default false), padding (default 0.5), format (number format applied to every
+//           grow (default false), collapse (default false), padding (default 0.5), format (number format applied to every
 //           numeric value).
 //   <line x1 y1 x2 y2 width color style=solid|dash|dot/>
 //   <rect x y w h width color fill/>

@@ -1,5 +1,7 @@
 #include "pos/possuspend.h"
 
+#include "ledger/poshandover.h"
+
 #include <cmath>
 
 #include "base/datamodule.h"
@@ -33,6 +35,7 @@ void DeleteSuspendedRows(const QString& number) {
 void PosSuspend(const TPosSuspendInput& in) {
   RequireRealFigure(in.total, QStringLiteral("应付金额"));
   Transaction tx;
+  RefuseWithoutTillRight();
   // Only the till's own open sale is suspended, never lines another till stored meanwhile.
   if (PosLineCount(in.number) == 0) throw AppError(QStringLiteral("没有可挂单的商品！"));
   RefuseMissingClerk(in.clerk);

@@ -200,3 +200,37 @@ TEST(PosShift, TwoHandoverWindowsOfOneCashierHandTheShiftOverOnce) {
   EXPECT_EQ(CheckLedgers(), QStringList());
   ResetApplicationTerminated();
 }
+
+// amy's other till, whose clock is ten minutes ahead, handed her shift over up to its now; this
+// till's sales are stamped after that span. Her handover here counts them at once rather than
+// refusing them as handed over until this clock has caught up.
+TEST(PosShift, AHandoverAfterATillWithAClockAheadCountsTheSalesStampedAfterIt) {
+  PosDb db;
+  ResetApplicationTerminated();
+  const QString ahead = QDateTime::currentDateTime().addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  ExecSql(QStringLiteral("insert into tzb_poshb (jb_begintime, jb_endtime, a_name, jb_xsje, jb_xjje, jb_yjje, jb_sjje, jb_thje,"
+                         " jb_rkje, jb_ckje, jb_yhkje, jb_wxje, jb_zfbje, jb_czkje, jb_djqje, jb_mlje, jb_zlje) values"
+                         " (?, ?, 'amy', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+          {ShiftNow(), ahead});
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  PosCheckout(PosDb::sale(n, 10, pay));
+  SavePosCash(true, 5, NextPosCashNumber(true));
+  TF_Posxs_Hb hb;
+  hb.setStart(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()));
+  hb.FormActivate();
+  EXPECT_EQ(hb.yjje->text(), QStringLiteral("15"));
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_TRUE(hb.btnOKClick()) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_xsje) from tzb_poshb")), 10);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_rkje) from tzb_poshb")), 5);
+  // What this till sells next lands after the span just handed over.
+  n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
+  pay.cash = 3;
+  const QString next = PosCheckout(PosDb::sale(n, 3, pay));
+  EXPECT_GT(QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where gl_djh=?"), {next}), hb.savedEnd());
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ResetApplicationTerminated();
+}

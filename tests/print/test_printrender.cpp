@@ -116,6 +116,25 @@ TEST_F(PrintRenderTest, StoredSaleRendersToPdf) {
   EXPECT_TRUE(text.contains(Squeezed(Session().CompanyName)));
 }
 
+// The sale's manufacturing number (ls_fdmc, filled by an order import) is captioned as what it
+// is in every sales template.
+TEST_F(PrintRenderTest, SalesTemplatesCaptionTheManufacturingNumber) {
+  Sale("XS2612160001", 1, 0, {{"A001", 2, 150}});
+  ExecSql("update tzb_lsxsd set ls_fdmc='MO-2612' where gl_djh='XS2612160001'");
+  for (const char* name : {"spxs", "spxs2", "spxs4"}) {
+    SCOPED_TRACE(name);
+    TReport report;
+    LoadReportTemplate(report, name);
+    PrepareStoredDocPrint(report, "XS2612160001", "spxs", "XS");
+    const QString pdf = ArtifactsDir() + QStringLiteral("/print_sale_caption_%1.pdf").arg(name);
+    report.exportPdf(pdf);
+    F_DataModule->Q_GoodsPrin.close();
+    const QString text = Squeezed(PdfText(pdf));
+    EXPECT_TRUE(text.contains("制造单号：MO-2612")) << text.toStdString();
+    EXPECT_FALSE(text.contains("订单号")) << text.toStdString();
+  }
+}
+
 // A sale reprinted after a later return: printed from the preview through the print dialog's
 // file output, the PDF read back shows the balances as they stood around the sale.
 TEST_F(PrintRenderTest, ReprintedSaleThroughThePrintDialogToAPdfFile) {

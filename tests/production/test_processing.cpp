@@ -183,6 +183,24 @@ TEST_P(ProcessingPostTest, ApprovalPostsProductsMaterialsWagesCostAndPlanAndCanc
   EXPECT_EQ(Text("select group_concat(g_sn||'='||jg_scsl, ' ') from tzb_planlb where gl_djh='PL1'"), "P1=2 P2=2");
 }
 
+// 上次进价 and the purchase count are the receipts' own: the materials leaving (last bought at 56,
+// twice, though they leave at their average cost 10) keep both; the products entering take
+// their cost and one count more; the cancel takes back only what the approval gave.
+TEST_P(ProcessingPostTest, MaterialsKeepTheirLastPurchasePriceAndCountProductsTakeTheirCost) {
+  ExecSql("update tzb_goods set g_scjj=56, g_cgpl=2 where g_sn in ('M1','M2','S1')");
+  ExecSql("update tzb_goods set g_scjj=0, g_cgpl=0 where g_sn in ('P1','P2')");
+  const qint64 id = order();
+  ASSERT_EQ(ApproveProcessingOrder(id, "boss"), "JG250310001");
+  EXPECT_EQ(Text("select group_concat(g_sn||'='||g_scjj||'/'||g_cgpl, ' ') from (select * from tzb_goods where g_sn "
+                 "in ('M1','M2','S1','P1','P2') order by g_sn)"),
+            "M1=56/2 M2=56/2 P1=22.5/1 P2=7/1 S1=56/2");
+  ASSERT_TRUE(Unpost("JG250310001"));
+  EXPECT_EQ(Text("select group_concat(g_sn||'='||g_cgpl, ' ') from (select * from tzb_goods where g_sn "
+                 "in ('M1','M2','S1','P1','P2') order by g_sn)"),
+            "M1=2 M2=2 P1=0 P2=0 S1=2");
+  ExpectClean(fifo, receiptMode);
+}
+
 TEST_P(ProcessingPostTest, CancelOfOneOrderKeepsAnotherOrdersShareAboveThePlan) {
   // Two orders of 3 tables each against a plan of 2: cancelling one leaves the plan full.
   order("JG250310001");

@@ -146,6 +146,35 @@ TEST_F(SpxsWindow, RightsHideColumnsChartAndPrint) {
   EXPECT_TRUE(w.btn_Prin->isEnabled());
 }
 
+// 销售商品明细表 shows each line's discount rate beside its unit price while discounts are in
+// use, so that 380.00 × 2 at 0.9 reads as the 684.00 it totals; without them the column is off.
+TEST_F(SpxsWindow, DetailShowsTheDiscountRateWhileDiscountsAreInUse) {
+  ExecSql("update tzb_goodslist set gl_dzl=0.9 where id=(select min(id) from tzb_goodslist where gl_flag='xs')");
+  const int discounted = QueryNumber("select min(id) from tzb_goodslist where gl_flag='xs'");
+  for (const char* on : {"1", "0"}) {
+    SCOPED_TRACE(on);
+    Session().DiscountEnabled = on;
+    TF_Spxstj w;
+    showFeb(w);
+    TGridColumn* rate = w.cxGrid1->columnByField("gl_dzl");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->caption(), "打折率");
+    EXPECT_EQ(rate->visible(), QString(on) == "1");
+    bool seen = false;
+    for (int r = 0; r < w.cxGrid1->rowCount(); ++r)
+      if (w.cxGrid1->value(r, "id").toInt() == discounted) {
+        EXPECT_NEAR(w.cxGrid1->value(r, "gl_dzl").toDouble(), 0.9, 1e-9);
+        seen = true;
+      }
+    EXPECT_TRUE(seen);
+  }
+  Session().DiscountEnabled = "1";
+  Session().CanSeeSalePrice = false;
+  TF_Spxstj w;
+  showFeb(w);
+  EXPECT_FALSE(w.cxGrid1->columnByField("gl_dzl")->visible());
+}
+
 TEST_F(SpxsWindow, FilterDialogSetsKindHandlerAndCustomerUntilTheNextShowing) {
   TF_Spxstj w;
   showFeb(w);
