@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
   QElapsedTimer seed;
   seed.start();
   Seed(first);
+  if (!qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   std::printf("seeded %d receipts with %d lines in %.1f s\n",
               QueryScalar(QStringLiteral("select count(*) from tzb_posxsd")).toInt(),
               QueryScalar(QStringLiteral("select count(*) from tzb_posxssp")).toInt(), seed.elapsed() / 1000.0);
@@ -78,8 +80,22 @@ int main(int argc, char** argv) {
   std::printf("journal of the month: %d receipts, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
   ms = MedianMs(3, [&] { RunPosReceipts(q, month, {}, QStringLiteral("cashier3")); });
   std::printf("journal of one cashier: %d receipts, %.0f ms median\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunPosGoodsTotals(q, month, {}); });
-  std::printf("goods totals of the month: %d goods, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
+  {
+    // The goods totals as they were read before: every line of the period tested against the
+    // list of the period's receipt numbers, then sorted by goods.
+    const QString oldSql = QStringLiteral(
+        "select x.g_sn, g.g_name as gname, x.sl, x.zje from (select s.g_sn, coalesce(sum(s.pos_zsl),0) as sl, "
+        "coalesce(sum(s.pos_zje),0) as zje from tzb_posxssp s where s.gl_djh in (select d.gl_djh from tzb_posxsd d "
+        "where 1=1 and (d.pos_xsrq between ? and ?) and (coalesce(d.pos_note,'')<>'gd')) group by s.g_sn) x "
+        "join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods group by g_sn) g on g.g_sn=x.g_sn "
+        "where 1=1 order by x.g_sn");
+    TQuery o;
+    const TOldNew t = TimeOldNew(5, [&] { OpenQuery(o, oldSql, QueryRangeParams(month.from, month.to)); },
+                                 [&] { RunPosGoodsTotals(q, month, {}); });
+    std::printf("goods totals of the month: %d goods, %.0f ms median, before %.0f ms: ratio %.2f (target 500 ms; "
+                "%d rows differ)\n",
+                q.recordCount(), t.newMs, t.oldMs, t.ratio(), DifferingRows(o.rows(), q.rows()));
+  }
   {
     // The lines with a keyword as they were read before: every line of the period joined and
     // the key tested on six texts of each.

@@ -227,15 +227,16 @@ void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   const QString outSales = QStringLiteral("(m.fl='xs' and m.sg>0)");
   const bool cost = f.costMode;
 
+  // Sales and sales returns count at the cost they booked in either mode, as the window does.
   const QString rkzje =
       QStringLiteral("case when %1 and m.fl='cj' then m.s_je").arg(pseudo) +
-      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) +
       QStringLiteral(" when %1 and %2 then m.a_je when %1 and %3 then m.s_je else 0 end").arg(real, inCodes, gains);
   const QString rksl =
       QStringLiteral("case when %1 and %2 then m.a_sl when %1 and %3 then m.s_sl else 0 end").arg(real, inCodes, gains);
   const QString ckzje =
       QStringLiteral("case when %1 and m.fl='xs' then m.s_je").arg(pseudo) +
-      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) +
       QStringLiteral(" when %1 and %2 then m.a_je else 0 end").arg(real, outCodes);
   const QString cksl = QStringLiteral("case when %1 and %2 then m.a_sl else 0 end").arg(real, outCodes);
   // Discount and round-off lines have no stock row of their own: their amounts make the

@@ -1287,11 +1287,20 @@ const Step kSteps[] = {
 {"2027-01-02", nullptr, [] {
   if (!TableExists(QStringLiteral("tzb_djhzy"))) Recreate({"tzb_djhzy"});
 }},
+// 135: the till's receipts by number also carry the date, warehouse and note, and their lines by
+// number the goods code and figures, so that the back office's goods totals of a period read the
+// indexes alone; made again where the columns differ from the description. (The receipts' date
+// index stays on the date alone: the journal reads it newest first in row order.)
+{"2027-01-20", nullptr, [] {
+  RebuildDescribedIndexIfChanged("tzb_posxsd", "ix_posxsd_djh");
+  RebuildDescribedIndexIfChanged("tzb_posxssp", "ix_posxssp_djh");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 134, "the upgrade has 134 steps");
+static_assert(kStepCount == 135, "the upgrade has 135 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

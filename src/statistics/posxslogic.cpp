@@ -3,14 +3,22 @@
 #include "base/datamodule.h"
 #include "ledger/poscash.h"
 #include "ledger/poshandover.h"
+#include "document/docquery.h"
 #include "statistics/statfilter.h"
 
 namespace {
 
-// The receipt header d with its warehouse restriction and period.
-TStatWhere PosxsHeaderWhere(const TPosxsPeriod& p) {
+// The receipt header d with its warehouse restriction and period. With walk, a period holding a
+// large share of the receipts is read in one pass rather than row by row through the date index
+// (the unary + keeps the planner off it): the goods totals then walk the receipts' number index,
+// which carries the date, warehouse and note, in number order, and find the lines in the order
+// of the lines' number index.
+TStatWhere PosxsHeaderWhere(const TPosxsPeriod& p, bool walk = false) {
   TStatWhere w;
-  AddPeriodCond(w, QStringLiteral("d.pos_xsrq"), p.from, p.to);
+  const QVariantList range = QueryRangeParams(p.from, p.to);
+  const bool large = walk && StatPeriodIsLarge(QStringLiteral("tzb_posxsd"), QStringLiteral("pos_xsrq"),
+                                               range.value(0).toString(), range.value(1).toString());
+  w.add((large ? QStringLiteral("+") : QString()) + QStringLiteral("d.pos_xsrq between ? and ?"), range);
   AddWarehouseCond(w, QStringLiteral("d.ck_sn"), kAllWarehouses);
   return w;
 }
@@ -88,15 +96,20 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   // line's own texts only when its receipt did not match.
   TStatWhere k;
   QString from = QStringLiteral(" from tzb_posxssp s");
-  QVariantList fromParams;
+  QString join = QStringLiteral(" join tzb_posxsd d on d.gl_djh=s.gl_djh");
+  QString matchingCte;
+  QVariantList cteParams, fromParams;
   const QString text = StatSearchText(key);
   if (!text.isEmpty()) {
-    TStatWhere receipt = PosxsHeaderWhere(p);
+    TStatWhere receipt = PosxsHeaderWhere(p, true);
     AddKeyCond(receipt,
                {QStringLiteral("d.gl_djh"), QStringLiteral("d.kh_sn"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")},
                text, false);
-    const QString matchingReceipts =
-        QStringLiteral("select d.gl_djh from tzb_posxsd d") + customers + QStringLiteral(" where 1=1") + receipt.sql;
+    // Computed once (a materialised list the two tests below read): testing the receipts' texts
+    // is most of the cost of a keyword.
+    matchingCte = QStringLiteral("with pos_mr as materialized (select d.gl_djh from tzb_posxsd d") + customers +
+                  QStringLiteral(" where 1=1") + receipt.sql + QStringLiteral(") ");
+    const QString matchingReceipts = QStringLiteral("select gl_djh from pos_mr");
     // The line's own texts as the key condition tests a text: its goods code, and the name as
     // shown.
     const QString like = QStringLiteral("instr(upper(%1), upper(?))>0");
@@ -106,7 +119,7 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
              {text, text});
     k.add(QStringLiteral("(d.gl_djh in (") + matchingReceipts + QStringLiteral(") or (1=1") + line.sql +
               QStringLiteral("))"),
-          receipt.params + line.params);
+          line.params);
     // Only lines that can match are read, found through the indexes rather than by joining every
     // line of the period: those of the matching receipts, those of the goods codes that match
     // on their code or name, and those with a gift marker (whose name as shown is more than the
@@ -119,33 +132,38 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
            QStringLiteral(" where ") + like.arg(QStringLiteral("coalesce(c.g_sn,'')")) + QStringLiteral(" or ") +
            like.arg(QStringLiteral("coalesce(g.g_name,'')")) +
            QStringLiteral(") union select s.id from tzb_posxssp s where coalesce(s.t_zp,'')<>'') c "
-                          "join tzb_posxssp s on s.id=c.id");
-    fromParams = receipt.params + QVariantList{text, text};
+                          "cross join tzb_posxssp s on s.id=c.id");
+    // The few candidate lines lead (cross join: the planner would otherwise walk every line of the
+    // period and look each up among them), each reaching its receipt by number.
+    join = QStringLiteral(" cross join tzb_posxsd d on d.gl_djh=s.gl_djh");
+    cteParams = receipt.params;
+    fromParams = QVariantList{text, text};
   }
   OpenQuery(q,
-            QStringLiteral("select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
+            matchingCte + QStringLiteral("select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
                            "coalesce(g.g_name,'')||coalesce(s.t_zp,'') as gname, s.pos_dj, s.pos_dzl, s.pos_sl, s.pos_zje, "
                            "coalesce(nullif(s.dw_name,''),g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, d.kh_sn, coalesce(k.kh_name,'') as kh_name, "
                            "coalesce(k.kh_jm,'') as kh_jm") +
-                from + QStringLiteral(" join tzb_posxsd d on d.gl_djh=s.gl_djh") + goods + customers +
+                from + join + goods + customers +
                 QStringLiteral(" where 1=1") + w.sql + k.sql + QStringLiteral(" order by d.pos_xsrq desc, s.id"),
-            fromParams + w.params + k.params);
+            cteParams + fromParams + w.params + k.params);
 }
 
 void RunPosGoodsTotals(TQuery& q, const TPosxsPeriod& p, const QString& key) {
-  TStatWhere w = PosxsHeaderWhere(p);
+  TStatWhere w = PosxsHeaderWhere(p, true);
   w.add(PosTakingsCondition(QStringLiteral("d")));
   TStatWhere k;
   AddKeyCond(k, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("x.g_sn")}, StatSearchText(key), false);
   // The lines of the period's receipts summed per goods code first, then named; a line whose goods row is gone has no name to be
-  // shown under and is left out.
+  // shown under and is left out. The receipts' numbers (each once, as "in" counts a line once) lead, and each reaches its
+  // lines through the lines' number index, which carries the goods code and figures: a line is never tested against the
+  // list of numbers one by one.
   OpenQuery(q,
             QStringLiteral("select x.g_sn, g.g_name as gname, x.sl, x.zje from (select s.g_sn, coalesce(sum(s.pos_zsl),0) as sl, "
-                           "coalesce(sum(s.pos_zje),0) as zje from tzb_posxssp s where s.gl_djh in (select d.gl_djh from tzb_posxsd d "
-                           "where 1=1") +
+                           "coalesce(sum(s.pos_zje),0) as zje from (select distinct d.gl_djh from tzb_posxsd d where 1=1") +
                 w.sql +
-                QStringLiteral(") group by s.g_sn) x join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods "
+                QStringLiteral(") r cross join tzb_posxssp s on s.gl_djh=r.gl_djh group by s.g_sn) x join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods "
                                "group by g_sn) g on g.g_sn=x.g_sn where 1=1") +
                 k.sql + QStringLiteral(" order by x.g_sn"),
             w.params + k.params);

@@ -22,6 +22,19 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
   w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));
 }
 
+bool StatPeriodIsLarge(const QString& table, const QString& dateColumn, const QString& start, const QString& end,
+                       qint64 minRows) {
+  const QString t = SqlName(table), c = SqlName(dateColumn);
+  const qint64 total = QueryScalar(QStringLiteral("select count(*) from ") + t).toLongLong();
+  if (total < minRows) return false;
+  const qint64 fifth = total / 5;
+  const qint64 inPeriod =
+      QueryScalar(QStringLiteral("select count(*) from (select 1 from %1 where %2 between ? and ? limit ?)").arg(t, c),
+                  {start, end, fifth + 1})
+          .toLongLong();
+  return inPeriod > fifth;
+}
+
 void AddLedgerRowsCond(TStatWhere& w, const QString& alias, const QStringList& flags, const QDate& from,
                        const QDate& to) {
   const QString a = SqlName(alias);

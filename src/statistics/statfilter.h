@@ -33,6 +33,13 @@ QString StatPeriodStart(const QDate& from);
 QString StatPeriodEnd(const QDate& to);
 // "<column> between ? and ?" over the stored date text.
 void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to);
+// Whether the rows of a table dated from start to end ("between", as stored) are more than a
+// fifth of its rows (and it holds at least minRows): then a statement reads them in one pass
+// over a covering index in the order it sums or joins in, rather than one by one through the
+// date index. Counted on the date index only as far as that fifth, which takes a few
+// milliseconds per 100,000 rows.
+bool StatPeriodIsLarge(const QString& table, const QString& dateColumn, const QString& start, const QString& end,
+                       qint64 minRows = 50000);
 
 // The movement codes and the period of the ledger rows of an alias ("l": l.gl_flag, l.gl_kdrq).
 // Over a long period (more than about a quarter) the rows are read in one pass over the table

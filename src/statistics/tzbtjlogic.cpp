@@ -160,22 +160,6 @@ void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QS
   ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
 }
 
-// Whether the period holds a large share of the ledger (over a fifth): then its rows are read
-// through the walk index in goods order, which sums each goods item without sorting the
-// period's rows, rather than reached one by one through the date index. The period is counted
-// on the date index only as far as that fifth.
-bool TzbPeriodIsLarge(const QString& start, const QString& end) {
-  const qint64 total = QueryScalar(QStringLiteral("select count(*) from tzb_goodslist")).toLongLong();
-  if (total < 50000) return false;
-  const qint64 fifth = total / 5;
-  const qint64 inPeriod =
-      QueryScalar(QStringLiteral("select count(*) from (select 1 from tzb_goodslist where gl_kdrq between ? and ? "
-                                 "limit ?)"),
-                  {start, end, fifth + 1})
-          .toLongLong();
-  return inPeriod > fifth;
-}
-
 // Whether no ledger row lies before the period's start ("所有时间", or a start before the first
 // row): then no goods item has an opening, and every row up to the period's end is a row of the
 // period. Asked on the date index.
@@ -271,8 +255,9 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   // Movements of the period, warehouse and key, on the ledger row's own goods columns. With a
   // key, only goods whose current texts match can reach the result (the last statement tests
   // them), so the ledger is read by goods code for those goods alone. A period holding a large
-  // share of the ledger is read through the walk index in goods order (the unary + keeps the
-  // planner off the date index).
+  // share of the ledger (over a fifth) is read through the walk index in goods order, which sums
+  // each goods item without sorting the period's rows (the unary + keeps the planner off the date
+  // index).
   auto addKey = [&key, &f](TStatWhere& w, const QString& alias) {
     if (key.isEmpty()) return;
     TStatWhere g;  // goods codes of which some goods row matches the key
@@ -281,7 +266,7 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     AddKeyCond(w, TzbKeyColumns(alias), key, f.exact);
   };
   TStatWhere rows;
-  rows.add((TzbPeriodIsLarge(start, end) ? QStringLiteral("+") : QString()) + QStringLiteral("l.gl_kdrq between ? and ?"),
+  rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end) ? QStringLiteral("+") : QString()) + QStringLiteral("l.gl_kdrq between ? and ?"),
            {start, end});
   AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
   addKey(rows, QStringLiteral("l"));

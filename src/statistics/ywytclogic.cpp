@@ -118,8 +118,11 @@ QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool gifts
   p << c.start << c.end;
   // The ledger rows lead (cross join keeps that order): a staff row is found per ledger row,
   // never the period's rows scanned once per staff member.
+  // The first goods row of each code is gathered once (a few thousand goods) and each ledger row
+  // finds it by its code, not a lookup of the code's first row per ledger row.
   QString sql = QStringLiteral(" from tzb_goodslist l cross join tzb_user u on ") + kYwyTcUserByName.arg(QStringLiteral("l.u_name")) +
-                QStringLiteral(" left join tzb_goods g on ") + kYwyTcGoodsOf.arg(QStringLiteral("l.g_sn")) +
+                QStringLiteral(" left join (select g_sn, min(id) as id from tzb_goods group by g_sn) fg on fg.g_sn=l.g_sn "
+                               "left join tzb_goods g on g.id=fg.id") +
                 QStringLiteral(" where l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ? and ") + goodsCond;
   sql += c.warehouseCond(QStringLiteral("l.ck_sn"), p);
   if (giftsOut) sql += QStringLiteral(" and not ") + kYwyTcGift;

@@ -63,7 +63,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2027-01-02");
+  EXPECT_EQ(CurrentSchemaDate(), "2027-01-20");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -718,4 +718,36 @@ TEST(Upgrade, RepeatedGoodsCodesAreNamedAndTheIndexWaits) {
     EXPECT_TRUE(s.shown().empty());
   }
   EXPECT_FALSE(QueryScalar("select 1 from sqlite_master where name='ux_goods_gsn'").isEmpty());
+}
+
+// A database one step behind has the till's receipt and line indexes on their numbers alone: the upgrade makes each again with the columns the point-of-sale reports read, keeps the
+// rows readable through them, and a second run leaves them alone.
+TEST(Upgrade, PreviousSchemaWidensTheTillReceiptIndexes) {
+  struct Case {
+    const char* table;
+    const char* index;
+    const char* column;
+    QStringList columns;
+  };
+  const Case cases[] = {
+      {"tzb_posxsd", "ix_posxsd_djh", "gl_djh", {"gl_djh", "pos_xsrq", "ck_sn", "pos_note"}},
+      {"tzb_posxssp", "ix_posxssp_djh", "gl_djh", {"gl_djh", "g_sn", "pos_zsl", "pos_zje"}},
+  };
+  TestDb db;
+  for (const Case& c : cases) {
+    DropIndexIfExists(c.index, c.table);
+    ExecSql(QStringLiteral("create index %1 on %2 (%3)").arg(c.index, c.table, c.column));
+  }
+  ExecSql("insert into tzb_posxsd (gl_djh, pos_xsrq, ck_sn, pos_note) values ('XS1', '2027-01-05 10:00:00', '100001', '')");
+  ExecSql("insert into tzb_posxssp (gl_djh, g_sn, pos_zsl, pos_zje) values ('XS1', 'G1', 2, 7.5)");
+  SetMarker("2027-01-01");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  for (const Case& c : cases) EXPECT_EQ(IndexColumns(c.table, c.index), c.columns) << c.index;
+  EXPECT_EQ(QueryValue("select sum(pos_zje) from tzb_posxssp indexed by ix_posxssp_djh where gl_djh='XS1'").toDouble(), 7.5);
+  EXPECT_EQ(QueryValue("select count(*) from tzb_posxsd indexed by ix_posxsd_djh where gl_djh='XS1'").toInt(), 1);
+  SetMarker("2027-01-01");
+  const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
 }
