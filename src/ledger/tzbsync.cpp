@@ -115,6 +115,21 @@ std::optional<double> layersCost(const QString& code, const QString& docNo, cons
   return (posting::Num(m.value(1)) + rest * c) / total;
 }
 
+// Whether a row of the code brings goods into its warehouse.
+bool bringsIn(const QString& code, double sl) {
+  const MovementCode* m = FindMovementCode(code);
+  if (!m) return false;
+  return m->group == StockGroup::In ? sl > 0 : sl < 0;
+}
+
+// The layer a row bringing goods in opened (its document's of the goods under its code in its
+// warehouse) takes the row's new unit cost.
+void followLayer(const QString& code, const QString& docNo, const QString& goods, const QString& warehouse, double c) {
+  ExecSql(QStringLiteral("update tzb_rklist set gl_dj=?, gl_zje=qw_round(coalesce(gl_sl,0)*?,?) where gl_djh=? and g_sn=? "
+                         "and lower(gl_flag)=? and ck_sn=?"),
+          {c, c, posting::TotalsDecimals(), docNo, goods, code.toLower(), warehouse});
+}
+
 // Under FIFO a row whose document opened a layer of the goods keeps its price: the layer, and
 // what later documents took from it, carry that price.
 bool opensLayer(const QString& docNo, const QString& goods) {
@@ -370,7 +385,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
     const QString date = rows.text(QStringLiteral("gl_kdrq"));
     double c = atCost ? GetCostPriceBefore(goods, warehouse, date, id) : GetRunningCostBefore(goods, warehouse, date, id);
     const double sl = rows.num(QStringLiteral("gl_sl"));
-    if (fifo) {
+    // Under FIFO a sale's cost of goods is what the layers it took cost. Every other row moves
+    // its goods at the running cost, as the walk takes them out or brings them in: booking the
+    // layers a loss, a material or a transfer matched would book a value the stock never lost.
+    if (fifo && atCost) {
       if (const std::optional<double> layers = layersCost(code, docNo, goods, sl, c))
         c = *layers;
       else if (opensLayer(docNo, goods))
@@ -388,6 +406,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
     } else if (!samePrice(rows.num(QStringLiteral("gl_dj")), c)) {
       const double amount = posting::RoundMoney(sl * c);
       ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=?"), {c, amount, amount, id});
+      // A row bringing goods in at the running cost (an overflow, material back from a
+      // processor, a department return) opened its layer at the price it booked: the layer
+      // follows it, so that what later takes from it costs what the stock holds.
+      if (fifo && bringsIn(code, sl)) followLayer(code, docNo, goods, warehouse, c);
       ++changed;
       valued.insert(code + QLatin1Char('|') + docNo);
       if (isLeavingCode(code) || code == QLatin1String("pl")) carryLeavingValue(code, docNo, goods, moved);

@@ -53,8 +53,8 @@ QList<TCostSyncRun> CostSyncRunsOf(const QString& where, const QVariantList& par
 // rows and what they carry on (a transfer's receiving side), as the cost synchronisation makes
 // them, inside the caller's transaction. Without this a receipt's cancel would leave later
 // leaving rows booking its cost: value that no longer stands in stock. Sales and returns take
-// part only when their costs follow the stock at approval. Under FIFO the rows are priced from
-// the layers their documents took, as the synchronisation prices them.
+// part only when their costs follow the stock at approval. Under FIFO a sale's cost comes from the
+// layers it took, as the synchronisation prices it; every other row keeps to the running cost.
 void RepriceAfterRemoval(const QList<TCostSyncRun>& runs);
 
 // The warehouses of a difference check: the one chosen, or every warehouse in the order of id.

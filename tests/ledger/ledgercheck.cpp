@@ -85,9 +85,13 @@ struct Checker {
         latestEntered = 0;
       }
       // A row that a document entered later now precedes keeps its booked amount until the
-      // next cost synchronisation; every other leaving row carries the running average.
+      // next cost synchronisation; every other leaving row carries the running average, under
+      // FIFO too (the walk takes every leaving row out at the average, so a row booking the
+      // layers it matched would book a value the stock never lost). Only a sale's cost of goods
+      // comes from its layers.
       const qint64 rowId = r[0].toLongLong();
-      if (o.leavingAtRunningCost && !fifoMode && latestEntered < rowId) leavingValue(r, f, qty, A);
+      if (o.leavingAtRunningCost && !(fifoMode && f == QLatin1String("xs")) && latestEntered < rowId)
+        leavingValue(r, f, qty, A);
       const bool leaving = (kIn.contains(f) && qty < 0) || (kOut.contains(f) && qty > 0);
       if (leaving && latestEntered > rowId) {
         QString& first = keptLeaving[wh];

@@ -498,19 +498,43 @@ TEST_F(UnpostUnderFifo, FifoLayersAndMatchesComeBack) {
     UnpostDocument(no);
     EXPECT_EQ(Session().UnpostResult, "ok");
   };
+  // The layers and matches, as a text to compare.
+  auto layers = [] {
+    QString t;
+    for (const char* sql : {"select * from tzb_rklist order by id", "select * from tzb_cklist order by id"}) {
+      TQuery q;
+      OpenQuery(q, sql);
+      for (const QVariantList& r : q.rows())
+        for (const QVariant& v : r) t += v.toString() + QLatin1Char('|');
+      t += QLatin1Char('\n');
+    }
+    return t;
+  };
   kind("CJ1").save(*this);
   kind("XS1").save(*this);
   const QString beforeReceipt = BooksSnapshot();
   kind("CJ1").approve(*this);
   EXPECT_GT(RowCount("tzb_rklist", "gl_djh='CJ1'"), 0);
-  const QString beforeSale = BooksSnapshot();
+  const QString layersBeforeSale = layers();
   kind("XS1").approve(*this);
   EXPECT_GT(RowCount("tzb_cklist", "gl_djh='XS1'"), 0);
   cancel("XS1");  // the sale's matches go back to the receipt's layer
-  EXPECT_SAME_BOOKS(BooksSnapshot(), beforeSale);
+  EXPECT_EQ(layers(), layersBeforeSale);
+  // The later loss, which the back-dated receipt left at its booked amount, leaves at the
+  // running cost once the cancel walks over it, under FIFO as under average costing: the walk
+  // takes that out of the stock, whatever layer the loss matched.
+  const double running = Num("select p.gl_pjjj from tzb_goodslist p, tzb_goodslist l where l.gl_djh='LATER1' and "
+                             "p.g_sn=l.g_sn and p.ck_sn=l.ck_sn and (p.gl_kdrq<l.gl_kdrq or (p.gl_kdrq=l.gl_kdrq and "
+                             "p.id<l.id)) order by p.gl_kdrq desc, p.id desc limit 1");
+  EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_djh='LATER1'"), -3 * running, 1e-9);
   LedgerCheckOptions fifo{2, 2, 2, true, true};
   EXPECT_EQ(CheckLedgers(fifo).join("\n"), QString());
   cancel("CJ1");  // the receipt's layers go
+  // The loss, re-priced twice, books its value row as its approval would have (the fixture
+  // writes its rows without one); beyond that row the books are as before the receipt.
+  EXPECT_NEAR(Num("select fy_je from tzb_yyfy where gl_djh='LATER1'"),
+              Num("select sum(gl_zje) from tzb_goodslist where gl_djh='LATER1'"), 1e-9);
+  ExecSql("delete from tzb_yyfy where gl_djh='LATER1'");
   EXPECT_SAME_BOOKS(BooksSnapshot(), beforeReceipt);
 }
 

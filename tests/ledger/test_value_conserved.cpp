@@ -159,7 +159,22 @@ TEST_F(ValueConserved, TradeApprovalsKeepABaseQuantityWrittenOutsideTheProgram) 
 // A processing order's products stay worth what their materials book: when a material line is
 // re-priced (a cancel before it), and when one product is the material of another in the same
 // warehouse (it leaves at the average the product left).
-TEST_F(ValueConserved, ProcessingProductsFollowTheirMaterialsValue) {
+// The products of a processing order are worth what their materials booked, and a product that
+// another product takes as material leaves at the average it left, under FIFO too: the layers
+// its material line matched (G1's opening at 2) are no value the stock lost.
+class ValueConservedCosting : public ValueConserved, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    Session().CostMethod = GetParam() ? "1" : "0";
+    ValueConserved::SetUp();
+  }
+  void TearDown() override { Session().CostMethod = "0"; }
+};
+
+TEST_P(ValueConservedCosting, ProcessingProductsFollowTheirMaterialsValue) {
+  const bool fifo = GetParam();
+  LedgerCheckOptions o;
+  o.fifo = fifo;
   db_.addGoods("M", "M", 1);
   db_.addGoods("P", "P", 0);
   db_.openingStock("M", "100001", "2025-01-01", 100, 1);
@@ -179,10 +194,14 @@ TEST_F(ValueConserved, ProcessingProductsFollowTheirMaterialsValue) {
   line("P", 5, "G1", 1);
   ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_note, jg_status, jg_checker, jg_chkrq, u_sn, a_name) "
           "values ('JG1','100001','100002','2025-01-05','',0,'','','100001','admin')");
+  if (fifo)  // the opening entries made their layers
+    ASSERT_EQ(QueryNumber("select count(*) from tzb_rklist where gl_flag='qc'"), 2);
   ApproveProcessingOrder(QueryNumber("select id from tzb_scjgd"), "admin");
+  if (fifo)  // P's 5 of G1 matched the opening layer at 2, not the 1.5 the stock stands at
+    ASSERT_NEAR(QueryNumber("select sum(gl_sl*gl_cbj) from tzb_cklist where gl_djh='JG1' and g_sn='G1'"), 10, 1e-9);
   EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='G1' and gl_flag='pl'"), -7.5, 1e-9);
   EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='P'"), 7.5, 1e-9);
-  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  EXPECT_EQ(CheckLedgers(o).join('\n'), QString());
   // Without the receipt M stood at 1: the order's material, and so both products, cost less.
   {
     DialogScript s;
@@ -192,7 +211,10 @@ TEST_F(ValueConserved, ProcessingProductsFollowTheirMaterialsValue) {
   // G1: 10 worth 5 in beside 10 worth 20, at 1.25; P takes 5 of them.
   EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='G1' and gl_flag='jg'"), 5, 1e-9);
   EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG1' and g_sn='P'"), 6.25, 1e-9);
-  EXPECT_EQ(CheckLedgers().join('\n'), QString());
+  EXPECT_EQ(CheckLedgers(o).join('\n'), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Costing, ValueConservedCosting, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 }  // namespace

@@ -440,8 +440,9 @@ TEST_P(BmlyTest, RequisitionAndReturnMoveGoodsAtTheRunningCostNotTheLinePrice) {
   };
   expectPrices("at approval", {10, 120, 1});
 
-  // 100 more of M1 at 30 before both: the average they met is 20 (under FIFO the requisition
-  // took the opening layer at 10, and the return's layer keeps its price).
+  // 100 more of M1 at 30 before both: the average they met is 20, under FIFO too (the walk
+  // takes the requisition out at it whatever layer it matched, and the return's layer follows
+  // the price its row books).
   DocHead h;
   h.no = "CJ250301001";
   h.date = "2025-03-01";
@@ -452,8 +453,9 @@ TEST_P(BmlyTest, RequisitionAndReturnMoveGoodsAtTheRunningCostNotTheLinePrice) {
   ApprovePurchaseReceipt(db.saveReceipt(h, {{"M1", 100, 30}}), "admin");
   ASSERT_EQ(Num("select j_status from tzb_jhd where j_sn=?", {h.no}), 1);
   RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
-  if (fifo) expectPrices("synchronised, FIFO", {10, 120, 1});
-  else expectPrices("synchronised", {20, 240, 1});
+  expectPrices("synchronised", {20, 240, 1});
+  if (fifo)
+    EXPECT_NEAR(Num("select gl_dj from tzb_rklist where gl_djh=?", {lt}), 20, 1e-9) << "the return's layer, per unit";
   expectClean();
 }
 

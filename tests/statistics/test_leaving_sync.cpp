@@ -71,11 +71,8 @@ struct Kind {
   double valueOut;        // what leaves the books altogether (loss, shortage), after the sync
   const char* valueRow;   // the document's value row after the sync ("" when it has none)
   const char* shown;      // its line or header after the sync with the box
-  // Under FIFO: the value row, the line or header, and the open layers' value after the sync.
-  // A kind that took the opening layer leaves at its 2, not at the running 3; a transfer takes
-  // no layer and leaves at the running cost.
-  const char* fifoValueRow;
-  const char* fifoShown;
+  // Under FIFO the open layers' value after the sync: the rows leave at the running cost all
+  // the same (the walk takes them out at it), while the matches keep the layers they took.
   double fifoLayers;
 };
 
@@ -89,7 +86,7 @@ const Kind kKinds[] = {
                                                                {"u_sn", "100001"}, {"a_name", "admin"}}),
                               "admin");
        },
-       0, "", "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DB1'", "", "3/30", 600},
+       0, "", "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DB1'", 600},
       {"BS",
        [] {
          posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", 10}, {"bs_dj", 2}, {"bs_zje", 20},
@@ -99,7 +96,7 @@ const Kind kKinds[] = {
                                                                   {"u_sn", "100001"}, {"a_name", "admin"}}),
                              "admin");
        },
-       30, "-30", "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BS1'", "-20", "2/20", 580},
+       30, "-30", "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BS1'", 580},
       // The products arrive at their typed 30: once the goods leave at 30, no difference is left.
       {"CF",
        [] {
@@ -110,7 +107,7 @@ const Kind kKinds[] = {
                                                                  {"cf_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       0, "", "select cf_cbj from tzb_cfd where gl_djh='CF1'", "10", "2", 610},
+       0, "", "select cf_cbj from tzb_cfd where gl_djh='CF1'", 610},
       {"KB",
        [] {
          posting::InsertRow("tzb_kbsp", {{"gl_djh", "KB1"}, {"g_sn", "G1"}, {"kb_sl", 10}, {"kb_dj", 2}, {"kb_zje", 20},
@@ -120,8 +117,7 @@ const Kind kKinds[] = {
                                                                  {"kb_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       0, "", "select l.kb_dj||'/'||l.kb_zje||'/'||h.kb_cbj from tzb_kbsp l join tzb_kbd h on h.gl_djh=l.gl_djh", "", "2/20/20",
-       600},
+       0, "", "select l.kb_dj||'/'||l.kb_zje||'/'||h.kb_cbj from tzb_kbsp l join tzb_kbd h on h.gl_djh=l.gl_djh", 610},
       {"PD",
        [] {
          posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", "G1"}, {"pd_sl", 90}, {"pd_dj", 2}, {"kc_sl", 100},
@@ -130,7 +126,7 @@ const Kind kKinds[] = {
                                                             {"pd_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       30, "-30", "select pd_dj||'/'||pd_zje from tzb_kcpdsp where gl_djh='PD1'", "-20", "2/-20", 580},
+       30, "-30", "select pd_dj||'/'||pd_zje from tzb_kcpdsp where gl_djh='PD1'", 580},
 };
 
 // Each kind, with FIFO layers off and on.
@@ -163,15 +159,9 @@ TEST_P(LeavingSyncKind, BackDatedReceiptThenSyncReValuesTheLeavingKind) {
     const QString shown = Text(QString::fromLatin1(k.shown));
     EXPECT_DOUBLE_EQ(last("G1", kSrc, "gl_kczje"), 190 * 3);
     EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn=?", {kSrc}), 3);
-    if (fifo) {
-      // The leaving rows cost the layers they took, with their lines and value rows; value is
-      // conserved in the layers: the opening 200 and the receipt's 400, less what left the books.
-      const bool layered = QLatin1String(k.name) != QLatin1String("DB");
-      EXPECT_DOUBLE_EQ(leaving, layered ? -20 : -30);
-      EXPECT_EQ(valueRow, QString::fromLatin1(k.fifoValueRow));
-      EXPECT_EQ(shown, QString::fromLatin1(k.fifoShown));
-      EXPECT_NEAR(Num("select coalesce(sum(gl_sysl*gl_dj),0) from tzb_rklist"), k.fifoLayers, 1e-9);
-    } else {
+    // Under FIFO too the leaving rows book the running cost, with their lines and value rows:
+    // what they take out is what the stock loses. The layers keep what their matches took.
+    if (fifo) EXPECT_NEAR(Num("select coalesce(sum(gl_sysl*gl_dj),0) from tzb_rklist"), k.fifoLayers, 1e-9);
     EXPECT_DOUBLE_EQ(leaving, -30);
     // Value is conserved: the opening 200 and the receipt's 400, less what left the books.
     EXPECT_NEAR(stockValue(), 600 - k.valueOut, 1e-9);
@@ -194,7 +184,6 @@ TEST_P(LeavingSyncKind, BackDatedReceiptThenSyncReValuesTheLeavingKind) {
     }
     // The month row follows the ledger the synchronisation rewrote.
     EXPECT_NEAR(Num("select sum(js_zje) from tzb_kcjs where js_rq='2025-01'"), 600 - k.valueOut, 1e-9);
-    }
     LedgerCheckOptions o;
     o.fifo = fifo;
     const QStringList issues = CheckLedgers(o);
@@ -220,9 +209,10 @@ TEST_F(LeavingSync, LoanReturnLineIsWorthWhatCameBack) {
 }
 
 // Under FIFO a sale costs the layers it took: the synchronisation after a back-dated receipt
-// leaves it at the opening layer's 2 (the running average before it would say 3), and a loss
-// whose layers it reads takes their cost too.
-TEST_F(LeavingSync, UnderFifoASaleAndALossKeepTheCostOfTheLayersTheyTook) {
+// leaves it at the opening layer's 2 (the running average before it would say 3). A loss that
+// took the next layer still leaves at the running 3: the walk takes 30 out of the stock, and a
+// loss booking 20 would leave 10 of value with nothing behind it.
+TEST_F(LeavingSync, UnderFifoASaleKeepsTheCostOfTheLayersItTookAndALossTheRunningCost) {
   Session().CostMethod = "1";
   for (const QVariantList& id : [] {  // the fixture's entry, made before FIFO was on
          TQuery q;
@@ -242,8 +232,8 @@ TEST_F(LeavingSync, UnderFifoASaleAndALossKeepTheCostOfTheLayersTheyTook) {
   RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
   EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS1'"), 20);
   EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS1'"), 20);
-  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -20);
-  EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BS1'"), -20);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -30);
+  EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BS1'"), -30);
   LedgerCheckOptions o;
   o.fifo = true;
   const QStringList issues = CheckLedgers(o);
@@ -253,7 +243,7 @@ TEST_F(LeavingSync, UnderFifoASaleAndALossKeepTheCostOfTheLayersTheyTook) {
 
 // Under FIFO a cancel re-prices too: a transfer takes no layer and leaves at the running cost,
 // which the back-dated receipt's synchronisation made 3 and its cancel makes 2 again, with the
-// receiving side; the loss keeps the cost of the opening layer it took either way.
+// receiving side, and so does the loss.
 TEST_F(LeavingSync, UnderFifoACancelLeavesTheLaterLeavingRowsAsTheSynchronisationPricesThem) {
   Session().CostMethod = "1";
   for (const QVariantList& id : [] {  // the fixture's entry, made before FIFO was on
