@@ -1,6 +1,7 @@
 #include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
+#include "ledger/linecount.h"
 #include "ledger/stockpost.h"
 
 #include <QStringList>
@@ -20,18 +21,38 @@ struct Source {
   const char* closed;
   const char* status;   // the source header's approval mark
   const char* flag;     // the return's stock-ledger flag
+  linecount::TLineUnits units;        // the source lines' quantity columns
+  linecount::TLineUnits returnUnits;  // the return lines'
 };
 
 const Source* sourceOf(const QString& kind) {
   static const Source xt{"tzb_xsthsp", "tzb_xsthd", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
-                         "tzb_lsxsd", "gl_djh", "ls_crk", "ls_status", "xt"};
-  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk", "j_status", "ct"};
+                         "tzb_lsxsd", "gl_djh", "ls_crk", "ls_status", "xt", linecount::kSaleLine,
+                         linecount::kSaleReturnLine};
+  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk", "j_status", "ct",
+                         linecount::kReceiptLine, linecount::kPurchaseReturnLine};
   if (kind == QLatin1String("XT")) return &xt;
   if (kind == QLatin1String("CT")) return &ct;
   return nullptr;
 }
 
 QString L(const char* s) { return QString::fromLatin1(s); }
+
+// True (SQL) when a source line of the source table `alias` still has something to move.
+QString restOpen(const Source* s, const QString& alias) {
+  return linecount::RestOpenSql(QStringLiteral("coalesce(%1.%2,0)-coalesce(%1.%3,0)-coalesce(%1.%4,0)")
+                                    .arg(alias, L(s->qty), L(s->done), L(s->cancelled)));
+}
+
+// Takes back from the source line (number, key, goods) a cancelled quantity given in base
+// units, read in the source line's own unit (never below nothing).
+void giveBackCancelled(const Source* s, double base, const QString& source, const QVariant& key, const QString& goods) {
+  const QString T = L(s->lines), qx = L(s->cancelled);
+  const QString left = QStringLiteral("coalesce(%1,0)-%2").arg(qx, linecount::InUnitSql(QStringLiteral("?"), T, s->units));
+  ExecSql(QStringLiteral("update %1 set %2=case when %3 then %4 else 0 end where %5=? and id2=? and g_sn=?")
+              .arg(T, qx, linecount::RestOpenSql(left), left, L(s->lineNo)),
+          {base, base, source, key, goods});
+}
 }  // namespace
 
 QString RestReturnRemark(const QString& kind) {
@@ -55,24 +76,23 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
   const Source* s = sourceOf(kind);
   if (!s) return;
   const QString src = L(s->lines), no = L(s->lineNo), qx = L(s->cancelled);
+  // A rest line may be in another unit of the goods than its source line: its base quantity
+  // is what the source gets back.
   TQuery r;
   OpenQuery(r,
-            QStringLiteral("select gl_djh2, id2, g_sn, th_sl from ") + L(s->returnLines) +
-                QStringLiteral(" where gl_djh=? and th_bz=? and coalesce(gl_djh2,'')<>'' order by id"),
+            QStringLiteral("select gl_djh2, id2, g_sn, %1 as base from %2 l where gl_djh=? and th_bz=? and "
+                           "coalesce(gl_djh2,'')<>'' order by id")
+                .arg(linecount::BaseSql(QStringLiteral("l"), s->returnUnits), L(s->returnLines)),
             {docNo, RestReturnRemark(kind)});
   QStringList sources;
   for (; !r.eof(); r.next()) {
-    ExecSql(QStringLiteral("update ") + src + QStringLiteral(" set ") + qx + QStringLiteral("=max(coalesce(") + qx +
-                QStringLiteral(",0)-?,0) where ") + no + QStringLiteral("=? and id2=? and g_sn=?"),
-            {r.num(QStringLiteral("th_sl")), r.text(QStringLiteral("gl_djh2")), r.field(QStringLiteral("id2")),
-             r.text(QStringLiteral("g_sn"))});
+    giveBackCancelled(s, r.num(QStringLiteral("base")), r.text(QStringLiteral("gl_djh2")), r.field(QStringLiteral("id2")),
+                      r.text(QStringLiteral("g_sn")));
     if (!sources.contains(r.text(QStringLiteral("gl_djh2")))) sources << r.text(QStringLiteral("gl_djh2"));
   }
   for (const QString& d : sources)
-    ExecSql(QStringLiteral("update ") + L(s->header) + QStringLiteral(" set ") + L(s->closed) + QStringLiteral("=0 where ") +
-                L(s->headerNo) + QStringLiteral("=? and exists (select 1 from ") + src + QStringLiteral(" where ") + no +
-                QStringLiteral("=? and coalesce(") + L(s->qty) + QStringLiteral(",0)>coalesce(") + L(s->done) +
-                QStringLiteral(",0)+coalesce(") + qx + QStringLiteral(",0)+0.000000001)"),
+    ExecSql(QStringLiteral("update %1 set %2=0 where %3=? and exists (select 1 from %4 l where l.%5=? and %6)")
+                .arg(L(s->header), L(s->closed), L(s->headerNo), L(s->lines), L(s->lineNo), restOpen(s, QStringLiteral("l"))),
             {d, d});
   // The rest is open again and may still be moved: the pending return no longer stands for
   // it. Approved again, it is an ordinary return whose goods come into the current stock;
@@ -85,42 +105,56 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
 }
 
 double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
-                       double qty, const QString& warehouse) {
+                       double qty, double baseQty, const QString& warehouse) {
   const Source* s = sourceOf(kind);
   if (!s || source.isEmpty() || lineKey.isNull() || qty <= 0) return 0;
   // Only the source's own warehouse holds its unmoved goods: a return into another warehouse
   // moves real goods there, and the rest stays open where it waits.
   TQuery src;
   OpenQuery(src,
-            QStringLiteral("select l.id, coalesce(l.%1,0)-coalesce(l.%2,0)-coalesce(l.%3,0) as rest from %4 l join %5 h on "
-                           "h.%6=l.%7 and h.%8=1 and h.ck_sn=? where l.%7=? and l.id2=? and l.g_sn=? order by l.id limit 1")
+            QStringLiteral("select l.id, coalesce(l.%1,0)-coalesce(l.%2,0)-coalesce(l.%3,0) as rest, %9 as factor from %4 l "
+                           "join %5 h on h.%6=l.%7 and h.%8=1 and h.ck_sn=? where l.%7=? and l.id2=? and l.g_sn=? order by "
+                           "l.id limit 1")
                 .arg(L(s->qty), L(s->done), L(s->cancelled), L(s->lines), L(s->header), L(s->headerNo), L(s->lineNo),
-                     L(s->status)),
+                     L(s->status), linecount::FactorSql(QStringLiteral("l"), s->units)),
             {warehouse, source, lineKey, goods});
   if (src.eof()) return 0;
-  const double u = std::min(qty, src.num(QStringLiteral("rest")));
-  if (u <= 0.000000001) return 0;
+  // The two lines may be in different units of the goods: the rest is taken in base units.
+  const double rest = src.num(QStringLiteral("rest"));
+  if (!linecount::RestOpen(rest)) return 0;
+  const double sourceFactor = src.num(QStringLiteral("factor"));
+  const double returnFactor = linecount::Factor(qty, baseQty, 1);
+  const double restBase = rest * sourceFactor;
+  const double wanted = qty * returnFactor;
+  const double taken = std::min(wanted, restBase);
+  if (taken <= posting::kQtyTolerance) return 0;
+  // Taking the whole rest closes it exactly; a part is read in the source line's unit.
+  const double cancelled = linecount::RestOpen(rest - linecount::InUnit(taken, sourceFactor))
+                               ? linecount::InUnit(taken, sourceFactor)
+                               : rest;
   ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(L(s->lines), L(s->cancelled)),
-          {u, src.field(QStringLiteral("id"))});
-  return u;
+          {cancelled, src.field(QStringLiteral("id"))});
+  return taken >= wanted ? qty : taken / returnFactor;
 }
 
 void MarkSourceMoveState(const QString& kind, const QString& source) {
   const Source* s = sourceOf(kind);
   if (!s) return;
-  ExecSql(QStringLiteral("update %1 set %2=case when exists (select 1 from %3 l where l.%4=? and coalesce(l.%5,0)>coalesce(l.%6,0)"
-                         "+coalesce(l.%7,0)+0.000000001) then 0 else 1 end where %8=?")
-              .arg(L(s->header), L(s->closed), L(s->lines), L(s->lineNo), L(s->qty), L(s->done), L(s->cancelled),
-                   L(s->headerNo)),
+  ExecSql(QStringLiteral("update %1 set %2=case when exists (select 1 from %3 l where l.%4=? and %5) then 0 else 1 end "
+                         "where %6=?")
+              .arg(L(s->header), L(s->closed), L(s->lines), L(s->lineNo), restOpen(s, QStringLiteral("l")), L(s->headerNo)),
           {source, source});
 }
 
 void ReopenUnmovedRests(const QString& kind, const QString& returnNo) {
   const Source* s = sourceOf(kind);
   if (!s) return;
+  // The row's cancelled part is in the return line's unit (as its entered quantity gl_sysl);
+  // its base quantity over that quantity gives it in base units.
   TQuery r;
   OpenQuery(r,
-            QStringLiteral("select g.gl_qxsl, l.gl_djh2, l.id2, l.g_sn from tzb_goodslist g join %1 l on l.gl_djh=g.gl_djh and "
+            QStringLiteral("select case when coalesce(g.gl_sysl,0)<>0 then g.gl_qxsl*abs(1.0*g.gl_sl/g.gl_sysl) else g.gl_qxsl "
+                           "end as base, l.gl_djh2, l.id2, l.g_sn from tzb_goodslist g join %1 l on l.gl_djh=g.gl_djh and "
                            "l.id2=g.id2 and l.g_sn=g.g_sn where g.gl_djh=? and g.gl_flag=? and coalesce(g.gl_qxsl,0)>0 and "
                            "coalesce(l.gl_djh2,'')<>'' order by g.id")
                 .arg(L(s->returnLines)),
@@ -128,9 +162,7 @@ void ReopenUnmovedRests(const QString& kind, const QString& returnNo) {
   QStringList sources;
   for (; !r.eof(); r.next()) {
     const QString source = r.text(QStringLiteral("gl_djh2"));
-    ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0) where %3=? and id2=? and g_sn=?")
-                .arg(L(s->lines), L(s->cancelled), L(s->lineNo)),
-            {r.num(QStringLiteral("gl_qxsl")), source, r.field(QStringLiteral("id2")), r.text(QStringLiteral("g_sn"))});
+    giveBackCancelled(s, r.num(QStringLiteral("base")), source, r.field(QStringLiteral("id2")), r.text(QStringLiteral("g_sn")));
     if (!sources.contains(source)) sources << source;
   }
   for (const QString& source : sources) MarkSourceMoveState(kind, source);

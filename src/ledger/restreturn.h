@@ -28,10 +28,13 @@ void ReopenRestSources(const QString& kind, const QString& docNo);
 // movement (its cancelled quantity ls_qxsl / jh_qxsl grows by it). The ledger row of such a
 // return line carries that part in gl_qxsl and the source line key in id2.
 // Takes the unmoved part of the source line (source number, line key id2, goods) for a return
-// of the kind ("XT" or "CT") of qty (line unit) into the warehouse: returns that part, 0 when
-// the source line has no open rest or the source is of another warehouse.
+// of the kind ("XT" or "CT") of qty (the return line's unit; baseQty its base quantity) into
+// the warehouse: returns that part in the return line's unit, 0 when the source line has no
+// open rest or the source is of another warehouse. The two lines may be in different units of
+// the goods: the part is counted in base units, and the source's cancelled quantity grows by
+// it read in the source line's unit.
 double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
-                       double qty, const QString& warehouse);
+                       double qty, double baseQty, const QString& warehouse);
 // After the approval of such a return was cancelled: the sources get back the rests its ledger
 // rows took (gl_qxsl). Runs inside the caller's transaction, before the ledger rows go.
 void ReopenUnmovedRests(const QString& kind, const QString& returnNo);

@@ -1,3 +1,4 @@
+#include "ledger/linecount.h"
 #include "ledger/unpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/tzbsync.h"
@@ -720,32 +721,20 @@ QString refuseReceived(const QString& no) {
 
 void purchaseOrdersAndPlan(Ctx& c) {
   const TSessionState& s = Session();
-  if (IsTrueText(s.PurchaseOrdersEnabled)) {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select g_sn, id3, jh_sl from tzb_jhsp where j_sn=? and id3 is not null order by id"),
-              {c.no});
-    for (; !l.eof(); l.next())
-      ExecSql(QStringLiteral("update tzb_cgsp set jh_rksl=max(coalesce(jh_rksl,0)-?,0), jh_qxsl=0 where id2=? and g_sn=?"),
-              {l.num(QStringLiteral("jh_sl")), l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))});
-  }
+  // The receipt is pending again: its order lines count only what approved receipts brought.
+  if (IsTrueText(s.PurchaseOrdersEnabled)) linecount::RecountOrderLines(QStringLiteral("CD"), c.no);
   if (IsTrueText(s.ProductionPlanEnabled)) ExecSql(QStringLiteral("delete from tzb_planpd where gl_djh=?"), {c.no});
 }
 
 void salesOrdersPosAndPlan(Ctx& c) {
   const TSessionState& s = Session();
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhbz=0 where gl_djh=?"), {c.no});
+  // The sale is pending again: its order lines count only what approved sales delivered.
   if (IsTrueText(s.SalesOrdersEnabled)) {
-    TQuery l;
-    OpenQuery(l,
-              QStringLiteral("select g_sn, id3, ls_sl from tzb_lsxssp where gl_djh=? and id3 is not null order by id"),
-              {c.no});
-    for (; !l.eof(); l.next()) {
-      const QVariantList key{l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))};
-      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=coalesce(ls_cksl,0)-?, ls_dhbz=0 where id2=? and g_sn=?"),
-              QVariantList{l.num(QStringLiteral("ls_sl"))} + key);
-      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=0, t_jhrq='' where id2=? and g_sn=? and coalesce(ls_cksl,0)<=0"),
-              key);
-    }
+    linecount::RecountOrderLines(QStringLiteral("XD"), c.no);
+    ExecSql(QStringLiteral("update tzb_xssp set t_jhrq='' where coalesce(ls_cksl,0)<=0 and exists (select 1 from "
+                           "tzb_lsxssp l where l.gl_djh=? and l.id3=tzb_xssp.id2 and l.g_sn=tzb_xssp.g_sn)"),
+            {c.no});
   }
   if (IsTrueText(s.ProductionPlanEnabled)) {
     for (const char* t : {"tzb_planpd", "tzb_plan", "tzb_planlb", "tzb_planpl"})

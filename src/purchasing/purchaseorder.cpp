@@ -1,6 +1,7 @@
 #include "document/linegate.h"
 #include "purchasing/purchaseorder.h"
 #include "ledger/approval.h"
+#include "ledger/linecount.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -117,14 +118,8 @@ QString ApprovePurchaseOrderHeader(qint64 headerId, const QString& approver) {
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   // Receipts already posted from a line (its order's approval was cancelled and is given
   // again) stay counted: the line's identity does not change, so neither does what arrived.
-  ExecSql(QStringLiteral(
-              "update tzb_cgsp set id2=id, jh_rksl=coalesce((select sum(l.jh_sl) from tzb_jhsp l where "
-              "l.id3=tzb_cgsp.id and l.g_sn=tzb_cgsp.g_sn and exists (select 1 from tzb_jhd h where h.j_sn=l.j_sn "
-              "and h.j_status=1)),0) where gl_djh=?"),
-          {number});
-  ExecSql(QStringLiteral("update tzb_cgsp set jh_qxsl=case when coalesce(jh_rksl,0)>=coalesce(jh_sl,0) and "
-                         "coalesce(jh_rksl,0)>0 then 1 else 0 end where gl_djh=?"),
-          {number});
+  ExecSql(QStringLiteral("update tzb_cgsp set id2=id where gl_djh=?"), {number});
+  linecount::RecountOrderLines(QStringLiteral("CD"), number, true);
   return number;
 }
 

@@ -13,6 +13,8 @@
 #include <map>
 #include <tuple>
 
+void CheckOrderLineCounts(QStringList& issues, const LedgerCheckOptions& o);
+
 namespace {
 
 // The rules written out again, on purpose without the posting library's tables.
@@ -879,5 +881,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
+  CheckOrderLineCounts(c.issues, options);
   return c.issues;
 }

@@ -1,0 +1,54 @@
+#pragma once
+// A line and the line it names count in one unit: a return and its sale or receipt line, a
+// sale or receipt and its order line. Each line keeps its own unit (its quantity *_sl is in
+// the unit it was entered in, its base quantity *_zsl in the goods' base unit); two lines are
+// added and compared by their base quantities, and what is counted onto a line is read in that
+// line's own unit. A line's rest is closed when it is nothing at the decimals the stock keeps:
+// a converted fraction (5 pieces of a box of 3) neither leaves a sliver open nor closes a
+// line early.
+#include <QString>
+
+namespace linecount {
+
+// The quantity columns of a kind of line: its quantity, its base quantity and, where the
+// table keeps one, its unit factor g_zhxs.
+struct TLineUnits {
+  const char* qty;
+  const char* base;
+  bool factorColumn;
+};
+inline constexpr TLineUnits kSaleLine{"ls_sl", "ls_zsl", true};      // tzb_lsxssp, tzb_xssp
+inline constexpr TLineUnits kSaleReturnLine{"th_sl", "th_zsl", true};  // tzb_xsthsp
+inline constexpr TLineUnits kReceiptLine{"jh_sl", "jh_zsl", false};  // tzb_jhsp, tzb_cgsp
+inline constexpr TLineUnits kPurchaseReturnLine{"th_sl", "th_zsl", false};  // tzb_thsp
+
+// The line's base units per entered unit: its base quantity over its quantity, else its unit
+// factor, else 1 (SQL over the line's alias).
+QString FactorSql(const QString& alias, const TLineUnits& u);
+// The line's base quantity: its stored base quantity, else its quantity times its factor.
+QString BaseSql(const QString& alias, const TLineUnits& u);
+// A base quantity (an SQL expression) read in the unit of the line `alias`.
+QString InUnitSql(const QString& baseExpr, const QString& alias, const TLineUnits& u);
+// True (SQL) when a rest in a line's own unit is still open.
+QString RestOpenSql(const QString& restExpr);
+
+// The same in C++.
+double Factor(double qty, double base, double factor);
+double InUnit(double base, double factor);  // at the stock's decimals
+bool RestOpen(double rest);                 // a rest in the line's own unit
+// Half the last place the stock keeps: what a rest read in a line's unit may differ by.
+double RestTolerance();
+
+// The order lines that the approved documents name get their delivered (sales order: ls_cksl,
+// ls_dhbz) or received (purchase order: jh_rksl, jh_qxsl) count from what those documents'
+// lines moved, in base units, read in each order line's unit; a line is closed when its rest
+// is nothing. `kind` "XD" (sales order lines) or "CD" (purchase order lines); the lines
+// recounted are those named by the lines of document `docNo` (a sale or receipt), or, with
+// byOrder, those of the order `docNo`. Runs inside the caller's transaction.
+void RecountOrderLines(const QString& kind, const QString& docNo, bool byOrder = false);
+// SQL: the quantity, in the unit of the order line `alias`, that the lines of documents not yet
+// approved hold of it (drafts and pending documents), leaving out the document number bound
+// where `exceptParam` is true (one '?').
+QString HeldOfOrderLineSql(const QString& kind, const QString& alias, bool exceptParam);
+
+}  // namespace linecount
