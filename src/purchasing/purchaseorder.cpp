@@ -398,9 +398,8 @@ TOrderHeaderFill HeaderOfOrder(const QString& orderNumber) {
 
 // What receipts not yet approved (drafts and pending documents, this receipt's own lines
 // included) already hold of the order line o.
-const char* kHeldByReceipts =
-    "coalesce((select sum(r.jh_sl) from tzb_jhsp r where r.id3=o.id2 and r.g_sn=o.g_sn and not exists "
-    "(select 1 from tzb_jhd h where h.j_sn=r.j_sn and h.j_status=1)),0)";
+// Counted in base units and read in the order line's unit.
+QString heldByReceipts() { return linecount::HeldOfOrderLineSql(QStringLiteral("CD"), QStringLiteral("o"), false); }
 
 // One receipt line per order line, from an approved order that is not voided. Q is the
 // ordered quantity or the open rest, which leaves out what unapproved receipts hold so that
@@ -408,7 +407,7 @@ const char* kHeldByReceipts =
 int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool originalQty) {
   const QString q = originalQty ? QStringLiteral("o.jh_sl")
                                 : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0)-") +
-                                      QString::fromLatin1(kHeldByReceipts) + QLatin1Char(')');
+                                      heldByReceipts() + QLatin1Char(')');
   const QString received = PurchaseStockInLater() ? QStringLiteral("0") : q;
   return ExecSql(
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"

@@ -1,4 +1,5 @@
 #include "sales/xsddimport.h"
+#include "ledger/linecount.h"
 #include "base/rights.h"
 
 #include "base/datamodule.h"
@@ -17,9 +18,9 @@ namespace {
 
 // What unapproved sales (drafts and pending documents) already hold of an order line,
 // leaving out the sales number whose draft an import replaces.
-const QString kHeld = QStringLiteral(
-    "coalesce((select sum(s.ls_sl) from tzb_lsxssp s where s.id3=o.id2 and s.g_sn=o.g_sn and s.gl_djh<>coalesce(?,'') and not "
-    "exists (select 1 from tzb_lsxsd h where h.gl_djh=s.gl_djh and h.ls_status=1)),0)");
+// Counted in base units and read in the order line's unit: a draft may hold the line in
+// another unit of the goods.
+QString held() { return linecount::HeldOfOrderLineSql(QStringLiteral("XD"), QStringLiteral("o"), true); }
 
 QString RestingRestriction(QVariantList& p) {
   const TSessionState& s = Session();
@@ -64,7 +65,7 @@ void CheckOrder(const QString& orderNo) {
 bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool originalQty, const QString& replaced) {
   TQuery o;
   OpenQuery(o,
-            QStringLiteral("select o.*, coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)-") + kHeld +
+            QStringLiteral("select o.*, coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)-") + held() +
                 QStringLiteral(" as rest_ from tzb_xssp o where o.id=?"),
             {replaced, orderLineId});
   if (o.eof()) throw AppError(QStringLiteral("订单商品已被删除，不能导入！"));
