@@ -157,7 +157,7 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
   // A fully received line is skipped; chosen lines are added to the receipt's own, with the
   // rest less what the receipt already holds (1 of the 4).
   ExecSql("update tzb_cgsp set jh_rksl=10 where id=?", {g1});
-  ExecSql("update tzb_jhsp set jh_sl=1 where g_sn='G2'");
+  ExecSql("update tzb_jhsp set jh_sl=1, jh_zsl=1 where g_sn='G2'");
   const TOrderImportResult r =
       ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1, orderLine(n, "G2")}, false);
   EXPECT_EQ(r.copied, 1);
