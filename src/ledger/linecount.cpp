@@ -1,6 +1,8 @@
 #include "ledger/linecount.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
+#include "base/session.h"
 #include "ledger/postingutil.h"
 
 #include <cmath>
@@ -62,7 +64,7 @@ QString BaseSql(const QString& a, const TLineUnits& u) {
 }
 
 QString InUnitSql(const QString& baseExpr, const QString& a, const TLineUnits& u) {
-  return QStringLiteral("qw_round((%1)/%2, %3)").arg(baseExpr, FactorSql(a, u)).arg(posting::StockQtyDecimals());
+  return QStringLiteral("qw_round((%1)/%2, %3)").arg(baseExpr, FactorSql(a, u)).arg(kCountDecimals);
 }
 
 QString RestOpenSql(const QString& restExpr) {
@@ -75,7 +77,17 @@ double Factor(double qty, double base, double factor) {
 }
 
 double InUnit(double base, double factor) {
-  return posting::RoundTo(base / posting::UnitFactor(factor), posting::StockQtyDecimals());
+  return posting::RoundTo(base / posting::UnitFactor(factor), kCountDecimals);
+}
+
+double RestBase(double rest, double factor) {
+  return posting::RoundTo(rest * posting::UnitFactor(factor), posting::StockQtyDecimals());
+}
+
+double TakenOfRest(double kept, double rest) {
+  if (!IsRealFigure(kept) || !RestOpen(rest)) return kept;
+  const double place = std::pow(10.0, -Session().QtyDecimals);
+  return kept > rest - 0.5 * place - posting::kQtyTolerance && kept < rest + place - posting::kQtyTolerance ? rest : kept;
 }
 
 bool RestOpen(double rest) { return rest > RestTolerance(); }

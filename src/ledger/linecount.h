@@ -34,10 +34,23 @@ QString RestOpenSql(const QString& restExpr);
 
 // The same in C++.
 double Factor(double qty, double base, double factor);
-double InUnit(double base, double factor);  // at the stock's decimals
+// A count read in a line's unit keeps the digits its column keeps (kCountDecimals), not the
+// stock's: read back in base units it gives the pieces to the stock's decimals (5 pieces of a
+// box of 3 are 1.66666667 boxes, whose rest of 0.33333333 box is 1 piece, not 0.999).
+inline constexpr int kCountDecimals = 8;
+double InUnit(double base, double factor);
 bool RestOpen(double rest);                 // a rest in the line's own unit
 // Half the last place the stock keeps: what a rest read in a line's unit may differ by.
 double RestTolerance();
+// The base quantity of an open rest (in the line's unit, `factor` base units each), at the
+// stock's decimals: what a line taking the whole rest moves.
+double RestBase(double rest, double factor);
+// What a line of `kept` (its quantity at the quantity decimals) takes of its source line's open
+// `rest`: the whole rest when `kept` is the rest as the quantity field can say it (at most half
+// a last place below it, or less than one last place above it: a rest of 1.5 boxes at whole
+// quantities is typed 2), else `kept`. A rest a fraction of a unit is otherwise never moved
+// whole, or moves pieces that are not there.
+double TakenOfRest(double kept, double rest);
 
 // The order lines that the approved documents name get their delivered (sales order: ls_cksl,
 // ls_dhbz) or received (purchase order: jh_rksl, jh_qxsl) count from what those documents'

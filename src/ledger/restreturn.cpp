@@ -124,17 +124,21 @@ double TakeUnmovedRest(const QString& kind, const QString& source, const QVarian
   if (!linecount::RestOpen(rest)) return 0;
   const double sourceFactor = src.num(QStringLiteral("factor"));
   const double returnFactor = linecount::Factor(qty, baseQty, 1);
-  const double restBase = rest * sourceFactor;
+  const double restBase = linecount::RestBase(rest, sourceFactor);
   const double wanted = qty * returnFactor;
-  const double taken = std::min(wanted, restBase);
-  if (taken <= posting::kQtyTolerance) return 0;
-  // Taking the whole rest closes it exactly; a part is read in the source line's unit.
-  const double cancelled = linecount::RestOpen(rest - linecount::InUnit(taken, sourceFactor))
-                               ? linecount::InUnit(taken, sourceFactor)
-                               : rest;
+  // Taking the whole rest (within what the stock keeps) closes it exactly and takes all the
+  // return line asks for: a rest of 0.99999999 pieces read back from a third of a box is the
+  // one piece the return brings; a part is read in the source line's unit.
+  const double tolerance = linecount::RestTolerance();
+  if (wanted < restBase - tolerance) {
+    ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(L(s->lines), L(s->cancelled)),
+            {linecount::InUnit(wanted, sourceFactor), src.field(QStringLiteral("id"))});
+    return qty;
+  }
+  if (restBase <= posting::kQtyTolerance) return 0;
   ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(L(s->lines), L(s->cancelled)),
-          {cancelled, src.field(QStringLiteral("id"))});
-  return taken >= wanted ? qty : taken / returnFactor;
+          {rest, src.field(QStringLiteral("id"))});
+  return wanted <= restBase + tolerance ? qty : restBase / returnFactor;
 }
 
 void MarkSourceMoveState(const QString& kind, const QString& source) {

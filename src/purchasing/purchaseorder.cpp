@@ -413,11 +413,14 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"
                      "jh_qxsl,jh_zsl,dw_name,g_sptm,jh_dzl,jh_bz,gl_djh2,id3,g_tmbz) "
                      "select ?, o.jh_dj, %1, o.jh_taxdj*%1*o.jh_dzl, o.g_sn, ?, o.jh_dj*%1*o.jh_dzl, o.jh_tax, o.jh_taxdj, "
-                     "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, case when coalesce(o.jh_sl,0)=0 then 0 else "
-                     "o.jh_zsl/o.jh_sl*%1 end, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
+                     "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, %3, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
                      "from tzb_cgsp o join tzb_cgd d on d.gl_djh=o.gl_djh and d.j_status=1 and coalesce(d.j_qk,0)=0 "
                      "where o.id=? and %1>0.000000001")
-          .arg(q, received),
+          .arg(q, received,
+               // the pieces of the rest, at the stock's decimals (a third of a box of 3 is 1)
+               QStringLiteral("qw_round(%1*%2, %3)")
+                   .arg(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))
+                   .arg(posting::StockQtyDecimals())),
       {receiptNumber, Op(), orderLineId});
 }
 

@@ -73,7 +73,9 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
   CheckOrder(orderNo);
   const double ordered = o.num(QStringLiteral("ls_sl"));
   const double rest = o.num(QStringLiteral("rest_"));
-  const double q = posting::KeptQty(originalQty ? ordered : rest);
+  // The open rest is taken whole even where the quantity decimals cannot say it (half a box at
+  // whole quantities): its base quantity is the pieces left.
+  const double q = originalQty ? posting::KeptQty(ordered) : linecount::TakenOfRest(posting::KeptQty(rest), rest);
   if (!originalQty && rest <= 1e-9) return false;
   if (q > rest + 1e-9)
     throw AppError(QStringLiteral("导入数量超过了销售订单“") + orderNo + QStringLiteral("”中商品“") +
@@ -101,7 +103,8 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
                                     {"ls_taxje", (taxdj - dj) * q * dzl},
                                     {"ls_cksl", IsTrueText(Session().GoodsIssueEnabled) ? 0.0 : q},
                                     {"ls_qxsl", 0},
-                                    {"ls_zsl", posting::KeptBaseQty(q, zhxs)},
+                                    {"ls_zsl", !originalQty && q == rest ? linecount::RestBase(rest, linecount::Factor(ordered, o.num(QStringLiteral("ls_zsl")), zhxs))
+                                                                          : posting::KeptBaseQty(q, zhxs)},
                                     {"a_name", Session().CurOperatorName},
                                     {"t_zp", QString()},
                                     {"g_tmbz", QString()},

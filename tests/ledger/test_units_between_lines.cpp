@@ -135,10 +135,10 @@ TEST_F(TwoUnits, SaleCountsOntoItsOrderLineInBaseUnits) {
   struct Case {
     double orderQty, orderFactor, saleQty, saleFactor;
     bool refused;
-    double delivered;  // in the order's unit
+    double delivered;  // in the order's unit, kept to 8 places
     int closed;
   } cases[] = {{2, kBox, 15, 1, false, 1.5, 0}, {20, 1, 3, kBox, true, 0, 0}, {20, 1, 2, kBox, false, 20, 1},
-               {3, 3, 5, 1, false, 1.667, 0}};
+               {3, 3, 5, 1, false, 1.66666667, 0}};
   int n = 0;
   for (const Case& c : cases) {
     const QString no = QStringLiteral("XD%1").arg(++n), sale = QStringLiteral("XS%1").arg(n);
