@@ -426,9 +426,9 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
 
 }  // namespace
 
-TOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate, const QString& orderNumber,
+TPurchaseOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate, const QString& orderNumber,
                                     bool originalQty) {
-  TOrderImportResult res;
+  TPurchaseOrderImportResult res;
   res.receiptNumber = receiptNumber;
   res.header = HeaderOfOrder(orderNumber);
   // A voided or unapproved order offers nothing, and the receipt keeps what it had.
@@ -446,9 +446,9 @@ TOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString&
   return res;
 }
 
-TOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
+TPurchaseOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
                                     const QList<qint64>& orderLineIds, bool originalQty) {
-  TOrderImportResult res;
+  TPurchaseOrderImportResult res;
   res.receiptNumber = receiptNumber;
   if (orderLineIds.isEmpty()) return res;
   res.header = HeaderOfOrder(
