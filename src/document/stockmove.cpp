@@ -639,6 +639,10 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   if (!s.srcClosed.isEmpty())
     for (const QString& src : sourcesOf(lines))
       ExecSql(QStringLiteral("update %1 set %2=0 where %3=?").arg(s.srcHeader, s.srcClosed, s.srcNo), {src});
+  // A return approved after the movement took back goods that came through the door; with the
+  // movement gone they count against what never moved first, as a return does.
+  if (!s.returnKind.isEmpty())
+    for (const QString& src : sourcesOf(lines)) RecountReturnedRests(s.returnKind, src);
   ExecSql(QStringLiteral("update %1 set %2=0, %3='', %4='' where id=?").arg(s.header, s.status, s.checkDate, s.checker),
           {h.field(QStringLiteral("id"))});
   WriteLog(s.unapproveLog + number);

@@ -55,6 +55,78 @@ void giveBackCancelled(const Source* s, double base, const QString& source, cons
 }
 }  // namespace
 
+void RecountReturnedRests(const QString& kind, const QString& sourceNo, const QString& exceptReturn) {
+  const Source* s = sourceOf(kind);
+  if (!s || sourceNo.isEmpty()) return;
+  const QString T = L(s->lines), no = L(s->lineNo);
+  // Each line of the source: what it still has to move when the approved returns into its
+  // warehouse are counted against what never moved first, in base units, against what its
+  // cancelled quantity says they took.
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select l.id, l.id2, l.g_sn, h.ck_sn, %1 as f, %2 as base, coalesce(l.%3,0) as done, "
+                           "coalesce(l.%4,0) as qx, coalesce((select sum(%5) from %6 r join %7 rh on rh.gl_djh=r.gl_djh "
+                           "and rh.th_status=1 and rh.ck_sn=h.ck_sn where r.gl_djh2=l.%8 and r.id2=l.id2 and "
+                           "r.g_sn=l.g_sn and r.gl_djh<>coalesce(?,'')),0) as returned from %9 l join %10 h on h.%11=l.%8 and h.%12=1 where l.%8=? "
+                           "order by l.id")
+                .arg(linecount::FactorSql(QStringLiteral("l"), s->units),
+                     linecount::BaseSql(QStringLiteral("l"), s->units), L(s->done), L(s->cancelled),
+                     linecount::BaseSql(QStringLiteral("r"), s->returnUnits), L(s->returnLines), L(s->returnHeader), no, T)
+                .arg(L(s->header), L(s->headerNo), L(s->status)),
+            {exceptReturn, sourceNo});
+  struct Want {
+    qint64 id;
+    QVariant key;
+    QString goods, warehouse;
+    double f, more;  // more: base units the returns take of the rest beyond what they hold
+  };
+  QList<Want> wants;
+  const double tol = linecount::RestTolerance();
+  for (; !lines.eof(); lines.next()) {
+    const double f = lines.num(QStringLiteral("f"));
+    const double unmoved = std::max(0.0, lines.num(QStringLiteral("base")) - lines.num(QStringLiteral("done")) * f);
+    const double taken = std::min(unmoved, lines.num(QStringLiteral("returned")));
+    const double more = taken - lines.num(QStringLiteral("qx")) * f;
+    if (more > tol)
+      wants.append({lines.field(QStringLiteral("id")).toLongLong(), lines.field(QStringLiteral("id2")),
+                    lines.text(QStringLiteral("g_sn")), lines.text(QStringLiteral("ck_sn")), f, more});
+  }
+  if (wants.isEmpty()) return;
+  // The returns' ledger rows whose goods came through the door (beyond the rest they took):
+  // that part now stands for the rest reopened, and never came into (or left) the current stock.
+  TQuery rows;
+  OpenQuery(rows,
+            QStringLiteral("select g.id, g.id2, g.g_sn, abs(coalesce(g.gl_sysl,0))-coalesce(g.gl_qxsl,0) as real, case when "
+                           "coalesce(g.gl_sysl,0)<>0 then abs(1.0*g.gl_sl/g.gl_sysl) else 1 end as f from tzb_goodslist g "
+                           "join %1 rh on rh.gl_djh=g.gl_djh and rh.th_status=1 and rh.ck_sn=g.ck_sn where g.gl_flag=? and "
+                           "g.gl_djh<>coalesce(?,'') and exists (select 1 from %2 l where l.gl_djh=g.gl_djh and l.id2=g.id2 and l.g_sn=g.g_sn and "
+                           "l.gl_djh2=? and coalesce(l.th_bz,'')<>?) order by g.id")
+                .arg(L(s->returnHeader), L(s->returnLines)),
+            {L(s->flag), exceptReturn, sourceNo, RestReturnRemark(kind)});
+  const std::vector<QVariantList> returnRows = rows.rows();
+  // A sale's rest lives in the current stock (goods out: less), a receipt's outside it.
+  const double sign = kind == QLatin1String("XT") ? -1.0 : 1.0;
+  for (Want& w : wants) {
+    double moved = 0;
+    for (const QVariantList& r : returnRows) {
+      if (w.more - moved <= tol) break;
+      if (r[1] != w.key || r[2].toString() != w.goods || r[3].toDouble() <= posting::kQtyTolerance) continue;
+      const double rf = r[4].toDouble() > 0 ? r[4].toDouble() : 1.0;
+      const double part = std::min(w.more - moved, r[3].toDouble() * rf);
+      ExecSql(QStringLiteral("update tzb_goodslist set gl_qxsl=coalesce(gl_qxsl,0)+? where id=?"),
+              {part / rf, r[0]});
+      moved += part;
+    }
+    if (moved <= tol) continue;
+    ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(T, L(s->cancelled)),
+            {linecount::InUnit(moved, w.f), w.id});
+    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
+            {sign * moved, w.warehouse, w.goods});
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {sign * moved, w.goods});
+  }
+  MarkSourceMoveState(kind, sourceNo);
+}
+
 QString RestReturnRemark(const QString& kind) {
   return kind == QLatin1String("CT") ? QStringLiteral("取消入库") : QStringLiteral("取消出库");
 }
@@ -102,6 +174,8 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
           {docNo, RestReturnRemark(kind)});
   if (!sources.isEmpty())
     ExecSql(QStringLiteral("update ") + L(s->returnHeader) + QStringLiteral(" set th_note='' where gl_djh=?"), {docNo});
+  // Later returns against the lines take the reopened rest first.
+  for (const QString& d : sources) RecountReturnedRests(kind, d);
 }
 
 double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
@@ -170,4 +244,6 @@ void ReopenUnmovedRests(const QString& kind, const QString& returnNo) {
     if (!sources.contains(source)) sources << source;
   }
   for (const QString& source : sources) MarkSourceMoveState(kind, source);
+  // The other returns against those lines take what this one gave back first.
+  for (const QString& source : sources) RecountReturnedRests(kind, source, returnNo);
 }

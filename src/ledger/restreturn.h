@@ -36,7 +36,15 @@ void ReopenRestSources(const QString& kind, const QString& docNo);
 double TakeUnmovedRest(const QString& kind, const QString& source, const QVariant& lineKey, const QString& goods,
                        double qty, double baseQty, const QString& warehouse);
 // After the approval of such a return was cancelled: the sources get back the rests its ledger
-// rows took (gl_qxsl). Runs inside the caller's transaction, before the ledger rows go.
+// rows took (gl_qxsl), which the other returns against their lines take first. Runs inside the caller's transaction, before the ledger rows go.
 void ReopenUnmovedRests(const QString& kind, const QString& returnNo);
 // The source's mark of having nothing left to move (ls_crk / j_crk) from its lines' open rests.
 void MarkSourceMoveState(const QString& kind, const QString& source);
+// After a cancel that reopened what a source had moved (a goods issue, a stock-in, a rest
+// return): the approved returns into the source's warehouse count against what never moved
+// first, as they do when they are approved. Each line's cancelled quantity grows to what those
+// returns take of its unmoved part (in base units, read in the line's unit); the part of their
+// ledger rows that came through the door now stands for that rest (gl_qxsl), and the current
+// stock no longer holds it. The source's moved mark follows. Runs inside the caller's transaction.
+// The return `exceptReturn` (being cancelled) counts for nothing.
+void RecountReturnedRests(const QString& kind, const QString& sourceNo, const QString& exceptReturn = {});

@@ -61,7 +61,7 @@ public:
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
       const double r = pick(0, 1);
-      if ((r < 0.12 || (cancels == 0 && i >= steps - 8)) && !approved.isEmpty()) cancelOne();
+      if ((r < 0.12 || (cancels < 3 && i >= steps - 12)) && !approved.isEmpty()) cancelOne();
       else if (r < 0.18 && !cancelled.isEmpty()) approve(one(cancelled), date);
       else if (r < 0.26) order(true, date);
       else if (r < 0.34) order(false, date);
@@ -265,5 +265,5 @@ TEST(RandomOrderUnits, OrdersInBoxesAndPiecesKeepTheirCountsWithGoodsIssueAndSto
       {"two decimals", 2, DriverSeed(9701u)},
       {"three decimals", 3, DriverSeed(9801u)},
   };
-  for (const OrderUnitsVariant& v : variants) DriveVariant<RandomOrderUnits>(v, 80, 15, 2);
+  for (const OrderUnitsVariant& v : variants) DriveVariant<RandomOrderUnits>(v, 120, 15, 2);
 }
