@@ -221,24 +221,25 @@ QString lessExpr(const QString& a, const QStringList& cols) {
   return out;
 }
 
-// "a.qty > a.done + a.cancelled" with the quantity noise tolerated.
-QString openCond(const TStockMoveSide& s, const QString& a) {
-  return QStringLiteral("coalesce(%1.%2,0)>coalesce(%1.%3,0)%4+%5")
-      .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}), kTol);
-}
-
 // The open rest: neither moved, nor cancelled, nor scrapped.
 QString restExpr(const TStockMoveSide& s, const QString& a) {
   return QStringLiteral("(coalesce(%1.%2,0)-(coalesce(%1.%3,0)%4))")
       .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}));
 }
 
-// Base units per line unit of a source line.
+// Base units per line unit of a source line (a source without a second unit counts in its own).
 QString factorExpr(const TStockMoveSide& s, const QString& a) {
   if (s.kind == QLatin1String("CK"))
     return QStringLiteral("(case when coalesce(%1.g_zhxs,0)=0 then 1 else %1.g_zhxs end)").arg(a);
+  if (s.srcQty != QLatin1String("jh_sl")) return QStringLiteral("1");
   return QStringLiteral("(case when coalesce(%1.jh_sl,0)=0 or coalesce(%1.jh_zsl,0)=0 then 1 else 1.0*%1.jh_zsl/%1.jh_sl end)")
       .arg(a);
+}
+
+// The source line still has something to move: its open rest in base units is more than
+// nothing at the stock's decimals.
+QString openCond(const TStockMoveSide& s, const QString& a) {
+  return linecount::RestOpenSql(restExpr(s, a), factorExpr(s, a));
 }
 
 QString warehouseBinding(const QString& col) {
@@ -801,7 +802,7 @@ namespace {
 // (a fraction of a box moves the pieces left), else its kept quantity in the line's unit.
 double lineBase(const TQuery& a, double qty) {
   const double rest = a.num(QStringLiteral("rest")), f = a.num(QStringLiteral("factor"));
-  return std::fabs(qty - rest) <= posting::kQtyTolerance && linecount::RestOpen(rest) ? linecount::RestBase(rest, f)
+  return std::fabs(qty - rest) <= posting::kQtyTolerance && linecount::RestOpen(rest, f) ? linecount::RestBase(rest, f)
                                                                                        : posting::KeptBaseQty(qty, f);
 }
 
@@ -879,7 +880,7 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
   }
   // The rest is what is neither moved nor cancelled: a cancelled rest is never moved. The rest
   // as the field can say it is the whole rest.
-  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")));
+  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   if (qty > a.num(QStringLiteral("rest")) + 0.000000001) {
     r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
     return r;
@@ -907,7 +908,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
     TQuery a;
     OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
     if (a.eof()) return QStringLiteral("没有找到该商品！");
-    qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")));
+    qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
     if (QString r = restRefusal(s, sourceLine, qty); !r.isEmpty()) return r;
     insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
     return {};
@@ -933,7 +934,7 @@ StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
   if (a.eof()) return StockMoveStage::NotFound;
-  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")));
+  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   // The source line's id is kept in the integer column: a line id does not fit every text column.
   posting::InsertRow("tzb_tempspxf2", {{"g_sn", a.text(QStringLiteral("g_sn"))},
                                        {"ts_sl", qty},
@@ -962,7 +963,7 @@ void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double 
       QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, Session().CurOperatorName});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
-  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")));
+  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
           {qty, a.eof() ? qty : lineBase(a, qty), day, stagedId, Session().CurOperatorName});
 }
@@ -995,7 +996,7 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
-  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")));
+  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   if (!LineInGate(StockMoveDocSpec(s), s.lines, scope, lineId)) return false;
   RefuseInWrite(restRefusal(s, link.toLongLong(), qty));
   if (GatedLineUpdate(StockMoveDocSpec(s), s.lines, scope, lineId, QStringLiteral("%1=?, %2=?, t_jhrq=?, a_name=?").arg(s.qty, s.baseQty),

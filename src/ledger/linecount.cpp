@@ -67,8 +67,8 @@ QString InUnitSql(const QString& baseExpr, const QString& a, const TLineUnits& u
   return QStringLiteral("qw_round((%1)/%2, %3)").arg(baseExpr, FactorSql(a, u)).arg(kCountDecimals);
 }
 
-QString RestOpenSql(const QString& restExpr) {
-  return QStringLiteral("((%1) > %2)").arg(restExpr, QString::number(RestTolerance(), 'g', 6));
+QString RestOpenSql(const QString& restExpr, const QString& factorExpr) {
+  return QStringLiteral("((%1)*(%2) > %3)").arg(restExpr, factorExpr, QString::number(RestTolerance(), 'g', 6));
 }
 
 double Factor(double qty, double base, double factor) {
@@ -84,13 +84,13 @@ double RestBase(double rest, double factor) {
   return posting::RoundTo(rest * posting::UnitFactor(factor), posting::StockQtyDecimals());
 }
 
-double TakenOfRest(double kept, double rest) {
-  if (!IsRealFigure(kept) || !RestOpen(rest)) return kept;
+double TakenOfRest(double kept, double rest, double factor) {
+  if (!IsRealFigure(kept) || !RestOpen(rest, factor)) return kept;
   const double place = std::pow(10.0, -Session().QtyDecimals);
   return kept > rest - 0.5 * place - posting::kQtyTolerance && kept < rest + place - posting::kQtyTolerance ? rest : kept;
 }
 
-bool RestOpen(double rest) { return rest > RestTolerance(); }
+bool RestOpen(double rest, double factor) { return rest * posting::UnitFactor(factor) > RestTolerance(); }
 
 double RestTolerance() { return 0.5 * std::pow(10.0, -posting::StockQtyDecimals()); }
 
@@ -106,7 +106,9 @@ void RecountOrderLines(const QString& kind, const QString& docNo, bool byOrder) 
           {docNo});
   ExecSql(QStringLiteral("update %1 set %2=case when coalesce(%3,0)>0 and not %4 then 1 else 0 end where %5")
               .arg(T, L(k.closed), L(k.done),
-                   RestOpenSql(QStringLiteral("coalesce(%1,0)-coalesce(%2,0)").arg(L(k.orderUnits.qty), L(k.done))), which),
+                   RestOpenSql(QStringLiteral("coalesce(%1,0)-coalesce(%2,0)").arg(L(k.orderUnits.qty), L(k.done)),
+                               FactorSql(T, k.orderUnits)),
+                   which),
           {docNo});
 }
 

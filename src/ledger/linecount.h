@@ -3,7 +3,8 @@
 // sale or receipt and its order line. Each line keeps its own unit (its quantity *_sl is in
 // the unit it was entered in, its base quantity *_zsl in the goods' base unit); two lines are
 // added and compared by their base quantities, and what is counted onto a line is read in that
-// line's own unit. A line's rest is closed when it is nothing at the decimals the stock keeps:
+// line's own unit. A line's rest is closed when its base quantity is nothing at the decimals the stock keeps
+// (one piece of a box of 2000 is open though it is 0.0005 box):
 // a converted fraction (5 pieces of a box of 3) neither leaves a sliver open nor closes a
 // line early.
 #include <QString>
@@ -29,8 +30,9 @@ QString FactorSql(const QString& alias, const TLineUnits& u);
 QString BaseSql(const QString& alias, const TLineUnits& u);
 // A base quantity (an SQL expression) read in the unit of the line `alias`.
 QString InUnitSql(const QString& baseExpr, const QString& alias, const TLineUnits& u);
-// True (SQL) when a rest in a line's own unit is still open.
-QString RestOpenSql(const QString& restExpr);
+// True (SQL) when a rest in a line's own unit (`factorExpr` base units each) is still open:
+// its base quantity is more than nothing at the decimals the stock keeps.
+QString RestOpenSql(const QString& restExpr, const QString& factorExpr);
 
 // The same in C++.
 double Factor(double qty, double base, double factor);
@@ -39,7 +41,7 @@ double Factor(double qty, double base, double factor);
 // box of 3 are 1.66666667 boxes, whose rest of 0.33333333 box is 1 piece, not 0.999).
 inline constexpr int kCountDecimals = 8;
 double InUnit(double base, double factor);
-bool RestOpen(double rest);                 // a rest in the line's own unit
+bool RestOpen(double rest, double factor);  // a rest in the line's own unit, `factor` base units each
 // Half the last place the stock keeps: what a rest read in a line's unit may differ by.
 double RestTolerance();
 // The base quantity of an open rest (in the line's unit, `factor` base units each), at the
@@ -50,7 +52,7 @@ double RestBase(double rest, double factor);
 // a last place below it, or less than one last place above it: a rest of 1.5 boxes at whole
 // quantities is typed 2), else `kept`. A rest a fraction of a unit is otherwise never moved
 // whole, or moves pieces that are not there.
-double TakenOfRest(double kept, double rest);
+double TakenOfRest(double kept, double rest, double factor);
 
 // The order lines that the approved documents name get their delivered (sales order: ls_cksl,
 // ls_dhbz) or received (purchase order: jh_rksl, jh_qxsl) count from what those documents'

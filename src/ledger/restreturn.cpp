@@ -41,7 +41,8 @@ QString L(const char* s) { return QString::fromLatin1(s); }
 // True (SQL) when a source line of the source table `alias` still has something to move.
 QString restOpen(const Source* s, const QString& alias) {
   return linecount::RestOpenSql(QStringLiteral("coalesce(%1.%2,0)-coalesce(%1.%3,0)-coalesce(%1.%4,0)")
-                                    .arg(alias, L(s->qty), L(s->done), L(s->cancelled)));
+                                    .arg(alias, L(s->qty), L(s->done), L(s->cancelled)),
+                                linecount::FactorSql(alias, s->units));
 }
 
 // Takes back from the source line (number, key, goods) a cancelled quantity given in base
@@ -50,7 +51,7 @@ void giveBackCancelled(const Source* s, double base, const QString& source, cons
   const QString T = L(s->lines), qx = L(s->cancelled);
   const QString left = QStringLiteral("coalesce(%1,0)-%2").arg(qx, linecount::InUnitSql(QStringLiteral("?"), T, s->units));
   ExecSql(QStringLiteral("update %1 set %2=case when %3 then %4 else 0 end where %5=? and id2=? and g_sn=?")
-              .arg(T, qx, linecount::RestOpenSql(left), left, L(s->lineNo)),
+              .arg(T, qx, linecount::RestOpenSql(left, linecount::FactorSql(T, s->units)), left, L(s->lineNo)),
           {base, base, source, key, goods});
 }
 }  // namespace
@@ -195,8 +196,8 @@ double TakeUnmovedRest(const QString& kind, const QString& source, const QVarian
   if (src.eof()) return 0;
   // The two lines may be in different units of the goods: the rest is taken in base units.
   const double rest = src.num(QStringLiteral("rest"));
-  if (!linecount::RestOpen(rest)) return 0;
   const double sourceFactor = src.num(QStringLiteral("factor"));
+  if (!linecount::RestOpen(rest, sourceFactor)) return 0;
   const double returnFactor = linecount::Factor(qty, baseQty, 1);
   const double restBase = linecount::RestBase(rest, sourceFactor);
   const double wanted = qty * returnFactor;

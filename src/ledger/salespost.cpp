@@ -434,7 +434,8 @@ QString SaleBeyondOrder(const QString& docNo) {
             QStringLiteral("select o.gl_djh, o.g_sn from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 and o.g_sn=l.g_sn "
                            "where l.gl_djh=? and l.id3 is not null group by o.id having ") +
                 RestOpenSql(QStringLiteral("sum(%1)/%2-(coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0))")
-                                .arg(BaseSql(QStringLiteral("l"), kSaleLine), FactorSql(QStringLiteral("o"), kSaleLine))) +
+                                .arg(BaseSql(QStringLiteral("l"), kSaleLine), FactorSql(QStringLiteral("o"), kSaleLine)),
+                            FactorSql(QStringLiteral("o"), kSaleLine)) +
                 QStringLiteral(" order by o.id limit 1"),
             {docNo});
   if (q.eof()) return {};

@@ -415,12 +415,13 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
                      "select ?, o.jh_dj, %1, o.jh_taxdj*%1*o.jh_dzl, o.g_sn, ?, o.jh_dj*%1*o.jh_dzl, o.jh_tax, o.jh_taxdj, "
                      "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, %3, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
                      "from tzb_cgsp o join tzb_cgd d on d.gl_djh=o.gl_djh and d.j_status=1 and coalesce(d.j_qk,0)=0 "
-                     "where o.id=? and %1>0.000000001")
+                     "where o.id=? and %4")
           .arg(q, received,
                // the pieces of the rest, at the stock's decimals (a third of a box of 3 is 1)
                QStringLiteral("qw_round(%1*%2, %3)")
                    .arg(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))
-                   .arg(posting::StockQtyDecimals())),
+                   .arg(posting::StockQtyDecimals()),
+               linecount::RestOpenSql(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))),
       {receiptNumber, Op(), orderLineId});
 }
 

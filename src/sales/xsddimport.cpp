@@ -75,8 +75,9 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
   const double rest = o.num(QStringLiteral("rest_"));
   // The open rest is taken whole even where the quantity decimals cannot say it (half a box at
   // whole quantities): its base quantity is the pieces left.
-  const double q = originalQty ? posting::KeptQty(ordered) : linecount::TakenOfRest(posting::KeptQty(rest), rest);
-  if (!originalQty && rest <= 1e-9) return false;
+  const double factor = linecount::Factor(ordered, o.num(QStringLiteral("ls_zsl")), o.num(QStringLiteral("g_zhxs")));
+  const double q = originalQty ? posting::KeptQty(ordered) : linecount::TakenOfRest(posting::KeptQty(rest), rest, factor);
+  if (!originalQty && !linecount::RestOpen(rest, factor)) return false;
   if (q > rest + 1e-9)
     throw AppError(QStringLiteral("导入数量超过了销售订单“") + orderNo + QStringLiteral("”中商品“") +
                    o.text(QStringLiteral("g_sn")) + QStringLiteral("”的剩余数量，不能导入！"));

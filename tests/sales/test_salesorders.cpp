@@ -414,7 +414,7 @@ TEST(SalesOrders, ARestThatIsAFractionOfABoxIsImportedWhole) {
   struct Case {
     double factor, boxes, piecesSold;
     int qtyDecimals;
-  } cases[] = {{10, 2, 15, 0}, {3, 2, 5, 3}, {3, 3, 5, 2}};
+  } cases[] = {{10, 2, 15, 0}, {3, 2, 5, 3}, {3, 3, 5, 2}, {2000, 1, 1999, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor * 100 + c.piecesSold);
     SalesOrderDb db;
