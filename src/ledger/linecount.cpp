@@ -90,6 +90,15 @@ double TakenOfRest(double kept, double rest, double factor) {
   return kept > rest - 0.5 * place - posting::kQtyTolerance && kept < rest + place - posting::kQtyTolerance ? rest : kept;
 }
 
+bool RestInBaseUnit(double rest, double factor) {
+  const double f = posting::UnitFactor(factor);
+  if (!IsRealFigure(rest) || !RestOpen(rest, f) || std::fabs(f - 1) <= posting::kQtyTolerance) return false;
+  const int d = Session().QtyDecimals;
+  const double base = RestBase(rest, f);
+  return std::fabs(posting::RoundTo(rest, d) - rest) > posting::kQtyTolerance &&
+         std::fabs(posting::RoundTo(base, d) - base) <= posting::kQtyTolerance;
+}
+
 bool RestOpen(double rest, double factor) { return rest * posting::UnitFactor(factor) > RestTolerance(); }
 
 double RestTolerance() { return 0.5 * std::pow(10.0, -posting::StockQtyDecimals()); }

@@ -54,6 +54,12 @@ double RestBase(double rest, double factor);
 // whole, or moves pieces that are not there.
 double TakenOfRest(double kept, double rest, double factor);
 
+// True when a line taking the whole open `rest` (in its unit, `factor` base units each) cannot
+// say it at the quantity decimals but its base quantity (the pieces left) can: such a line is
+// written in the goods' base unit (its unit and barcode, factor 1, its price over the factor),
+// and the quantity decimals never hold a third of a box.
+bool RestInBaseUnit(double rest, double factor);
+
 // The order lines that the approved documents name get their delivered (sales order: ls_cksl,
 // ls_dhbz) or received (purchase order: jh_rksl, jh_qxsl) count from what those documents'
 // lines moved, in base units, read in each order line's unit; a line is closed when its rest

@@ -2,6 +2,8 @@
 // header change, and the import of open order lines into a sale whose posting counts them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -414,7 +416,7 @@ TEST(SalesOrders, ARestThatIsAFractionOfABoxIsImportedWhole) {
   struct Case {
     double factor, boxes, piecesSold;
     int qtyDecimals;
-  } cases[] = {{10, 2, 15, 0}, {3, 2, 5, 3}, {3, 3, 5, 2}, {2000, 1, 1999, 3}};
+  } cases[] = {{10, 2, 15, 0}, {3, 2, 5, 3}, {3, 3, 5, 2}, {3, 2, 5, 0}, {2000, 1, 1999, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor * 100 + c.piecesSold);
     SalesOrderDb db;
@@ -430,6 +432,12 @@ TEST(SalesOrders, ARestThatIsAFractionOfABoxIsImportedWhole) {
     const QString sale = db.sellOrder(order);
     const double left = c.boxes * c.factor - c.piecesSold;
     EXPECT_NEAR(Num("select ls_zsl from tzb_lsxssp where gl_djh=? and id3=?", {sale, line}), left, 1e-9);
+    // The quantity the line keeps is one the quantity decimals can say (a third of a box at
+    // whole quantities goes in pieces), and its amount is what the pieces cost.
+    const double sl = Num("select ls_sl from tzb_lsxssp where gl_djh=? and id3=?", {sale, line});
+    EXPECT_NEAR(sl, std::round(sl * std::pow(10, c.qtyDecimals)) / std::pow(10, c.qtyDecimals), 1e-9);
+    EXPECT_NEAR(Num("select ls_sl*ls_taxdj from tzb_lsxssp where gl_djh=? and id3=?", {sale, line}),
+                left / c.factor * Num("select ls_taxdj from tzb_xssp where id2=?", {line}), 1e-6);
     EXPECT_NEAR(Num("select ls_sl-ls_cksl from tzb_xssp where id2=?", {line}), 0, 1e-6);
     EXPECT_EQ(Num("select coalesce(ls_dhbz,0) from tzb_xssp where id2=?", {line}), 1);
   }
