@@ -404,12 +404,34 @@ QString heldByReceipts() { return linecount::HeldOfOrderLineSql(QStringLiteral("
 // One receipt line per order line, from an approved order that is not voided. Q is the
 // ordered quantity or the open rest, which leaves out what unapproved receipts hold so that
 // an order is not received twice over; lines with nothing to copy are skipped.
+// A copied open rest the quantity decimals cannot say in the order line's unit goes in the
+// goods' base unit: the pieces left, at the piece's price, in the goods' unit and barcode.
+void restInBaseUnit(const QString& receiptNumber) {
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select l.id, l.jh_sl, l.jh_zsl, l.jh_rksl, g.dw_name as unit, g.g_sptm as barcode from tzb_jhsp l "
+                              "join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? order by l.id desc limit 1"),
+            {receiptNumber});
+  if (l.eof()) return;
+  const double sl = l.num(QStringLiteral("jh_sl")), zsl = l.num(QStringLiteral("jh_zsl"));
+  const double f = linecount::Factor(sl, zsl, 1);
+  if (!linecount::RestInBaseUnit(sl, f)) return;
+  const double pieces = posting::RoundTo(zsl, Session().QtyDecimals);
+  const bool received = l.num(QStringLiteral("jh_rksl")) > 0;
+  ExecSql(QStringLiteral("update tzb_jhsp set jh_dj=jh_dj/?, jh_taxdj=jh_taxdj/?, jh_sl=?, jh_zsl=?, jh_rksl=?, dw_name=?, g_sptm=? "
+                         "where id=?"),
+          {f, f, pieces, pieces, received ? pieces : 0.0, l.text(QStringLiteral("unit")), l.text(QStringLiteral("barcode")),
+           l.field(QStringLiteral("id"))});
+  ExecSql(QStringLiteral("update tzb_jhsp set jh_zje=jh_taxdj*jh_sl*jh_dzl, jh_je=jh_dj*jh_sl*jh_dzl, "
+                         "jh_taxje=(jh_taxdj-jh_dj)*jh_sl*jh_dzl where id=?"),
+          {l.field(QStringLiteral("id"))});
+}
+
 int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool originalQty) {
   const QString q = originalQty ? QStringLiteral("o.jh_sl")
                                 : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0)-") +
                                       heldByReceipts() + QLatin1Char(')');
   const QString received = PurchaseStockInLater() ? QStringLiteral("0") : q;
-  return ExecSql(
+  const int copied = ExecSql(
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"
                      "jh_qxsl,jh_zsl,dw_name,g_sptm,jh_dzl,jh_bz,gl_djh2,id3,g_tmbz) "
                      "select ?, o.jh_dj, %1, o.jh_taxdj*%1*o.jh_dzl, o.g_sn, ?, o.jh_dj*%1*o.jh_dzl, o.jh_tax, o.jh_taxdj, "
@@ -423,6 +445,8 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
                    .arg(posting::StockQtyDecimals()),
                linecount::RestOpenSql(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))),
       {receiptNumber, Op(), orderLineId});
+  if (copied > 0 && !originalQty) restInBaseUnit(receiptNumber);
+  return copied;
 }
 
 }  // namespace

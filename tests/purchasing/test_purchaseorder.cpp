@@ -165,6 +165,33 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
   EXPECT_DOUBLE_EQ(Num("select sum(jh_sl) from tzb_jhsp where j_sn=? and g_sn='G2'", {r.receiptNumber}), 4);
 }
 
+// An order line of 2 boxes of 3 with 5 pieces received leaves a third of a box: at whole
+// quantities the receipt takes it as the piece left, at the piece's price and in the goods'
+// unit, and its approval closes the order line.
+TEST_F(PurchaseOrder, ARestThatIsAFractionOfABoxIsCopiedInPieces) {
+  Session().QtyDecimals = 0;
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1");
+  ExecSql("update tzb_cgsp set jh_sl=2, jh_zsl=6, dw_name='箱' where id=?", {g1});
+  receive({g1}, 5);
+  ASSERT_NEAR(received(g1), 5.0 / 3, 1e-6);
+  const TPurchaseOrderImportResult r = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1}, false);
+  ASSERT_EQ(r.copied, 1);
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 1);
+  EXPECT_DOUBLE_EQ(Num("select jh_zsl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 1);
+  EXPECT_NEAR(Num("select jh_zje from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 8.0 / 3, 1e-6);
+  EXPECT_EQ(Text("select l.dw_name=g.dw_name from tzb_jhsp l join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? and l.g_sn='G1'",
+                 {r.receiptNumber}),
+            "1");
+  TPurchaseHeaderInput in = PurchaseDb::input(r.receiptNumber);
+  ASSERT_TRUE(PurchaseDb::save(in).saved);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApprovePurchaseNumber(r.receiptNumber), ApproveOutcome::Approved);
+  EXPECT_NEAR(received(g1), 2, 1e-6);
+  EXPECT_EQ(done(g1), 1);
+}
+
 // What receipts not yet approved hold of an order line is not offered again, so the order
 // cannot be received twice over; an approved receipt counts once, as received.
 TEST_F(PurchaseOrder, ImportLeavesOutWhatUnapprovedReceiptsHold) {
