@@ -21,6 +21,13 @@ bool IsRestReturn(const QString& kind, const QString& docNo);
 // the caller's transaction.
 void ReopenRestSources(const QString& kind, const QString& docNo);
 
+// The rows (select g, c, s) of what cancelling the rest return docNo of the kind takes out of
+// the current stock, and their values: the rest it reopens is taken first by the other approved
+// returns of its lines, whose goods came through the door (a customer return): up to the
+// reopened rest, what those returns brought in no longer stands in the current stock. Nothing
+// for a purchase rest (its reopened rest gives current stock back). Empty when none.
+QString RestReopenStockRows(const QString& kind, const QString& docNo, QVariantList& params);
+
 // A return copied line by line from an approved source (a customer return from a sale, a
 // purchase return from a receipt) may come while goods issue or stock-in is on and the source
 // has not (wholly) moved its goods. The unmoved part of a line never passed the warehouse door:

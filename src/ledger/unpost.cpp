@@ -234,6 +234,14 @@ const char* refusalName(const char* prefix);
 // The shortage the cancellation would leave ("" when none): by the kind's lines, or by the rows
 // it takes out.
 QString stockShortage(const UnpostSpec& s, const Ctx& c) {
+  // A cancelled rest takes nothing out of the current stock when its return is cancelled; the
+  // rest it reopens is taken by the other returns of its lines, whose goods then no longer
+  // stand in the current stock.
+  if (IsRestReturn(QString::fromLatin1(s.prefix), c.no)) {
+    QVariantList params;
+    const QString rows = RestReopenStockRows(QString::fromLatin1(s.prefix), c.no, params);
+    return rows.isEmpty() ? QString() : CheckRowsStock(rows, params);
+  }
   if (s.stockByRows) {
     // What each reversed row takes out of its warehouse's current stock: the approval moved
     // it by +quantity for incoming codes and -quantity for outgoing ones (as signOf reads).
@@ -255,8 +263,6 @@ QString stockShortage(const UnpostSpec& s, const Ctx& c) {
 }
 
 bool askStock(Ctx& c) {
-  // A cancelled rest takes nothing out of the current stock when its return is cancelled.
-  if (IsRestReturn(QString::fromLatin1(c.spec->prefix), c.no)) return true;
   return AskStockShortage(stockShortage(*c.spec, c));
 }
 
@@ -430,9 +436,7 @@ QString refusalInside(const UnpostSpec& s, const Ctx& c) {
     const QString why = refuseConsumedLayers(c.no);
     if (!why.isEmpty()) return why;
   }
-  if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut) &&
-      !IsRestReturn(QString::fromLatin1(s.prefix), c.no))
-    return stockShortage(s, c);
+  if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut)) return stockShortage(s, c);
   return {};
 }
 

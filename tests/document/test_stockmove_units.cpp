@@ -10,6 +10,8 @@
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -132,3 +134,138 @@ INSTANTIATE_TEST_SUITE_P(Sides, MoveRestInBoxes,
                                            RestCase{"StockInTensWhole", false, 10, 2, 5, 0},
                                            RestCase{"StockInThrees", false, 3, 2, 5, 3}),
                          [](const ::testing::TestParamInfo<RestCase>& i) { return std::string(i.param.name); });
+
+// A customer return of the issued part of a line whose unissued rest was cancelled brought its
+// goods through the door. Cancelling the rest return reopens the rest, which that return then takes first: its
+// pieces leave the current stock. Where too few are left the cancel is asked or refused as any
+// cancel that takes stock is, and what it would take is not taken.
+TEST(RestReturnCancel, TakingBackWhatAReturnBroughtInAsksForTheStock) {
+  PostingDb db;
+  const TStockMoveSide& s = GoodsIssueSide();
+  TSessionState& ss = Session();
+  ss.CurOperatorName = QStringLiteral("admin");
+  ss.CurRoleSn = QStringLiteral("100001");
+  ss.GoodsIssueEnabled = QStringLiteral("1");
+  ss.AllowZeroStockOut = QStringLiteral("1");
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+  db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+  ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_cg=1, u_jy=0 where u_sn='100001'"));
+  db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 10, 5);
+  DocHead h;
+  h.no = "XS1";
+  h.date = "2025-01-10";
+  h.partner = "K1";
+  h.due = 80;
+  ApproveSalesDoc(db.saveSale(h, {DocLine{"G1", 10, 8, 1, 5, {}, 0}}), "admin");  // 10 pieces
+  h.no = "XS9";
+  h.date = "2025-01-11";
+  h.partner = "K1";
+  h.due = 16;
+  ApproveSalesDoc(db.saveSale(h, {DocLine{"G1", 2, 8, 10, 5, {}, 0}}), "admin");  // 2 boxes of 10
+  const auto issueOf = [&](const QString& no, const QString& sale, double qty) {
+    ASSERT_EQ(AddStockMoveLine(s, no, Num("select id2 from tzb_lsxssp where gl_djh=?", {sale}), qty, "admin", "2025-01-12"), "");
+    ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{no, "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+    ASSERT_EQ(ApproveStockMove(s, no, "admin"), "");
+  };
+  issueOf("CK8", "XS9", 1);  // one box of the two leaves
+  const QString rest = CancelStockMoveRest(s, "XS9");
+  ASSERT_FALSE(rest.isEmpty());
+  DocLine r{"G1", 5, 2, 1};  // 5 pieces back of the boxes sold
+  r.source = "XS9";
+  r.link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
+  DocHead rh = h;
+  rh.no = "XT9";
+  rh.due = -10;
+  ApproveSalesReturn(db.saveSalesReturn(rh, {r}), "admin");
+  issueOf("CK9", "XS1", 3);
+  const auto current = [] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+  ASSERT_NEAR(current(), 2, 1e-9);  // 10 and the 5 returned, 13 issued
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  ASSERT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "negative stock allowed, the question answered no" : "negative stock forbidden");
+    Session().AllowZeroStockOut = allowed ? QStringLiteral("1") : QStringLiteral("0");
+    DialogScript script;
+    script.answer(MsgResult::Yes);  // the cancel confirmed
+    if (allowed) script.answer(MsgResult::No);
+    Session().UnpostResult.clear();
+    UnpostDocument(rest);
+    EXPECT_NE(Session().UnpostResult, "ok");
+    EXPECT_TRUE(script.texts().join('|').contains(QStringLiteral("库存不足"))) << script.texts().join('|').toStdString();
+    EXPECT_NEAR(current(), 2, 1e-9);
+    EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {rest}), 1);
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  }
+  // Asked and answered yes, the return's 5 pieces stand for the reopened rest.
+  Session().AllowZeroStockOut = QStringLiteral("1");
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostDocument(rest);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  EXPECT_NEAR(current(), -3, 1e-9);
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+}
+
+// A movement line is always in its source line's unit: every writer (one line, the whole
+// source, the staging and its transfer, the line and staged-line edits, a scanned barcode)
+// takes the source line's unit, so its quantity is counted onto the source's moved count as it
+// stands and its base quantity is the source's factor times it. The source's unit cannot change
+// under it: the source's cancel is refused while any movement line, pending or approved, names it.
+TEST(MovementLineUnit, EveryWriterKeepsTheSourceLinesUnit) {
+  for (const bool issue : {true, false}) {
+    SCOPED_TRACE(issue ? "goods issue" : "stock-in");
+    PostingDb db;
+    const TStockMoveSide& s = issue ? GoodsIssueSide() : StockInSide();
+    const QString source = SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), 10, issue ? 500 : 0);  // 10 boxes
+    ExecSql("update " + s.srcLines + " set dw_name='箱', g_sptm='BOX1' where " + s.srcNo + "=?", {source});
+    const qint64 link = Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {source});
+    const QString no = s.kind + "7";
+    // The line each writer left: in boxes, its base quantity the pieces; then it is cleared.
+    const auto inBoxes = [&](const char* writer, double boxes) {
+      SCOPED_TRACE(writer);
+      EXPECT_EQ(Text("select dw_name from " + s.lines + " where gl_djh=?", {no}), "箱");
+      EXPECT_NEAR(Num("select " + s.qty + " from " + s.lines + " where gl_djh=?", {no}), boxes, 1e-9);
+      EXPECT_NEAR(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh=?", {no}), 10 * boxes, 1e-9);
+    };
+    const auto clear = [&] { ExecSql("delete from " + s.lines + " where gl_djh=?", {no}); };
+    ASSERT_EQ(AddStockMoveLine(s, no, link, 3, "admin", "2025-01-11"), "");
+    inBoxes("one line", 3);
+    const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {no});
+    ASSERT_TRUE(ChangeStockMoveLine(s, TLineScope::Of(false, no), line, 4, "2025-01-11", "admin"));
+    inBoxes("the line edit", 4);
+    clear();
+    ASSERT_EQ(StageStockMoveLine(s, no, link, 2, "2025-01-11"), StockMoveStage::Added);
+    ChangeStagedStockMoveLine(s, Num("select id from tzb_tempspxf2 where id3=?", {link}), 5, "2025-01-11");
+    EXPECT_EQ(Text("select dw_name from tzb_tempspxf2 where id3=?", {link}), "箱");
+    EXPECT_NEAR(Num("select ts_zsl from tzb_tempspxf2 where id3=?", {link}), 50, 1e-9);
+    ASSERT_EQ(TransferStockMoveStaging(s, TLineScope::Of(false, no), "admin"), 1);
+    inBoxes("the staging", 5);
+    clear();
+    ASSERT_EQ(ScanStockMoveBarcode(s, no, "BOX1", "100001", "admin"), "");
+    inBoxes("a scanned barcode", 1);
+    clear();
+    ASSERT_EQ(AddWholeSourceDoc(s, TLineScope::Of(false, no), source, "admin"), 1);
+    inBoxes("the whole source", 10);
+    ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{no, "100001", issue ? "K1" : "S1", "100001", "2025-01-11", {}}, "admin"), "");
+    ASSERT_EQ(ApproveStockMove(s, no, "admin"), "");
+    EXPECT_NEAR(Num("select " + s.srcDone + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}), 10, 1e-9);
+    {
+      DialogScript script;
+      script.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      UnpostDocument(source);
+      EXPECT_NE(Session().UnpostResult, "ok");
+      EXPECT_EQ(Num("select " + s.srcStatus + " from " + s.srcHeader + " where " + s.srcNo + "=?", {source}), 1);
+    }
+    LedgerCheckOptions o;
+    o.allIssued = false;
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+    ASSERT_EQ(UnapproveStockMove(s, no), "");
+    EXPECT_NEAR(Num("select " + s.srcDone + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}), 0, 1e-9);
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  }
+}
