@@ -145,19 +145,29 @@ bool IsRestReturn(const QString& kind, const QString& docNo) {
               .isEmpty();
 }
 
-QString RestReopenStockRows(const QString& kind, const QString& docNo, QVariantList& params) {
+QString ReopenedRestStockRows(const QString& kind, const QString& docNo, QVariantList& params) {
   if (kind != QLatin1String("XT")) return {};
   const Source* s = sourceOf(kind);
-  const QString ret = L(s->returnLines), head = L(s->returnHeader);
-  params << L(s->flag) << RestReturnRemark(kind) << docNo << RestReturnRemark(kind);
-  return QStringLiteral(
-             "select l.g_sn as g, h.ck_sn as c, min(%1, coalesce((select sum((abs(coalesce(g.gl_sysl,0))-coalesce(g.gl_qxsl,0))"
-             "*case when coalesce(g.gl_sysl,0)<>0 then abs(1.0*g.gl_sl/g.gl_sysl) else 1 end) from tzb_goodslist g join %2 rh "
-             "on rh.gl_djh=g.gl_djh and rh.th_status=1 and rh.ck_sn=h.ck_sn where g.gl_flag=? and g.gl_djh<>l.gl_djh and "
-             "g.id2=l.id2 and g.g_sn=l.g_sn and exists (select 1 from %3 r where r.gl_djh=g.gl_djh and r.id2=g.id2 and "
-             "r.g_sn=g.g_sn and r.gl_djh2=l.gl_djh2 and coalesce(r.th_bz,'')<>?)),0)) as s from %3 l join %2 h on "
-             "h.gl_djh=l.gl_djh and h.th_status=1 where l.gl_djh=? and l.th_bz=? and coalesce(l.gl_djh2,'')<>''")
-      .arg(linecount::BaseSql(QStringLiteral("l"), s->returnUnits), head, ret);
+  const QString ret = L(s->returnLines), head = L(s->returnHeader), flag = L(s->flag), remark = RestReturnRemark(kind);
+  // What a line reopens: a rest line its base quantity, another line the rest its ledger row
+  // took (gl_qxsl, in the line's unit as gl_sysl).
+  const QString reopened =
+      QStringLiteral("case when coalesce(l.th_bz,'')=? then %1 else coalesce((select sum(case when coalesce(x.gl_sysl,0)<>0 "
+                     "then x.gl_qxsl*abs(1.0*x.gl_sl/x.gl_sysl) else x.gl_qxsl end) from tzb_goodslist x where "
+                     "x.gl_djh=l.gl_djh and x.id2=l.id2 and x.g_sn=l.g_sn and x.gl_flag=? and coalesce(x.gl_qxsl,0)>0),0) end")
+          .arg(linecount::BaseSql(QStringLiteral("l"), s->returnUnits));
+  // What the other approved returns of the line brought through the door.
+  const QString others = QStringLiteral(
+      "coalesce((select sum((abs(coalesce(g.gl_sysl,0))-coalesce(g.gl_qxsl,0))*case when coalesce(g.gl_sysl,0)<>0 then "
+      "abs(1.0*g.gl_sl/g.gl_sysl) else 1 end) from tzb_goodslist g join %1 rh on rh.gl_djh=g.gl_djh and rh.th_status=1 and "
+      "rh.ck_sn=h.ck_sn where g.gl_flag=? and g.gl_djh<>l.gl_djh and g.id2=l.id2 and g.g_sn=l.g_sn and exists (select 1 "
+      "from %2 r where r.gl_djh=g.gl_djh and r.id2=g.id2 and r.g_sn=g.g_sn and r.gl_djh2=l.gl_djh2 and "
+      "coalesce(r.th_bz,'')<>?)),0)")
+                           .arg(head, ret);
+  params << remark << flag << flag << remark << docNo;
+  return QStringLiteral("select l.g_sn as g, h.ck_sn as c, min(%1, %2) as s from %3 l join %4 h on h.gl_djh=l.gl_djh and "
+                        "h.th_status=1 where l.gl_djh=? and coalesce(l.gl_djh2,'')<>'' and coalesce(l.id2,0)<>0")
+      .arg(reopened, others, ret, head);
 }
 
 void ReopenRestSources(const QString& kind, const QString& docNo) {

@@ -21,12 +21,13 @@ bool IsRestReturn(const QString& kind, const QString& docNo);
 // the caller's transaction.
 void ReopenRestSources(const QString& kind, const QString& docNo);
 
-// The rows (select g, c, s) of what cancelling the rest return docNo of the kind takes out of
-// the current stock, and their values: the rest it reopens is taken first by the other approved
-// returns of its lines, whose goods came through the door (a customer return): up to the
-// reopened rest, what those returns brought in no longer stands in the current stock. Nothing
-// for a purchase rest (its reopened rest gives current stock back). Empty when none.
-QString RestReopenStockRows(const QString& kind, const QString& docNo, QVariantList& params);
+// The rows (select g, c, s) of what cancelling the return docNo of the kind takes out of the
+// current stock beyond its own goods, and their values: the rest it reopens (a rest line's, or
+// the unmoved part another line took) is taken first by the other approved returns of its
+// lines, whose goods came through the door (customer returns): up to the reopened rest, what
+// those returns brought in no longer stands in the current stock. Nothing for a purchase
+// return (a reopened receipt rest gives current stock back). Empty when none.
+QString ReopenedRestStockRows(const QString& kind, const QString& docNo, QVariantList& params);
 
 // A return copied line by line from an approved source (a customer return from a sale, a
 // purchase return from a receipt) may come while goods issue or stock-in is on and the source

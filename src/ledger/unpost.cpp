@@ -234,14 +234,6 @@ const char* refusalName(const char* prefix);
 // The shortage the cancellation would leave ("" when none): by the kind's lines, or by the rows
 // it takes out.
 QString stockShortage(const UnpostSpec& s, const Ctx& c) {
-  // A cancelled rest takes nothing out of the current stock when its return is cancelled; the
-  // rest it reopens is taken by the other returns of its lines, whose goods then no longer
-  // stand in the current stock.
-  if (IsRestReturn(QString::fromLatin1(s.prefix), c.no)) {
-    QVariantList params;
-    const QString rows = RestReopenStockRows(QString::fromLatin1(s.prefix), c.no, params);
-    return rows.isEmpty() ? QString() : CheckRowsStock(rows, params);
-  }
   if (s.stockByRows) {
     // What each reversed row takes out of its warehouse's current stock: the approval moved
     // it by +quantity for incoming codes and -quantity for outgoing ones (as signOf reads).
@@ -252,11 +244,16 @@ QString stockShortage(const UnpostSpec& s, const Ctx& c) {
     QVariantList params;
     if (s.rowsFromHeaderWarehouse) params << c.headerWarehouse;
     params += numberParams(c.no, int(from.count(QLatin1Char('?'))));
+    // A return's cancel reopens the rest it took or cancelled, which the other returns of its
+    // lines take first: what they brought in leaves the current stock with it (a cancelled
+    // rest itself takes nothing out, its rows count for nothing above).
+    const QString reopened = ReopenedRestStockRows(QString::fromLatin1(s.prefix), c.no, params);
     return CheckRowsStock(QStringLiteral("select g.g_sn as g, ") +
                               (s.rowsFromHeaderWarehouse ? QStringLiteral("?") : QStringLiteral("g.ck_sn")) +
                               QStringLiteral(" as c, case when lower(g.gl_flag) in (") + out.join(QLatin1Char(',')) +
                               QStringLiteral(") then -(") + cur + QStringLiteral(") else (") + cur +
-                              QStringLiteral(") end as s ") + from,
+                              QStringLiteral(") end as s ") + from +
+                              (reopened.isEmpty() ? QString() : QStringLiteral(" union all ") + reopened),
                           params);
   }
   return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));

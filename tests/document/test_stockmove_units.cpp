@@ -136,50 +136,61 @@ INSTANTIATE_TEST_SUITE_P(Sides, MoveRestInBoxes,
                          [](const ::testing::TestParamInfo<RestCase>& i) { return std::string(i.param.name); });
 
 // A customer return of the issued part of a line whose unissued rest was cancelled brought its
-// goods through the door. Cancelling the rest return reopens the rest, which that return then takes first: its
-// pieces leave the current stock. Where too few are left the cancel is asked or refused as any
-// cancel that takes stock is, and what it would take is not taken.
-TEST(RestReturnCancel, TakingBackWhatAReturnBroughtInAsksForTheStock) {
+// goods through the door. Cancelling the rest return reopens the rest, which that return then
+// takes first: its pieces leave the current stock. Where too few are left the cancel is asked or refused as any cancel that takes
+// stock is, and what it would take is not taken.
+class ReopenedRest : public ::testing::Test {
+protected:
   PostingDb db;
   const TStockMoveSide& s = GoodsIssueSide();
-  TSessionState& ss = Session();
-  ss.CurOperatorName = QStringLiteral("admin");
-  ss.CurRoleSn = QStringLiteral("100001");
-  ss.GoodsIssueEnabled = QStringLiteral("1");
-  ss.AllowZeroStockOut = QStringLiteral("1");
-  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
-  db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
-  ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_cg=1, u_jy=0 where u_sn='100001'"));
-  db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 10, 5);
-  DocHead h;
-  h.no = "XS1";
-  h.date = "2025-01-10";
-  h.partner = "K1";
-  h.due = 80;
-  ApproveSalesDoc(db.saveSale(h, {DocLine{"G1", 10, 8, 1, 5, {}, 0}}), "admin");  // 10 pieces
-  h.no = "XS9";
-  h.date = "2025-01-11";
-  h.partner = "K1";
-  h.due = 16;
-  ApproveSalesDoc(db.saveSale(h, {DocLine{"G1", 2, 8, 10, 5, {}, 0}}), "admin");  // 2 boxes of 10
-  const auto issueOf = [&](const QString& no, const QString& sale, double qty) {
+  void SetUp() override {
+    TSessionState& ss = Session();
+    ss.CurOperatorName = QStringLiteral("admin");
+    ss.CurRoleSn = QStringLiteral("100001");
+    ss.GoodsIssueEnabled = QStringLiteral("1");
+    ss.AllowZeroStockOut = QStringLiteral("1");
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+    ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_cg=1, u_jy=0 where u_sn='100001'"));
+    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 20, 5);
+    sale("XS1", 15, 1);  // 15 pieces
+    sale("XS9", 2, 10);  // 2 boxes of 10
+  }
+  void sale(const QString& no, double qty, double factor) {
+    DocHead h;
+    h.no = no;
+    h.date = "2025-01-10";
+    h.partner = "K1";
+    h.due = qty * 8;
+    ApproveSalesDoc(db.saveSale(h, {DocLine{"G1", qty, 8, factor, 5, {}, 0}}), "admin");
+  }
+  void issueOf(const QString& no, const QString& sale, double qty) {
     ASSERT_EQ(AddStockMoveLine(s, no, Num("select id2 from tzb_lsxssp where gl_djh=?", {sale}), qty, "admin", "2025-01-12"), "");
     ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{no, "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
     ASSERT_EQ(ApproveStockMove(s, no, "admin"), "");
-  };
+  }
+  void returnOf(const QString& no, double pieces) {
+    DocLine r{"G1", pieces, 2, 1};  // pieces back of the boxes sold
+    r.source = "XS9";
+    r.link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
+    DocHead rh;
+    rh.no = no;
+    rh.date = "2025-01-13";
+    rh.partner = "K1";
+    rh.due = -2 * pieces;
+    ApproveSalesReturn(db.saveSalesReturn(rh, {r}), "admin");
+  }
+  static double current() { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
+};
+
+TEST_F(ReopenedRest, TakingBackWhatAReturnBroughtInAsksForTheStock) {
   issueOf("CK8", "XS9", 1);  // one box of the two leaves
-  const QString rest = CancelStockMoveRest(s, "XS9");
-  ASSERT_FALSE(rest.isEmpty());
-  DocLine r{"G1", 5, 2, 1};  // 5 pieces back of the boxes sold
-  r.source = "XS9";
-  r.link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
-  DocHead rh = h;
-  rh.no = "XT9";
-  rh.due = -10;
-  ApproveSalesReturn(db.saveSalesReturn(rh, {r}), "admin");
-  issueOf("CK9", "XS1", 3);
-  const auto current = [] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
-  ASSERT_NEAR(current(), 2, 1e-9);  // 10 and the 5 returned, 13 issued
+  const QString cancelled = CancelStockMoveRest(s, "XS9");
+  ASSERT_FALSE(cancelled.isEmpty());
+  returnOf("XT9", 5);  // nothing left unissued: through the door
+  issueOf("CK9", "XS1", 13);
+  const auto current = [] { return ReopenedRest::current(); };
+  ASSERT_NEAR(current(), 2, 1e-9);
   LedgerCheckOptions o;
   o.allIssued = false;
   ASSERT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
@@ -191,20 +202,20 @@ TEST(RestReturnCancel, TakingBackWhatAReturnBroughtInAsksForTheStock) {
     script.answer(MsgResult::Yes);  // the cancel confirmed
     if (allowed) script.answer(MsgResult::No);
     Session().UnpostResult.clear();
-    UnpostDocument(rest);
+    UnpostDocument(cancelled);
     EXPECT_NE(Session().UnpostResult, "ok");
     EXPECT_TRUE(script.texts().join('|').contains(QStringLiteral("库存不足"))) << script.texts().join('|').toStdString();
     EXPECT_NEAR(current(), 2, 1e-9);
-    EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {rest}), 1);
+    EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {cancelled}), 1);
     EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
   }
-  // Asked and answered yes, the return's 5 pieces stand for the reopened rest.
+  // Asked and answered yes, the later return's 5 pieces stand for the reopened rest.
   Session().AllowZeroStockOut = QStringLiteral("1");
   DialogScript script;
   script.answer(MsgResult::Yes);
   script.answer(MsgResult::Yes);
   Session().UnpostResult.clear();
-  UnpostDocument(rest);
+  UnpostDocument(cancelled);
   ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
   EXPECT_NEAR(current(), -3, 1e-9);
   EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
