@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "document/stockmovefixture.h"
+#include "common/onnextwrite.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,4 +281,115 @@ TEST(MovementLineUnit, EveryWriterKeepsTheSourceLinesUnit) {
     EXPECT_NEAR(Num("select " + s.srcDone + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}), 0, 1e-9);
     EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
   }
+}
+
+// Two workstations against one sale line of 2 boxes of 10, nothing issued: one approves a goods
+// issue of the whole line (or cancels its rest) while the other approves a customer return of
+// 5 pieces of it inside that write, and the other way round. Whichever lands first takes what
+// it finds; the later write is refused or takes what is left, and the books agree after each.
+TEST_F(ReopenedRest, AnIssueAndAReturnInAnotherUnitOnTwoWorkstations) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  TF_DataModule& mine = *F_DataModule;
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  const qint64 link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
+  const auto rest = [] { return Num("select ls_sl-coalesce(ls_cksl,0)-coalesce(ls_qxsl,0) from tzb_lsxssp where gl_djh='XS9'"); };
+  const auto pendingReturn = [&](const QString& no) {
+    DocLine r{"G1", 5, 2, 1};
+    r.source = "XS9";
+    r.link = link;
+    DocHead rh;
+    rh.no = no;
+    rh.date = "2025-01-13";
+    rh.partner = "K1";
+    rh.due = -10;
+    return db.saveSalesReturn(rh, {r});
+  };
+  const auto onSecond = [&](const std::function<void()>& write) {
+    return [&, write] {
+      F_DataModule = &second;
+      try {
+        write();
+      } catch (const AppError& e) {
+        ADD_FAILURE() << e.what();
+      }
+      F_DataModule = &mine;
+    };
+  };
+  const double before = current();
+
+  // The return lands inside the issue's approval: the issue of 2 boxes is over what is left.
+  const qint64 ret = pendingReturn("XT9");
+  ASSERT_EQ(AddStockMoveLine(s, "CK9", link, 2, "admin", "2025-01-12"), "");
+  ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{"CK9", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+  {
+    OnNextWrite meanwhile(mine, second, onSecond([&] { EXPECT_FALSE(ApproveSalesReturn(ret, "admin").isEmpty()); }));
+    EXPECT_NE(ApproveStockMove(s, "CK9", "admin"), "");
+    EXPECT_TRUE(meanwhile.fired());
+  }
+  EXPECT_NEAR(rest(), 1.5, 1e-9);
+  EXPECT_NEAR(current(), before, 1e-9);  // the 5 pieces never left
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  // The rest left moves the 15 pieces.
+  ExecSql("delete from tzb_cksp where gl_djh='CK9'");
+  ASSERT_EQ(AddStockMoveLine(s, "CK9", link, 1.5, "admin", "2025-01-12"), "");
+  ASSERT_EQ(ApproveStockMove(s, "CK9", "admin"), "");
+  EXPECT_NEAR(current(), before - 15, 1e-9);
+  EXPECT_NEAR(rest(), 0, 1e-9);
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+
+  // The issue's cancel: the return's 5 pieces stay counted against what never moved, the rest
+  // is 1.5 boxes again.
+  ASSERT_EQ(UnapproveStockMove(s, "CK9"), "");
+  EXPECT_NEAR(rest(), 1.5, 1e-9);
+  EXPECT_NEAR(current(), before, 1e-9);
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+
+  // The rest cancelled on one workstation while the other approves the issue of it inside.
+  {
+    OnNextWrite meanwhile(mine, second, onSecond([&] { EXPECT_EQ(ApproveStockMove(s, "CK9", "admin"), ""); }));
+    CancelStockMoveRest(s, "XS9");  // finds nothing left open
+    EXPECT_TRUE(meanwhile.fired());
+  }
+  EXPECT_NEAR(rest(), 0, 1e-9);
+  EXPECT_NEAR(current(), before - 15, 1e-9);
+  EXPECT_EQ(Num("select count(*) from tzb_xsthd where th_status=1"), 1);  // only XT9
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+}
+
+// Quantities that are no figure, or too big for any stock, are refused by every line writer
+// called without its window, and by the approval when one was written around them; nothing is
+// written, and the books stay whole.
+TEST_F(ReopenedRest, NoFigureReachesAMovementLine) {
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  const qint64 link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
+  ASSERT_EQ(AddStockMoveLine(s, "CK9", link, 1, "admin", "2025-01-12"), "");
+  const qint64 line = Num("select id from tzb_cksp where gl_djh='CK9'");
+  ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{"CK9", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double q : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -3.0, 0.0}) {
+    SCOPED_TRACE(q);
+    const QString before = DatabaseSnapshot();
+    EXPECT_NE(AddStockMoveLine(s, "CK8", link, q, "admin", "2025-01-12"), "");
+    EXPECT_THROW(ChangeStockMoveLine(s, TLineScope::Pending("CK9"), line, q, "2025-01-12", "admin"), AppError);
+    EXPECT_THROW(StageStockMoveLine(s, "CK8", link, q, "2025-01-12"), AppError);
+    EXPECT_FALSE(CheckStockMoveQty(s, link, q, "100001").refusal.isEmpty());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    // Written around the editors: the database layer takes no figure it could not hold (NaN,
+    // infinity, 1e300) and stores nothing; what it does take the approval refuses, moving nothing.
+    try {
+      ExecSql("update tzb_cksp set ck_sl=?, ck_zsl=? where id=?", {q, q, line});
+    } catch (const AppError&) {
+      EXPECT_FALSE(std::isfinite(q) && std::fabs(q) < 1e15);
+      EXPECT_EQ(DatabaseSnapshot(), before);
+      continue;
+    }
+    const QString written = DatabaseSnapshot();
+    EXPECT_NE(ApproveStockMove(s, "CK9", "admin"), "");
+    EXPECT_EQ(DatabaseSnapshot(), written);
+    ExecSql("update tzb_cksp set ck_sl=1, ck_zsl=10 where id=?", {line});
+  }
+  ASSERT_EQ(ApproveStockMove(s, "CK9", "admin"), "");
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
 }
