@@ -393,3 +393,36 @@ TEST_F(ReopenedRest, NoFigureReachesAMovementLine) {
   ASSERT_EQ(ApproveStockMove(s, "CK9", "admin"), "");
   EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
 }
+
+// Back-dated: an issue dated before its sale and a return in pieces dated before both. Whatever
+// each is told, the books agree after each step, and the line's rest is what moved and was
+// returned in base units.
+TEST_F(ReopenedRest, BackDatedIssueAndReturnInAnotherUnit) {
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  const qint64 link = Num("select id2 from tzb_lsxssp where gl_djh='XS9'");
+  const auto base = [] {
+    return Num("select (ls_sl-coalesce(ls_cksl,0)-coalesce(ls_qxsl,0))*g_zhxs from tzb_lsxssp where gl_djh='XS9'");
+  };
+  ASSERT_EQ(AddStockMoveLine(s, "CK9", link, 1, "admin", "2025-01-02"), "");
+  ASSERT_EQ(SaveStockMoveHeader(s, TStockMoveHeader{"CK9", "100001", "K1", "100001", "2025-01-02", {}}, "admin"), "");
+  const bool issued = ApproveStockMove(s, "CK9", "admin").isEmpty();
+  EXPECT_NEAR(base(), issued ? 10 : 20, 1e-9);
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  DocLine r{"G1", 15, 2, 1};
+  r.source = "XS9";
+  r.link = link;
+  DocHead rh;
+  rh.no = "XT9";
+  rh.date = "2025-01-01";
+  rh.partner = "K1";
+  rh.due = -30;
+  bool returned = false;
+  try {
+    returned = !ApproveSalesReturn(db.saveSalesReturn(rh, {r}), "admin").isEmpty();
+  } catch (const AppError&) {
+  }
+  // The return takes what never left first: all of it when nothing was issued, else the box left.
+  EXPECT_NEAR(base(), !returned ? (issued ? 10 : 20) : issued ? 0 : 5, 1e-9);
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+}
