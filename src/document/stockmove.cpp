@@ -16,6 +16,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/dockinds.h"
+#include "ledger/linecount.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/restreturn.h"
@@ -221,24 +222,25 @@ QString lessExpr(const QString& a, const QStringList& cols) {
   return out;
 }
 
-// "a.qty > a.done + a.cancelled" with the quantity noise tolerated.
-QString openCond(const TStockMoveSide& s, const QString& a) {
-  return QStringLiteral("coalesce(%1.%2,0)>coalesce(%1.%3,0)%4+%5")
-      .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}), kTol);
-}
-
 // The open rest: neither moved, nor cancelled, nor scrapped.
 QString restExpr(const TStockMoveSide& s, const QString& a) {
   return QStringLiteral("(coalesce(%1.%2,0)-(coalesce(%1.%3,0)%4))")
       .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}));
 }
 
-// Base units per line unit of a source line.
+// Base units per line unit of a source line (a source without a second unit counts in its own).
 QString factorExpr(const TStockMoveSide& s, const QString& a) {
   if (s.kind == QLatin1String("CK"))
     return QStringLiteral("(case when coalesce(%1.g_zhxs,0)=0 then 1 else %1.g_zhxs end)").arg(a);
+  if (s.srcQty != QLatin1String("jh_sl")) return QStringLiteral("1");
   return QStringLiteral("(case when coalesce(%1.jh_sl,0)=0 or coalesce(%1.jh_zsl,0)=0 then 1 else 1.0*%1.jh_zsl/%1.jh_sl end)")
       .arg(a);
+}
+
+// The source line still has something to move: its open rest in base units is more than
+// nothing at the stock's decimals.
+QString openCond(const TStockMoveSide& s, const QString& a) {
+  return linecount::RestOpenSql(restExpr(s, a), factorExpr(s, a));
 }
 
 QString warehouseBinding(const QString& col) {
@@ -639,6 +641,10 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   if (!s.srcClosed.isEmpty())
     for (const QString& src : sourcesOf(lines))
       ExecSql(QStringLiteral("update %1 set %2=0 where %3=?").arg(s.srcHeader, s.srcClosed, s.srcNo), {src});
+  // A return approved after the movement took back goods that came through the door; with the
+  // movement gone they count against what never moved first, as a return does.
+  if (!s.returnKind.isEmpty())
+    for (const QString& src : sourcesOf(lines)) RecountReturnedRests(s.returnKind, src);
   ExecSql(QStringLiteral("update %1 set %2=0, %3='', %4='' where id=?").arg(s.header, s.status, s.checkDate, s.checker),
           {h.field(QStringLiteral("id"))});
   WriteLog(s.unapproveLog + number);
@@ -701,7 +707,7 @@ QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
                                {"g_zhxs", f},               {"id2", open.field(QStringLiteral("id2"))},
                                {"th_je", je},               {"th_tax", tax},
                                {"th_taxdj", taxdj},         {"th_taxje", taxje},
-                               {"th_zsl", posting::KeptBaseQty(q, f)}, {"th_lsj", open.num(QStringLiteral("ls_lsj"))},
+                               {"th_zsl", linecount::RestBase(q, f)}, {"th_lsj", open.num(QStringLiteral("ls_lsj"))},
                                {"th_cbj", open.num(QStringLiteral("ls_cbj"))},
                                {"th_zcb", RoundTotals(q * open.num(QStringLiteral("ls_cbj")))},
                                {"th_bz", remark},           {"gl_djh2", sourceNo}});
@@ -711,7 +717,7 @@ QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
                              {"th_dj", dj},         {"th_sl", q},
                              {"th_zje", zje},       {"th_je", je},
                              {"th_tax", tax},       {"th_taxdj", taxdj},
-                             {"th_taxje", taxje},   {"th_zsl", sl != 0 && zsl != 0 ? posting::KeptBaseQty(q, zsl / sl) : q},
+                             {"th_taxje", taxje},   {"th_zsl", linecount::RestBase(q, sl != 0 && zsl != 0 ? zsl / sl : 1)},
                              {"th_dzl", dzl},       {"a_name", open.text(QStringLiteral("a_name"))},
                              {"dw_name", open.text(QStringLiteral("dw_name"))},
                              {"g_sptm", open.text(QStringLiteral("g_sptm"))},
@@ -793,13 +799,21 @@ QString WholeSourceShortGoods(const TStockMoveSide& s, const QString& sourceNo) 
 }
 
 namespace {
+// A line's base quantity: the rest's own when it takes the whole open rest of its source line
+// (a fraction of a box moves the pieces left), else its kept quantity in the line's unit.
+double lineBase(const TQuery& a, double qty) {
+  const double rest = a.num(QStringLiteral("rest")), f = a.num(QStringLiteral("factor"));
+  return std::fabs(qty - rest) <= posting::kQtyTolerance && linecount::RestOpen(rest, f) ? linecount::RestBase(rest, f)
+                                                                                       : posting::KeptBaseQty(qty, f);
+}
+
 qint64 insertLine(const TStockMoveSide& s, const QString& number, const TQuery& a, double qty, const QString& op,
                   const QString& day, const QString& batch) {
   const QString sql = QStringLiteral("insert into %1 (gl_djh, %2, g_sn, a_name, %3, id2, %4, dw_name, g_sptm, t_jhrq, t_ph) "
                                      "values (?,?,?,?,?,?,?,?,?,?,?)")
                           .arg(s.lines, s.qty, s.sourceRef, s.baseQty);
   ExecSql(sql, {number, qty, a.text(QStringLiteral("g_sn")), op, a.text(QStringLiteral("src_no")), a.field(QStringLiteral("id2")),
-                posting::KeptBaseQty(qty, a.num(QStringLiteral("factor"))), a.text(QStringLiteral("dw_name")), a.text(QStringLiteral("g_sptm")), day,
+                lineBase(a, qty), a.text(QStringLiteral("dw_name")), a.text(QStringLiteral("g_sptm")), day,
                 batch});
   return QueryValue(QStringLiteral("select max(id) from ") + s.lines).toLongLong();
 }
@@ -854,7 +868,8 @@ QString StockMoveQtyRefusal(double qty) {
   return FigureRefusal(qty, QStringLiteral("数量"), FigureSign::Positive, Session().QtyDecimals);
 }
 
-TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine, double qty, const QString& warehouse) {
+TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine, double typedQty, const QString& warehouse) {
+  double qty = typedQty;
   TStockMoveLineCheck r;
   r.refusal = StockMoveQtyRefusal(qty);
   if (!r.refusal.isEmpty()) return r;
@@ -864,7 +879,9 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
     r.refusal = QStringLiteral("没有找到该商品！");
     return r;
   }
-  // The rest is what is neither moved nor cancelled: a cancelled rest is never moved.
+  // The rest is what is neither moved nor cancelled: a cancelled rest is never moved. The rest
+  // as the field can say it is the whole rest.
+  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   if (qty > a.num(QStringLiteral("rest")) + 0.000000001) {
     r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
     return r;
@@ -873,14 +890,14 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
     const double stock = posting::Num(
         QueryValue(QStringLiteral("select kc_sl from tzb_kcsp where ck_sn=? and g_sn=? order by id limit 1"),
                    {warehouse, a.text(QStringLiteral("g_sn"))}));
-    r.stockShort = qty * a.num(QStringLiteral("factor")) > stock + 0.000000001;
+    r.stockShort = lineBase(a, qty) > stock + 0.000000001;
   }
   return r;
 }
 
 QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double typedQty, const QString& op,
                          const QString& day) {
-  const double qty = posting::KeptQty(typedQty);
+  double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) return r;
   // Checked with the write's lock held; a refusal writes nothing (the transaction an outer
   // writer holds stays usable for its own refusal).
@@ -892,6 +909,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
     TQuery a;
     OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
     if (a.eof()) return QStringLiteral("没有找到该商品！");
+    qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
     if (QString r = restRefusal(s, sourceLine, qty); !r.isEmpty()) return r;
     insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
     return {};
@@ -910,17 +928,18 @@ bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 s
 
 StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double typedQty,
                                   const QString& day) {
-  const double qty = posting::KeptQty(typedQty);
+  double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   if (StockMoveLineTaken(s, number, sourceLine)) return StockMoveStage::AlreadyAdded;
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
   if (a.eof()) return StockMoveStage::NotFound;
+  qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   // The source line's id is kept in the integer column: a line id does not fit every text column.
   posting::InsertRow("tzb_tempspxf2", {{"g_sn", a.text(QStringLiteral("g_sn"))},
                                        {"ts_sl", qty},
-                                       {"ts_zsl", posting::KeptBaseQty(qty, a.num(QStringLiteral("factor")))},
+                                       {"ts_zsl", lineBase(a, qty)},
                                        {"a_name", Session().CurOperatorName},
                                        {"id3", sourceLine},
                                        {"t_zp", a.text(QStringLiteral("src_no"))},
@@ -939,15 +958,15 @@ QString StagedStockMoveSql() {
 }
 
 void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double typedQty, const QString& day) {
-  const double qty = posting::KeptQty(typedQty);
+  double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   const QVariant link =
       QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, Session().CurOperatorName});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
-  const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
+  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
-          {qty, posting::KeptBaseQty(qty, f), day, stagedId, Session().CurOperatorName});
+          {qty, a.eof() ? qty : lineBase(a, qty), day, stagedId, Session().CurOperatorName});
 }
 
 int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, const QString& owner) {
@@ -972,17 +991,17 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, c
 
 bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint64 lineId, double typedQty, const QString& day,
                          const QString& op) {
-  const double qty = posting::KeptQty(typedQty);
+  double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
-  const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
+  if (!a.eof()) qty = linecount::TakenOfRest(qty, a.num(QStringLiteral("rest")), a.num(QStringLiteral("factor")));
   if (!LineInGate(StockMoveDocSpec(s), s.lines, scope, lineId)) return false;
   RefuseInWrite(restRefusal(s, link.toLongLong(), qty));
   if (GatedLineUpdate(StockMoveDocSpec(s), s.lines, scope, lineId, QStringLiteral("%1=?, %2=?, t_jhrq=?, a_name=?").arg(s.qty, s.baseQty),
-                      {qty, posting::KeptBaseQty(qty, f), day, op}) == 0)
+                      {qty, a.eof() ? qty : lineBase(a, qty), day, op}) == 0)
     return false;
   if (scope.pending()) RecomputeStockMoveTotal(s, scope.pendingNumber);
   tx.commit();
@@ -1009,10 +1028,12 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   if (s.direction < 0) {
     const double stock = posting::Num(QueryValue(
         QStringLiteral("select kc_sl from tzb_kcsp where ck_sn=? and g_sn=? order by id limit 1"), {warehouse, a.text(QStringLiteral("g_sn"))}));
-    if (a.num(QStringLiteral("factor")) > stock + 0.000000001)
+    if (lineBase(a, std::min(1.0, a.num(QStringLiteral("rest")))) > stock + 0.000000001)
       return QStringLiteral("出库数量不能大于库存数量，请使用\r\n\r\n“商品添加”按钮，调整出库数量！");
   }
-  const qint64 id = insertLine(s, number, a, 1, op, TodayText(), a.text(QStringLiteral("batch")));
+  // One unit scanned, or the rest when less is left.
+  const qint64 id = insertLine(s, number, a, std::min(1.0, a.num(QStringLiteral("rest"))), op, TodayText(),
+                               a.text(QStringLiteral("batch")));
   ExecSql(QStringLiteral("update %1 set g_sptm=? where id=?").arg(s.lines), {text, id});
   return {};
 }

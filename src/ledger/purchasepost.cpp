@@ -10,6 +10,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
+#include "ledger/linecount.h"
 #include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -173,19 +174,7 @@ void PostPurchaseReceipt(const QString& docNo) {
   month.apply(D.left(7));
   IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
 
-  if (IsTrueText(s.PurchaseOrdersEnabled)) {
-    TQuery pairs;
-    OpenQuery(pairs,
-              QStringLiteral("select o.id as oid, l.jh_sl as sl from tzb_jhsp l join tzb_cgsp o on o.id2=l.id3 "
-                             "and o.g_sn=l.g_sn where l.j_sn=? and l.id3 is not null order by o.id, l.id"),
-              {docNo});
-    for (; !pairs.eof(); pairs.next()) {
-      ExecSql(QStringLiteral("update tzb_cgsp set jh_rksl=coalesce(jh_rksl,0)+? where id=?"),
-              {pairs.num(QStringLiteral("sl")), pairs.field(QStringLiteral("oid"))});
-      ExecSql(QStringLiteral("update tzb_cgsp set jh_qxsl=1 where id=? and coalesce(jh_rksl,0)>=coalesce(jh_sl,0)"),
-              {pairs.field(QStringLiteral("oid"))});
-    }
-  }
+  if (IsTrueText(s.PurchaseOrdersEnabled)) linecount::RecountOrderLines(QStringLiteral("CD"), docNo);
 
   if (IsTrueText(s.ProductionPlanEnabled)) {
     const QString expected = h.text(QStringLiteral("j_dhdid"));
@@ -275,7 +264,7 @@ void PostPurchaseReturn(const QString& docNo) {
     double unstocked = 0;
     if (g != kPseudoGoodsSn && !restLine) {
       const QString receipt = lines.text(QStringLiteral("gl_djh2"));
-      unstocked = TakeUnmovedRest(QStringLiteral("CT"), receipt, lines.field(QStringLiteral("id2")), g, sl, warehouse);
+      unstocked = TakeUnmovedRest(QStringLiteral("CT"), receipt, lines.field(QStringLiteral("id2")), g, sl, zsl, warehouse);
       if (unstocked > 0 && !reopened.contains(receipt)) reopened << receipt;
     }
     InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ct")},

@@ -11,6 +11,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
+#include "ledger/linecount.h"
 #include "ledger/moneyrows.h"
 #include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
@@ -229,17 +230,10 @@ void PostSalesDoc(const QString& docNo) {
   month.apply(D.left(7));
 
   if (IsTrueText(s.SalesOrdersEnabled)) {
-    TQuery pairs;
-    OpenQuery(pairs,
-              QStringLiteral("select o.id as oid, l.ls_sl as sl from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 "
-                             "and o.g_sn=l.g_sn where l.gl_djh=? and l.id3 is not null order by o.id, l.id"),
-              {docNo});
-    for (; !pairs.eof(); pairs.next()) {
-      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=coalesce(ls_cksl,0)+?, t_jhrq=? where id=?"),
-              {pairs.num(QStringLiteral("sl")), T, pairs.field(QStringLiteral("oid"))});
-      ExecSql(QStringLiteral("update tzb_xssp set ls_dhbz=1 where id=? and coalesce(ls_cksl,0)>=coalesce(ls_sl,0)"),
-              {pairs.field(QStringLiteral("oid"))});
-    }
+    ExecSql(QStringLiteral("update tzb_xssp set t_jhrq=? where exists (select 1 from tzb_lsxssp l where l.gl_djh=? and "
+                           "l.id3=tzb_xssp.id2 and l.g_sn=tzb_xssp.g_sn)"),
+            {T, docNo});
+    linecount::RecountOrderLines(QStringLiteral("XD"), docNo);
   }
 
   if (IsTrueText(s.ProductionPlanEnabled)) {
@@ -352,7 +346,7 @@ void PostSalesReturn(const QString& docNo) {
     if (g != kPseudoGoodsSn && !restLine) {
       const QString sale = lines.text(QStringLiteral("gl_djh2"));
       unissued = TakeUnmovedRest(QStringLiteral("XT"), sale, lines.field(QStringLiteral("id2")), g,
-                                 lines.num(QStringLiteral("th_sl")), warehouse);
+                                 lines.num(QStringLiteral("th_sl")), -q, warehouse);
       if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
     }
     InsertRow("tzb_goodslist",
@@ -435,12 +429,17 @@ QString SaleBeyondOrder(const QString& docNo) {
   // The order lines the sale's lines were imported from, each with what is left to deliver of
   // it now: a pending-line edit, or another sale of the same order line approved since the
   // import, may have taken it.
+  // Counted in base units and read in the order line's unit: a sale in pieces against an order
+  // in boxes takes its pieces' share of a box.
+  using namespace linecount;
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select o.gl_djh, o.g_sn from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 and o.g_sn=l.g_sn "
-                           "where l.gl_djh=? and l.id3 is not null group by o.id having sum(coalesce(l.ls_sl,0)) > "
-                           "coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)+") +
-                QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by o.id limit 1"),
+                           "where l.gl_djh=? and l.id3 is not null group by o.id having ") +
+                RestOpenSql(QStringLiteral("sum(%1)/%2-(coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0))")
+                                .arg(BaseSql(QStringLiteral("l"), kSaleLine), FactorSql(QStringLiteral("o"), kSaleLine)),
+                            FactorSql(QStringLiteral("o"), kSaleLine)) +
+                QStringLiteral(" order by o.id limit 1"),
             {docNo});
   if (q.eof()) return {};
   return QStringLiteral("销售数量超过了销售订单“") + q.text(QStringLiteral("gl_djh")) + QStringLiteral("”中商品“") +
@@ -490,14 +489,14 @@ QString ReturnBeyondSale(const QString& returnNo) {
   // sold in takes back its base quantity of the same sale line. Only an approved sale has sold
   // anything: a return saved while its sale was approved and approved after the sale's cancel
   // would take back goods that never left.
-  const QString base = QStringLiteral("coalesce(%1zsl, %1sl*(case when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end), 0)");
-  const QString ret = base.arg(QStringLiteral("th_"));
+  using linecount::BaseSql;
   return QueryScalar(
       QStringLiteral("select r.gl_djh2 from tzb_xsthsp r where r.gl_djh=? and coalesce(r.gl_djh2,'')<>'' and r.g_sn<>? "
-                     "group by r.gl_djh2, r.g_sn having sum(") + ret +
-          QStringLiteral(") > (select coalesce(sum(") + base.arg(QStringLiteral("ls_")) +
+                     "group by r.gl_djh2, r.g_sn having sum(") + BaseSql(QStringLiteral("r"), linecount::kSaleReturnLine) +
+          QStringLiteral(") > (select coalesce(sum(") + BaseSql(QStringLiteral("l"), linecount::kSaleLine) +
           QStringLiteral("),0) from tzb_lsxssp l join tzb_lsxsd s on s.gl_djh=l.gl_djh and s.ls_status=1 where "
-                         "l.gl_djh=r.gl_djh2 and l.g_sn=r.g_sn) - (select coalesce(sum(") + ret +
+                         "l.gl_djh=r.gl_djh2 and l.g_sn=r.g_sn) - (select coalesce(sum(") +
+          BaseSql(QStringLiteral("p"), linecount::kSaleReturnLine) +
           QStringLiteral("),0) from tzb_xsthsp p where p.gl_djh2=r.gl_djh2 and p.g_sn=r.g_sn and p.gl_djh<>r.gl_djh and "
                          "exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh and h.th_status=1)) + ") +
           QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by r.gl_djh2 limit 1"),

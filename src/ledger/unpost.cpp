@@ -1,3 +1,4 @@
+#include "ledger/linecount.h"
 #include "ledger/unpost.h"
 
 #include "base/formats.h"
@@ -243,19 +244,22 @@ QString stockShortage(const UnpostSpec& s, const Ctx& c) {
     QVariantList params;
     if (s.rowsFromHeaderWarehouse) params << c.headerWarehouse;
     params += numberParams(c.no, int(from.count(QLatin1Char('?'))));
+    // A return's cancel reopens the rest it took or cancelled, which the other returns of its
+    // lines take first: what they brought in leaves the current stock with it (a cancelled
+    // rest itself takes nothing out, its rows count for nothing above).
+    const QString reopened = ReopenedRestStockRows(QString::fromLatin1(s.prefix), c.no, params);
     return CheckRowsStock(QStringLiteral("select g.g_sn as g, ") +
                               (s.rowsFromHeaderWarehouse ? QStringLiteral("?") : QStringLiteral("g.ck_sn")) +
                               QStringLiteral(" as c, case when lower(g.gl_flag) in (") + out.join(QLatin1Char(',')) +
                               QStringLiteral(") then -(") + cur + QStringLiteral(") else (") + cur +
-                              QStringLiteral(") end as s ") + from,
+                              QStringLiteral(") end as s ") + from +
+                              (reopened.isEmpty() ? QString() : QStringLiteral(" union all ") + reopened),
                           params);
   }
   return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));
 }
 
 bool askStock(Ctx& c) {
-  // A cancelled rest takes nothing out of the current stock when its return is cancelled.
-  if (IsRestReturn(QString::fromLatin1(c.spec->prefix), c.no)) return true;
   return AskStockShortage(stockShortage(*c.spec, c));
 }
 
@@ -429,9 +433,7 @@ QString refusalInside(const UnpostSpec& s, const Ctx& c) {
     const QString why = refuseConsumedLayers(c.no);
     if (!why.isEmpty()) return why;
   }
-  if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut) &&
-      !IsRestReturn(QString::fromLatin1(s.prefix), c.no))
-    return stockShortage(s, c);
+  if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut)) return stockShortage(s, c);
   return {};
 }
 
@@ -737,32 +739,20 @@ QString refuseReceived(const QString& no) {
 
 void purchaseOrdersAndPlan(Ctx& c) {
   const TSessionState& s = Session();
-  if (IsTrueText(s.PurchaseOrdersEnabled)) {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select g_sn, id3, jh_sl from tzb_jhsp where j_sn=? and id3 is not null order by id"),
-              {c.no});
-    for (; !l.eof(); l.next())
-      ExecSql(QStringLiteral("update tzb_cgsp set jh_rksl=max(coalesce(jh_rksl,0)-?,0), jh_qxsl=0 where id2=? and g_sn=?"),
-              {l.num(QStringLiteral("jh_sl")), l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))});
-  }
+  // The receipt is pending again: its order lines count only what approved receipts brought.
+  if (IsTrueText(s.PurchaseOrdersEnabled)) linecount::RecountOrderLines(QStringLiteral("CD"), c.no);
   if (IsTrueText(s.ProductionPlanEnabled)) ExecSql(QStringLiteral("delete from tzb_planpd where gl_djh=?"), {c.no});
 }
 
 void salesOrdersPosAndPlan(Ctx& c) {
   const TSessionState& s = Session();
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhbz=0 where gl_djh=?"), {c.no});
+  // The sale is pending again: its order lines count only what approved sales delivered.
   if (IsTrueText(s.SalesOrdersEnabled)) {
-    TQuery l;
-    OpenQuery(l,
-              QStringLiteral("select g_sn, id3, ls_sl from tzb_lsxssp where gl_djh=? and id3 is not null order by id"),
-              {c.no});
-    for (; !l.eof(); l.next()) {
-      const QVariantList key{l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))};
-      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=coalesce(ls_cksl,0)-?, ls_dhbz=0 where id2=? and g_sn=?"),
-              QVariantList{l.num(QStringLiteral("ls_sl"))} + key);
-      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=0, t_jhrq='' where id2=? and g_sn=? and coalesce(ls_cksl,0)<=0"),
-              key);
-    }
+    linecount::RecountOrderLines(QStringLiteral("XD"), c.no);
+    ExecSql(QStringLiteral("update tzb_xssp set t_jhrq='' where coalesce(ls_cksl,0)<=0 and exists (select 1 from "
+                           "tzb_lsxssp l where l.gl_djh=? and l.id3=tzb_xssp.id2 and l.g_sn=tzb_xssp.g_sn)"),
+            {c.no});
   }
   if (IsTrueText(s.ProductionPlanEnabled)) {
     for (const char* t : {"tzb_planpd", "tzb_plan", "tzb_planlb", "tzb_planpl"})

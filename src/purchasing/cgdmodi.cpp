@@ -214,7 +214,7 @@ void TF_Cgjh_ImportDD::setCgsp() {
 }
 
 void TF_Cgjh_ImportDD::btnOKClick() {
-  TOrderImportResult r;
+  TPurchaseOrderImportResult r;
   try {
     if (rMxb->isChecked()) {
       QList<qint64> ids;

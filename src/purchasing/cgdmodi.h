@@ -32,7 +32,7 @@ private:
 
 // TF_Cgjh_ImportDD "导入采购订单": copies the open lines of approved orders into the receipt
 // being entered. onImported receives the header the receipt takes from the order.
-struct TOrderImportResult;
+struct TPurchaseOrderImportResult;
 class TF_Cgjh_ImportDD : public QDialog {
 public:
   TF_Cgjh_ImportDD(const QString& receiptNumber, const QString& receiptDate, QWidget* owner = nullptr);
@@ -50,7 +50,7 @@ public:
   TDataGrid* gridOrders;
   TDataGrid* gridLines;
   QLabel* LMsg;
-  std::function<void(const TOrderImportResult&)> onImported;
+  std::function<void(const TPurchaseOrderImportResult&)> onImported;
 
 private:
   QString receipt_, date_;

@@ -258,7 +258,7 @@ void TF_Cgjh::pendingCellEdited(int row, const QString& field, const QVariant& v
 void TF_Cgjh::btnImportDDClick() {
   if (!IsTrueText(Session().PurchaseOrdersEnabled)) return;
   TF_Cgjh_ImportDD dialog(number_, date10(), this);
-  dialog.onImported = [this](const TOrderImportResult& r) {
+  dialog.onImported = [this](const TPurchaseOrderImportResult& r) {
     setShownNumber(r.receiptNumber);
     const TOrderHeaderFill& h = r.header;
     if (h.supplierSn.isEmpty()) return;

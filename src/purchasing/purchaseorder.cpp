@@ -2,6 +2,7 @@
 #include "base/formats.h"
 #include "purchasing/purchaseorder.h"
 #include "ledger/approval.h"
+#include "ledger/linecount.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -119,14 +120,8 @@ QString ApprovePurchaseOrderHeader(qint64 headerId, const QString& approver) {
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   // Receipts already posted from a line (its order's approval was cancelled and is given
   // again) stay counted: the line's identity does not change, so neither does what arrived.
-  ExecSql(QStringLiteral(
-              "update tzb_cgsp set id2=id, jh_rksl=coalesce((select sum(l.jh_sl) from tzb_jhsp l where "
-              "l.id3=tzb_cgsp.id and l.g_sn=tzb_cgsp.g_sn and exists (select 1 from tzb_jhd h where h.j_sn=l.j_sn "
-              "and h.j_status=1)),0) where gl_djh=?"),
-          {number});
-  ExecSql(QStringLiteral("update tzb_cgsp set jh_qxsl=case when coalesce(jh_rksl,0)>=coalesce(jh_sl,0) and "
-                         "coalesce(jh_rksl,0)>0 then 1 else 0 end where gl_djh=?"),
-          {number});
+  ExecSql(QStringLiteral("update tzb_cgsp set id2=id where gl_djh=?"), {number});
+  linecount::RecountOrderLines(QStringLiteral("CD"), number, true);
   return number;
 }
 
@@ -409,35 +404,62 @@ TOrderHeaderFill HeaderOfOrder(const QString& orderNumber) {
 
 // What receipts not yet approved (drafts and pending documents, this receipt's own lines
 // included) already hold of the order line o.
-const char* kHeldByReceipts =
-    "coalesce((select sum(r.jh_sl) from tzb_jhsp r where r.id3=o.id2 and r.g_sn=o.g_sn and not exists "
-    "(select 1 from tzb_jhd h where h.j_sn=r.j_sn and h.j_status=1)),0)";
+// Counted in base units and read in the order line's unit.
+QString heldByReceipts() { return linecount::HeldOfOrderLineSql(QStringLiteral("CD"), QStringLiteral("o"), false); }
 
 // One receipt line per order line, from an approved order that is not voided. Q is the
 // ordered quantity or the open rest, which leaves out what unapproved receipts hold so that
 // an order is not received twice over; lines with nothing to copy are skipped.
+// A copied open rest the quantity decimals cannot say in the order line's unit goes in the
+// goods' base unit: the pieces left, at the piece's price, in the goods' unit and barcode.
+void restInBaseUnit(const QString& receiptNumber) {
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select l.id, l.jh_sl, l.jh_zsl, l.jh_rksl, g.dw_name as unit, g.g_sptm as barcode from tzb_jhsp l "
+                              "join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? order by l.id desc limit 1"),
+            {receiptNumber});
+  if (l.eof()) return;
+  const double sl = l.num(QStringLiteral("jh_sl")), zsl = l.num(QStringLiteral("jh_zsl"));
+  const double f = linecount::Factor(sl, zsl, 1);
+  if (!linecount::RestInBaseUnit(sl, f)) return;
+  const double pieces = posting::RoundTo(zsl, Session().QtyDecimals);
+  const bool received = l.num(QStringLiteral("jh_rksl")) > 0;
+  ExecSql(QStringLiteral("update tzb_jhsp set jh_dj=jh_dj/?, jh_taxdj=jh_taxdj/?, jh_sl=?, jh_zsl=?, jh_rksl=?, dw_name=?, g_sptm=? "
+                         "where id=?"),
+          {f, f, pieces, pieces, received ? pieces : 0.0, l.text(QStringLiteral("unit")), l.text(QStringLiteral("barcode")),
+           l.field(QStringLiteral("id"))});
+  ExecSql(QStringLiteral("update tzb_jhsp set jh_zje=jh_taxdj*jh_sl*jh_dzl, jh_je=jh_dj*jh_sl*jh_dzl, "
+                         "jh_taxje=(jh_taxdj-jh_dj)*jh_sl*jh_dzl where id=?"),
+          {l.field(QStringLiteral("id"))});
+}
+
 int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool originalQty) {
   const QString q = originalQty ? QStringLiteral("o.jh_sl")
                                 : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0)-") +
-                                      QString::fromLatin1(kHeldByReceipts) + QLatin1Char(')');
+                                      heldByReceipts() + QLatin1Char(')');
   const QString received = PurchaseStockInLater() ? QStringLiteral("0") : q;
-  return ExecSql(
+  const int copied = ExecSql(
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"
                      "jh_qxsl,jh_zsl,dw_name,g_sptm,jh_dzl,jh_bz,gl_djh2,id3,g_tmbz) "
                      "select ?, o.jh_dj, %1, o.jh_taxdj*%1*o.jh_dzl, o.g_sn, ?, o.jh_dj*%1*o.jh_dzl, o.jh_tax, o.jh_taxdj, "
-                     "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, case when coalesce(o.jh_sl,0)=0 then 0 else "
-                     "o.jh_zsl/o.jh_sl*%1 end, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
+                     "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, %3, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
                      "from tzb_cgsp o join tzb_cgd d on d.gl_djh=o.gl_djh and d.j_status=1 and coalesce(d.j_qk,0)=0 "
-                     "where o.id=? and %1>0.000000001")
-          .arg(q, received),
+                     "where o.id=? and %4")
+          .arg(q, received,
+               // the pieces of the rest, at the stock's decimals (a third of a box of 3 is 1)
+               QStringLiteral("qw_round(%1*%2, %3)")
+                   .arg(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))
+                   .arg(posting::StockQtyDecimals()),
+               linecount::RestOpenSql(q, linecount::FactorSql(QStringLiteral("o"), linecount::kReceiptLine))),
       {receiptNumber, Op(), orderLineId});
+  if (copied > 0 && !originalQty) restInBaseUnit(receiptNumber);
+  return copied;
 }
 
 }  // namespace
 
-TOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate, const QString& orderNumber,
+TPurchaseOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate, const QString& orderNumber,
                                     bool originalQty) {
-  TOrderImportResult res;
+  TPurchaseOrderImportResult res;
   res.receiptNumber = receiptNumber;
   res.header = HeaderOfOrder(orderNumber);
   // A voided or unapproved order offers nothing, and the receipt keeps what it had.
@@ -455,9 +477,9 @@ TOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString&
   return res;
 }
 
-TOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
+TPurchaseOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
                                     const QList<qint64>& orderLineIds, bool originalQty) {
-  TOrderImportResult res;
+  TPurchaseOrderImportResult res;
   res.receiptNumber = receiptNumber;
   if (orderLineIds.isEmpty()) return res;
   res.header = HeaderOfOrder(

@@ -110,12 +110,12 @@ struct TOrderHeaderFill {
 // Copies order lines into the receipt being entered (number check first). A whole order
 // replaces the receipt's lines; chosen lines (order line ids, in the order given) are added.
 // Without originalQty a line copies its open rest and lines with nothing open are skipped.
-struct TOrderImportResult {
+struct TPurchaseOrderImportResult {
   QString receiptNumber;  // the number the receipt's lines carry afterwards
   int copied = 0;
   TOrderHeaderFill header;
 };
-TOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate,
+TPurchaseOrderImportResult ImportWholeOrder(const QString& receiptNumber, const QString& receiptDate,
                                     const QString& orderNumber, bool originalQty);
-TOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
+TPurchaseOrderImportResult ImportOrderLines(const QString& receiptNumber, const QString& receiptDate,
                                     const QList<qint64>& orderLineIds, bool originalQty);

@@ -1,6 +1,7 @@
 #include "sales/xsdd.h"
 #include "base/formats.h"
 #include "ledger/approval.h"
+#include "ledger/linecount.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -124,14 +125,8 @@ QString ApproveSalesOrderHeader(qint64 headerId, const QString& approver) {
   const QString due = QueryScalar(QStringLiteral("select ls_ckrq from tzb_xsd where id=?"), {headerId});
   // Sales already posted from the line (its approval was cancelled and is given again)
   // stay counted: the line's identity does not change, so neither does what was delivered.
-  ExecSql(QStringLiteral(
-              "update tzb_xssp set id2=id, id3=0, ls_qxsl=0, t_yjrq=?, ls_cksl=coalesce((select sum(l.ls_sl) from "
-              "tzb_lsxssp l where l.id3=tzb_xssp.id and l.g_sn=tzb_xssp.g_sn and exists (select 1 from tzb_lsxsd h "
-              "where h.gl_djh=l.gl_djh and h.ls_status=1)),0) where gl_djh=?"),
-          {due, number});
-  ExecSql(QStringLiteral("update tzb_xssp set ls_dhbz=case when coalesce(ls_cksl,0)>=coalesce(ls_sl,0) and "
-                         "coalesce(ls_cksl,0)>0 then 1 else 0 end where gl_djh=?"),
-          {number});
+  ExecSql(QStringLiteral("update tzb_xssp set id2=id, id3=0, ls_qxsl=0, t_yjrq=? where gl_djh=?"), {due, number});
+  linecount::RecountOrderLines(QStringLiteral("XD"), number, true);
   return number;
 }
 

@@ -1,4 +1,5 @@
 #include "sales/xsddimport.h"
+#include "ledger/linecount.h"
 #include "base/formats.h"
 #include "base/rights.h"
 
@@ -18,9 +19,9 @@ namespace {
 
 // What unapproved sales (drafts and pending documents) already hold of an order line,
 // leaving out the sales number whose draft an import replaces.
-const QString kHeld = QStringLiteral(
-    "coalesce((select sum(s.ls_sl) from tzb_lsxssp s where s.id3=o.id2 and s.g_sn=o.g_sn and s.gl_djh<>coalesce(?,'') and not "
-    "exists (select 1 from tzb_lsxsd h where h.gl_djh=s.gl_djh and h.ls_status=1)),0)");
+// Counted in base units and read in the order line's unit: a draft may hold the line in
+// another unit of the goods.
+QString held() { return linecount::HeldOfOrderLineSql(QStringLiteral("XD"), QStringLiteral("o"), true); }
 
 QString RestingRestriction(QVariantList& p) {
   const TSessionState& s = Session();
@@ -65,7 +66,7 @@ void CheckOrder(const QString& orderNo) {
 bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool originalQty, const QString& replaced) {
   TQuery o;
   OpenQuery(o,
-            QStringLiteral("select o.*, coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)-") + kHeld +
+            QStringLiteral("select o.*, coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)-") + held() +
                 QStringLiteral(" as rest_ from tzb_xssp o where o.id=?"),
             {replaced, orderLineId});
   if (o.eof()) throw AppError(QStringLiteral("订单商品已被删除，不能导入！"));
@@ -73,13 +74,33 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
   CheckOrder(orderNo);
   const double ordered = o.num(QStringLiteral("ls_sl"));
   const double rest = o.num(QStringLiteral("rest_"));
-  const double q = posting::KeptQty(originalQty ? ordered : rest);
-  if (!originalQty && rest <= 1e-9) return false;
+  // The open rest is taken whole even where the quantity decimals cannot say it (half a box at
+  // whole quantities): its base quantity is the pieces left.
+  const double factor = linecount::Factor(ordered, o.num(QStringLiteral("ls_zsl")), o.num(QStringLiteral("g_zhxs")));
+  const double q = originalQty ? posting::KeptQty(ordered) : linecount::TakenOfRest(posting::KeptQty(rest), rest, factor);
+  if (!originalQty && !linecount::RestOpen(rest, factor)) return false;
   if (q > rest + 1e-9)
     throw AppError(QStringLiteral("导入数量超过了销售订单“") + orderNo + QStringLiteral("”中商品“") +
                    o.text(QStringLiteral("g_sn")) + QStringLiteral("”的剩余数量，不能导入！"));
-  const double dj = o.num(QStringLiteral("ls_dj")), taxdj = o.num(QStringLiteral("ls_taxdj")),
-               dzl = o.num(QStringLiteral("ls_dzl")), zhxs = o.num(QStringLiteral("g_zhxs"));
+  double dj = o.num(QStringLiteral("ls_dj")), taxdj = o.num(QStringLiteral("ls_taxdj")), zhxs = o.num(QStringLiteral("g_zhxs"));
+  const double dzl = o.num(QStringLiteral("ls_dzl"));
+  const bool wholeRest = !originalQty && q == rest;
+  double sl = q, zsl = wholeRest ? linecount::RestBase(rest, factor) : posting::KeptBaseQty(q, zhxs), per = 1;
+  QString unit = o.text(QStringLiteral("dw_name")), barcode = o.text(QStringLiteral("g_sptm"));
+  // A rest the quantity decimals cannot say in the order line's unit goes in pieces.
+  if (wholeRest && linecount::RestInBaseUnit(rest, factor)) {
+    per = posting::UnitFactor(factor);
+    sl = zsl = posting::RoundTo(zsl, Session().QtyDecimals);
+    dj /= per;
+    taxdj /= per;
+    zhxs = 1;
+    TQuery g;
+    OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {o.text(QStringLiteral("g_sn"))});
+    if (!g.eof()) {
+      unit = g.text(QStringLiteral("dw_name"));
+      barcode = g.text(QStringLiteral("g_sptm"));
+    }
+  }
   posting::InsertRow("tzb_lsxssp", {{"gl_djh", salesNumber},
                                     {"g_sn", o.text(QStringLiteral("g_sn"))},
                                     {"ls_dj", dj},
@@ -87,21 +108,21 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
                                     {"ls_zhje", o.num(QStringLiteral("ls_zhje"))},
                                     {"ls_tax", o.num(QStringLiteral("ls_tax"))},
                                     {"ls_taxdj", taxdj},
-                                    {"ls_lsj", o.num(QStringLiteral("ls_lsj"))},
-                                    {"dw_name", o.text(QStringLiteral("dw_name"))},
-                                    {"g_sptm", o.text(QStringLiteral("g_sptm"))},
-                                    {"ls_cbj", o.num(QStringLiteral("ls_cbj"))},
+                                    {"ls_lsj", o.num(QStringLiteral("ls_lsj")) / per},
+                                    {"dw_name", unit},
+                                    {"g_sptm", barcode},
+                                    {"ls_cbj", o.num(QStringLiteral("ls_cbj")) / per},
                                     {"ls_zcb", o.num(QStringLiteral("ls_zcb"))},
-                                    {"ls_cbj2", o.num(QStringLiteral("ls_cbj2"))},
+                                    {"ls_cbj2", o.num(QStringLiteral("ls_cbj2")) / per},
                                     {"g_zhxs", zhxs},
                                     {"ls_bz", o.text(QStringLiteral("ls_bz"))},
-                                    {"ls_sl", q},
-                                    {"ls_zje", taxdj * q * dzl},
-                                    {"ls_je", dj * q * dzl},
-                                    {"ls_taxje", (taxdj - dj) * q * dzl},
-                                    {"ls_cksl", IsTrueText(Session().GoodsIssueEnabled) ? 0.0 : q},
+                                    {"ls_sl", sl},
+                                    {"ls_zje", taxdj * sl * dzl},
+                                    {"ls_je", dj * sl * dzl},
+                                    {"ls_taxje", (taxdj - dj) * sl * dzl},
+                                    {"ls_cksl", IsTrueText(Session().GoodsIssueEnabled) ? 0.0 : sl},
                                     {"ls_qxsl", 0},
-                                    {"ls_zsl", posting::KeptBaseQty(q, zhxs)},
+                                    {"ls_zsl", zsl},
                                     {"a_name", Session().CurOperatorName},
                                     {"t_zp", QString()},
                                     {"g_tmbz", QString()},

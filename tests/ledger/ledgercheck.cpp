@@ -25,6 +25,7 @@ QHash<QString, double> SettledUnmatchedTerm();
 bool IsCarriedRow(const QString& flag, const QString& number, const QString& note);
 void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o);
 void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o);
+void CheckOrderLineCounts(QStringList& issues, const LedgerCheckOptions& o);
 
 namespace {
 
@@ -914,5 +915,6 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   CheckSettledBooks(c.issues, options);
   CheckAssetRecords(c.issues, options);
   CheckStockValue(c.issues, options);
+  CheckOrderLineCounts(c.issues, options);
   return c.issues;
 }

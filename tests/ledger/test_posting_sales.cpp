@@ -139,6 +139,9 @@ TEST_F(Sales, CostSynchronisationAndSalesOrders) {
   Session().SalesOrdersEnabled = "1";
   const qint64 order = posting::InsertRow("tzb_xssp", {{"gl_djh", "XD1"}, {"g_sn", "G1"}, {"ls_sl", 6}, {"ls_cksl", 2}});
   ExecSql("update tzb_xssp set id2=id where id=?", {order});
+  // The 2 delivered before came with an approved sale of the line.
+  posting::InsertRow("tzb_lsxsd", {{"gl_djh", "XS0"}, {"ls_status", 1}});
+  posting::InsertRow("tzb_lsxssp", {{"gl_djh", "XS0"}, {"g_sn", "G1"}, {"ls_sl", 2}, {"ls_zsl", 2}, {"id3", order}});
   DocHead h = head("XS25011010001", 80, 80);
   db.saveSale(h, {{"G1", 4, 20, 1, 99}});
   ExecSql("update tzb_lsxssp set id3=? where gl_djh=?", {order, h.no});

@@ -250,6 +250,9 @@ TEST_F(Trade, ReceiptOrdersAndAverageWhenBookStockSumsToZero) {
   Session().PurchaseOrdersEnabled = "1";
   const qint64 order = posting::InsertRow("tzb_cgsp", {{"gl_djh", "CD1"}, {"g_sn", "G2"}, {"jh_sl", 8}, {"jh_rksl", 3}});
   ExecSql("update tzb_cgsp set id2=id where id=?", {order});
+  // The 3 received before came with an approved receipt of the line.
+  posting::InsertRow("tzb_jhd", {{"j_sn", "CJ0"}, {"j_status", 1}});
+  posting::InsertRow("tzb_jhsp", {{"j_sn", "CJ0"}, {"g_sn", "G2"}, {"jh_sl", 3}, {"jh_zsl", 3}, {"id3", order}});
   posting::ChangeStock("G2", "100002", -5, -5, 0, 2);  // 5 short in the other warehouse
   const qint64 id = db.saveReceipt(head("CJ1", "S1", 25, 25), {{"G2", 5, 5}});
   ExecSql("update tzb_jhsp set id3=? where j_sn='CJ1'", {order});

@@ -105,6 +105,8 @@ public:
 private:
   QString goods() { return QStringLiteral("G%1").arg(int(pick(1, 3.99))); }
   double price() { return std::round(pick(1, 9) * 100) / 100.0; }
+  // Now and then a line is entered in boxes of 10 pieces instead of the goods' base unit.
+  double unit() { return pick(0, 1) < 0.3 ? 10.0 : 1.0; }
 
   static qint64 headerId(const QString& no) {
     const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
@@ -139,7 +141,7 @@ private:
     dates_[h.no] = date;
     const double p = price();
     h.due = h.paid = std::round(q * p * 100) / 100.0;
-    db_.saveReceipt(h, {{g, q, p}});
+    db_.saveReceipt(h, {{g, q, p, unit()}});
     approve(h.no);
   }
   void sale(const QString& date) {
@@ -151,7 +153,7 @@ private:
     const double q = std::round(pick(1, 8));
     h.due = q * 10;
     h.paid = pick(0, 1) < 0.5 ? h.due : 0;
-    db_.saveSale(h, {{goods(), q, 10, 1, 3}});
+    db_.saveSale(h, {{goods(), q, 10, unit(), 3}});
     approve(h.no);
   }
   // A return of part of what an approved sale's line sold, carrying the line's link.
@@ -164,7 +166,11 @@ private:
     const auto rows = q.rows();
     if (rows.empty()) return sale(date);
     const QVariantList r = rows[size_t(pick(0, double(rows.size()) - 0.01))];
-    DocLine l{r[1].toString(), std::max(1.0, std::floor(r[3].toDouble() / 2)), 10, 1, 3};
+    // Half of what the line sold in base units, in boxes when that comes to whole boxes: the
+    // return's unit need not be the sale line's.
+    const double half = std::max(1.0, std::floor(r[3].toDouble() / 2));
+    const double f = half >= 10 && pick(0, 1) < 0.5 ? 10.0 : 1.0;
+    DocLine l{r[1].toString(), std::floor(half / f), 10, f, 3};
     l.source = r[0].toString();
     l.link = r[2].toLongLong();
     DocHead h;
@@ -184,7 +190,7 @@ private:
     h.partner = "S1";
     const double q = std::round(pick(1, 4)), p = price();
     h.due = h.paid = -std::round(q * p * 100) / 100.0;
-    db_.savePurchaseReturn(h, {{goods(), q, p}});
+    db_.savePurchaseReturn(h, {{goods(), q, p, unit()}});
     approve(h.no);
   }
   void money(const QString& date, const char* kind) {

@@ -66,7 +66,7 @@ protected:
 
   // A receipt of the chosen order lines, saved and approved; returns its number.
   static QString receive(const QList<qint64>& lines, double g1Qty = -1) {
-    const TOrderImportResult imp = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), lines, false);
+    const TPurchaseOrderImportResult imp = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), lines, false);
     if (g1Qty >= 0)
       ExecSql("update tzb_jhsp set jh_sl=?, jh_rksl=?, jh_zsl=? where j_sn=? and g_sn='G1'",
               {g1Qty, g1Qty, g1Qty, imp.receiptNumber});
@@ -143,7 +143,7 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
     double g1;
   } cases[] = {{false, 6}, {true, 10}};
   for (const Case& c : cases) {
-    const TOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, c.original);
+    const TPurchaseOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, c.original);
     EXPECT_EQ(r.copied, 2);
     EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), c.g1);
     EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), c.g1 * 8);
@@ -157,12 +157,39 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
   // A fully received line is skipped; chosen lines are added to the receipt's own, with the
   // rest less what the receipt already holds (1 of the 4).
   ExecSql("update tzb_cgsp set jh_rksl=10 where id=?", {g1});
-  ExecSql("update tzb_jhsp set jh_sl=1 where g_sn='G2'");
-  const TOrderImportResult r =
+  ExecSql("update tzb_jhsp set jh_sl=1, jh_zsl=1 where g_sn='G2'");
+  const TPurchaseOrderImportResult r =
       ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1, orderLine(n, "G2")}, false);
   EXPECT_EQ(r.copied, 1);
   EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {r.receiptNumber}), 3);
   EXPECT_DOUBLE_EQ(Num("select sum(jh_sl) from tzb_jhsp where j_sn=? and g_sn='G2'", {r.receiptNumber}), 4);
+}
+
+// An order line of 2 boxes of 3 with 5 pieces received leaves a third of a box: at whole
+// quantities the receipt takes it as the piece left, at the piece's price and in the goods'
+// unit, and its approval closes the order line.
+TEST_F(PurchaseOrder, ARestThatIsAFractionOfABoxIsCopiedInPieces) {
+  Session().QtyDecimals = 0;
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1");
+  ExecSql("update tzb_cgsp set jh_sl=2, jh_zsl=6, dw_name='箱' where id=?", {g1});
+  receive({g1}, 5);
+  ASSERT_NEAR(received(g1), 5.0 / 3, 1e-6);
+  const TPurchaseOrderImportResult r = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1}, false);
+  ASSERT_EQ(r.copied, 1);
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 1);
+  EXPECT_DOUBLE_EQ(Num("select jh_zsl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 1);
+  EXPECT_NEAR(Num("select jh_zje from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), 8.0 / 3, 1e-6);
+  EXPECT_EQ(Text("select l.dw_name=g.dw_name from tzb_jhsp l join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? and l.g_sn='G1'",
+                 {r.receiptNumber}),
+            "1");
+  TPurchaseHeaderInput in = PurchaseDb::input(r.receiptNumber);
+  ASSERT_TRUE(PurchaseDb::save(in).saved);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApprovePurchaseNumber(r.receiptNumber), ApproveOutcome::Approved);
+  EXPECT_NEAR(received(g1), 2, 1e-6);
+  EXPECT_EQ(done(g1), 1);
 }
 
 // What receipts not yet approved hold of an order line is not offered again, so the order
@@ -170,7 +197,7 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
 TEST_F(PurchaseOrder, ImportLeavesOutWhatUnapprovedReceiptsHold) {
   const QString n = approvedOrder();
   const qint64 g1 = orderLine(n, "G1");
-  const TOrderImportResult first = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1}, false);
+  const TPurchaseOrderImportResult first = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1}, false);
   ExecSql("update tzb_jhsp set jh_sl=6, jh_zsl=6, jh_rksl=6 where j_sn=?", {first.receiptNumber});
   const TSaveResult pending = PurchaseDb::save(PurchaseDb::input(first.receiptNumber));
   ASSERT_TRUE(pending.saved);
@@ -178,7 +205,7 @@ TEST_F(PurchaseOrder, ImportLeavesOutWhatUnapprovedReceiptsHold) {
     return Num("select coalesce(sum(jh_sl),0) from tzb_jhsp where j_sn=? and g_sn='G1'", {receipt});
   };
 
-  const TOrderImportResult second = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
+  const TPurchaseOrderImportResult second = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
   ASSERT_NE(second.receiptNumber, pending.number);
   EXPECT_DOUBLE_EQ(g1Of(second.receiptNumber), 4);
   // Chosen again into the same receipt: nothing is left to offer.
@@ -208,7 +235,7 @@ TEST_F(PurchaseOrder, VoidedOrderIsGoneFromTheImport) {
   EXPECT_EQ(listed(false, false), 0);
   EXPECT_EQ(listed(true, false), 0);
   EXPECT_EQ(listed(false, true), 1);
-  const TOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
+  const TPurchaseOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
   EXPECT_EQ(r.copied, 0);
   EXPECT_EQ(ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {orderLine(n, "G1")}, false).copied, 0);
   ASSERT_TRUE(SetPurchaseOrderVoid(n, false));

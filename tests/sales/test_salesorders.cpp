@@ -2,6 +2,8 @@
 // header change, and the import of open order lines into a sale whose posting counts them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -436,3 +438,38 @@ TEST(SalesOrders, ApprovalNeverDeliversBeyondTheOrderLine) {
 }
 
 }  // namespace
+
+// An order line in boxes whose rest is a fraction of a box (a sale in pieces took part of it):
+// the import takes the rest whole, its base quantity the pieces left, and the sale of it closes
+// the order line; the import was refused as beyond the rest (half a box kept as 1 at whole
+// quantities) or left a sliver of a third of a box open.
+TEST(SalesOrders, ARestThatIsAFractionOfABoxIsImportedWhole) {
+  struct Case {
+    double factor, boxes, piecesSold;
+    int qtyDecimals;
+  } cases[] = {{10, 2, 15, 0}, {3, 2, 5, 3}, {3, 3, 5, 2}, {3, 2, 5, 0}, {2000, 1, 1999, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor * 100 + c.piecesSold);
+    SalesOrderDb db;
+    Session().QtyDecimals = c.qtyDecimals;
+    const QString order = db.approvedOrder();
+    const qint64 line = qint64(Num("select min(id2) from tzb_xssp where gl_djh=? and g_sn='G1'", {order}));
+    ExecSql("update tzb_xssp set ls_sl=?, ls_zsl=?, g_zhxs=? where id2=?", {c.boxes, c.boxes * c.factor, c.factor, line});
+    // An approved sale of the pieces, naming the order line.
+    posting::InsertRow("tzb_lsxsd", {{"gl_djh", "XS0000"}, {"kh_sn", "K1"}, {"ck_sn", W}, {"ls_status", 1}});
+    posting::InsertRow("tzb_lsxssp", {{"gl_djh", "XS0000"}, {"g_sn", "G1"}, {"ls_sl", c.piecesSold}, {"ls_zsl", c.piecesSold},
+                                      {"g_zhxs", 1}, {"id3", line}});
+    ExecSql("update tzb_xssp set ls_cksl=? where id2=?", {c.piecesSold / c.factor, line});
+    const QString sale = db.sellOrder(order);
+    const double left = c.boxes * c.factor - c.piecesSold;
+    EXPECT_NEAR(Num("select ls_zsl from tzb_lsxssp where gl_djh=? and id3=?", {sale, line}), left, 1e-9);
+    // The quantity the line keeps is one the quantity decimals can say (a third of a box at
+    // whole quantities goes in pieces), and its amount is what the pieces cost.
+    const double sl = Num("select ls_sl from tzb_lsxssp where gl_djh=? and id3=?", {sale, line});
+    EXPECT_NEAR(sl, std::round(sl * std::pow(10, c.qtyDecimals)) / std::pow(10, c.qtyDecimals), 1e-9);
+    EXPECT_NEAR(Num("select ls_sl*ls_taxdj from tzb_lsxssp where gl_djh=? and id3=?", {sale, line}),
+                left / c.factor * Num("select ls_taxdj from tzb_xssp where id2=?", {line}), 1e-6);
+    EXPECT_NEAR(Num("select ls_sl-ls_cksl from tzb_xssp where id2=?", {line}), 0, 1e-6);
+    EXPECT_EQ(Num("select coalesce(ls_dhbz,0) from tzb_xssp where id2=?", {line}), 1);
+  }
+}
