@@ -166,6 +166,11 @@ void RefuseUnlessAdministrator(const QString& refusal) {
   RefuseInWrite(RoleInWrite() == kAdministratorRoleSn ? QString() : refusal);
 }
 
+bool IsAdministratorInWrite() {
+  RefuseInWrite(QString());  // outside a write it proves nothing: a fault of the caller
+  return RoleInWrite() == kAdministratorRoleSn;
+}
+
 void LoadSessionRightFlags() { SetRightFlags(Session(), CurrentRoleSn()); }
 
 bool UserHasRight(const QString& module, int n, const QString& operatorName) {

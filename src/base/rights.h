@@ -55,6 +55,10 @@ bool HasRight(const QString& module, int n);
 void RefuseWithoutRight(const QString& module, int n, const QString& refusal);
 // The same for what only the administrator role may do.
 void RefuseUnlessAdministrator(const QString& refusal);
+// Whether the account as it stands now, read inside the caller's write as the gates read it,
+// holds the administrator role: for a write that keeps as stored what only the administrator
+// may change, where the rest of it stays the operator's.
+bool IsAdministratorInWrite();
 
 // Sets the session's right switches (CanSeeCostPrice, CanChangeDocDate, CanSeeSalePrice,
 // CanChangeSaleCost) from the current role; a session opened by a login sets them again
