@@ -46,5 +46,6 @@ void RefuseWithoutAdminRight(AdminCommand command) {
 void RefuseWithoutAdminRightBeforeFile(AdminCommand command) {
   Transaction tx;
   RefuseWithoutAdminRight(command);
-  tx.commit();
+  // Nothing was written: the guard rolls back. A commit would wait for readers that other
+  // programs hold on the file (a rollback journal), which the restore reports in its own words.
 }
