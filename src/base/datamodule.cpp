@@ -7,6 +7,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
+#include "platform/numfmt.h"
 #include "platform/workkey.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,11 @@ TF_DataModule* F_DataModule = nullptr;
 
 namespace {
 QString g_excelPath;
+
+// The failure of the last call on a connection, as the operator is to read it.
+QString connectionError(sqlite3* h) {
+  return SqliteErrorText(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+}
 
 QString errorText(const QSqlError& e) {
   QString t = e.databaseText();
@@ -78,7 +84,7 @@ struct TF_DataModule::StatementCache {
     sqlite3_stmt* st = nullptr;
     const void* tail = nullptr;
     if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(QChar)), flags, &st, &tail) != SQLITE_OK) {
-      const QString err = QString::fromUtf8(sqlite3_errmsg(db));
+      const QString err = connectionError(db);
       sqlite3_finalize(st);
       throw DbError(err, sql);
     }
@@ -426,6 +432,16 @@ void RoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 }  // namespace
 
+const char16_t kDatabaseBusyText[] = u"另一台工作站正在写入数据库，请稍后再试！";
+
+QString SqliteErrorText(int code, const QString& sqliteText) {
+  const int primary = code & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return QString::fromUtf16(kDatabaseBusyText);
+  return sqliteText;
+}
+
+void TF_DataModule::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(handle(), milliseconds); }
+
 sqlite3* TF_DataModule::handle() {
   if (!handle_) {
     const QVariant h = db_.driver()->handle();
@@ -489,7 +505,7 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
   if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
-    if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(connectionError(h));
   // The columns are read after the first step: SQLite compiles a kept statement again inside
   // the step when its tables changed since (a column added, a table made again, another
   // connection's change), and only then does a "select *" name the table's columns as they are.
@@ -527,7 +543,7 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
     }
     rows->push_back(std::move(r));
   }
-  if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+  if (rc != SQLITE_DONE) fail(connectionError(h));
   int affected = 0;
   if (!rows) {
     affected = sqlite3_changes(h);
@@ -558,7 +574,7 @@ TCursor::TCursor(const QString& sql, const QVariantList& params, TF_DataModule* 
   if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts_.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
-    if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(connectionError(h));
 }
 
 TCursor::~TCursor() {
@@ -575,7 +591,7 @@ bool TCursor::next() {
     return true;
   }
   done_ = true;
-  if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))),
+  if (rc != SQLITE_DONE) throw DbError(connectionError(sqlite3_db_handle(st_)),
                                        QString::fromUtf8(sqlite3_sql(st_)));
   return false;
 }
@@ -695,13 +711,9 @@ QString VariantText(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-      double d = v.toDouble();
-      if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::floor(d))
-        return QString::number(qint64(d));
-      QString s = QString::number(d, 'f', 10);
-      while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-      if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-      return s;
+      // The stored number's own text: a fixed number of decimals hands on a rounding of the
+      // binary value, which the capital figures then cut a fen short.
+      return StoredNumberText(v.toDouble());
     }
     default:
       return v.toString();

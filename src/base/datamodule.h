@@ -136,6 +136,8 @@ public:
 
   void ConnectDatabaseFile(const QString& fileName);
   void close();
+  // How long a statement waits for another workstation's write lock before it fails.
+  void setBusyTimeout(int milliseconds);
 
   // Transaction state, kept by the Transaction guard.
   int txDepth = 0;
@@ -197,6 +199,12 @@ void ConnectDatabaseFile(const QString& fileName);
 // A value as the text a reader of the original database would see: whole numbers without
 // decimals, other numbers without trailing zeros, NULL as "".
 QString VariantText(const QVariant& v);
+
+// What SQLite said of a failed call, in the system's words where the operator can act on it: a
+// database that another workstation (or the till) holds for writing past the busy timeout says
+// so and asks to try again; any other failure keeps SQLite's text.
+extern const char16_t kDatabaseBusyText[];
+QString SqliteErrorText(int code, const QString& sqliteText);
 
 // Groups writes that must stand or fall together. The outermost guard begins an immediate
 // transaction; nested guards join it. A guard left without commit() rolls everything back

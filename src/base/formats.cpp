@@ -1,6 +1,11 @@
 #include "base/formats.h"
 
+#include <QDate>
+
 #include "base/session.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -106,7 +111,13 @@ DisplayDecimals SessionDisplayDecimals() {
   DisplayDecimals d;
   d.MoneyDecimals = s.MoneyDecimals;
   d.QtyDecimals = s.QtyDecimals;
-  d.TotalsDecimals = s.TotalsDecimals;
+  // Totals decimals that are no setting (a session whose parameters are not loaded yet holds
+  // "") count as the money decimals, as with the totals switch off; otherwise plain footers
+  // would fall back on the column's own format and show the currency symbol until some load
+  // set the text.
+  bool ok = false;
+  const int totals = s.TotalsDecimals.trimmed().toInt(&ok);
+  d.TotalsDecimals = ok && InRange(totals) ? s.TotalsDecimals.trimmed() : QString::number(s.MoneyDecimals);
   d.CurrencySymbol = s.CurrencySymbol;
   return d;
 }
@@ -136,3 +147,31 @@ QString QtyText(double value) {
   const QString f = QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero);
   return FormatFloat(f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f, value);
 }
+
+QString DayEndText(const QString& day) { return day.left(10) + QStringLiteral(" 23:59:59"); }
+
+QString DayEndText(const QDate& day) { return DayEndText(day.toString(QStringLiteral("yyyy-MM-dd"))); }
+QString PrintQtyFormat() {
+  const QString f = QtyFormat(Session().QtyDecimals, QtyZeroStyle::Zero);
+  return f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f;
+}
+
+QString PrintMoneyFormat() {
+  const QString f = MoneyFooterFormat(Session().MoneyDecimals);
+  return f.isEmpty() ? MoneyFooterFormat(2) : f;
+}
+
+// Prices are shown with the amounts' decimals, as every price column and edit field is.
+QString PrintPriceFormat() { return PrintMoneyFormat(); }
+
+QString MoneyFieldText(double value) {
+  const int decimals = std::clamp(Session().MoneyDecimals, 0, 8);
+  QString t = StoredFigureText(value);
+  if (!std::isfinite(value)) return t;
+  const int point = t.indexOf(u'.');
+  const int held = point < 0 ? 0 : int(t.size()) - point - 1;
+  if (held < decimals) t += (point < 0 ? QStringLiteral(".") : QString()) + QString(decimals - held, u'0');
+  return t;
+}
+
+QString MoneyFigureText(double value) { return FormatFloat(PrintMoneyFormat(), value); }

@@ -4,6 +4,8 @@
 // quantity is configured by one of the routines below, from the number settings.
 #include <QString>
 
+class QDate;
+
 #include "platform/numfmt.h"
 
 // The number settings the routines work from (as loaded from the system parameters).
@@ -61,6 +63,28 @@ void FormatMoneyBandedSummary(NumberFormatTarget& summary);
 void FormatQtySummary(NumberFormatTarget& summary);
 void FormatQtyBandedSummary(NumberFormatTarget& summary);
 
+// The formats of printed figures, the kinds a report template names ("qty", "price",
+// "money"): the session's decimals as the windows show them, quantities by QtyDecimals
+// ("#0.000;-#.000"), unit prices and amounts by MoneyDecimals with thousands separators and
+// without a currency symbol ("#,0.00;-#,0.00"; a template writes its own "￥" where it wants one).
+QString PrintQtyFormat();
+QString PrintPriceFormat();
+QString PrintMoneyFormat();
+
 // An amount or a quantity as a label shows it, in the session's formats ("￥1,234.50", "2.00").
 QString MoneyText(double value);
 QString QtyText(double value);
+
+// The end of a period that ends on `day` (its first ten characters, "yyyy-MM-dd"): the day's
+// last second, "yyyy-MM-dd 23:59:59", so that nothing stamped in its last minute falls out of a
+// report, a month, a till's day or a settlement. Every period end is made here.
+QString DayEndText(const QString& day);
+QString DayEndText(const QDate& day);
+// An amount as the text of a field the user may edit or read back (the till's payment and
+// refund fields, a dialog's plain amount): the money decimals at least, and every further
+// decimal the figure holds (up to 8), without symbol or separators, so that the text reads
+// back as the figure ("12.50", "35.123" with two money decimals; "12" with none).
+QString MoneyFieldText(double value);
+// A figure shown with the money decimals and thousands separators, without a symbol, as a
+// printed amount shows it ("1,234.50").
+QString MoneyFigureText(double value);

@@ -1,6 +1,16 @@
 #include "base/numbering.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -153,6 +163,137 @@ QString EnsureDocNoFree(const QString& table, const QString& column, const QStri
             {next, number, Session().CurOperatorName});
   tx.commit();
   return next;
+}
+
+namespace {
+// The claimant of this program: its workstation and process, and the opening of the database.
+struct TClaimant {
+  QString instance, host;
+  qint64 pid = 0;
+};
+const TClaimant& ThisClaimant() {
+  static const QString host = QSysInfo::machineHostName();
+  static const qint64 pid = QCoreApplication::applicationPid();
+  static const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  static QHash<quint64, TClaimant> bySerial;
+  const quint64 serial = F_DataModule ? F_DataModule->connectionSerial() : 0;
+  auto it = bySerial.find(serial);
+  if (it == bySerial.end())
+    it = bySerial.insert(serial, {QStringLiteral("%1/%2/%3/%4").arg(host).arg(pid).arg(run).arg(serial), host, pid});
+  return *it;
+}
+
+QString ClaimTime(qint64 secondsBack = 0) {
+  return QDateTime::currentDateTime().addSecs(-secondsBack).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+// This program's steady clock, in seconds (moved on by tests).
+qint64& ClockShift() {
+  static qint64 shift = 0;
+  return shift;
+}
+qint64 SteadySeconds() {
+  static QElapsedTimer started;
+  if (!started.isValid()) started.start();
+  return started.elapsed() / 1000 + ClockShift();
+}
+
+// The renewal each claim of another workstation last showed, and since when (steady clock).
+struct TSeenBeat {
+  QString beat;
+  qint64 since = 0;
+};
+QHash<QString, TSeenBeat>& SeenBeats() {
+  static QHash<QString, TSeenBeat> seen;
+  return seen;
+}
+
+// A claim of another program holds while it is renewed and, on this workstation, while its
+// process runs (a process id taken over by another program still lapses with the renewals).
+// Another workstation's clock may be off by more than the lapse either way: its renewals are
+// not compared with this clock, a claim holds until this program has seen it unchanged for the
+// lapse.
+bool ClaimHolds(qint64 id, const QString& host, qint64 pid, const QString& beat) {
+  if (host == ThisClaimant().host)
+    return QString::compare(beat, ClaimTime(kDraftClaimLapseSeconds)) >= 0 && ProcessAlive(pid);
+  const QString key = QString::number(F_DataModule ? F_DataModule->connectionSerial() : 0) + u':' + QString::number(id);
+  TSeenBeat& seen = SeenBeats()[key];
+  const qint64 now = SteadySeconds();
+  if (seen.since == 0 || seen.beat != beat) {
+    seen = {beat, now ? now : 1};
+    return true;
+  }
+  return now - seen.since < kDraftClaimLapseSeconds;
+}
+
+// The claims of other programs on the number: the ids of those that no longer hold, and
+// whether one holds.
+bool OtherClaimHolds(const QString& number, QVariantList* lapsed) {
+  const TClaimant& me = ThisClaimant();
+  bool holds = false;
+  TCursor c(QStringLiteral("select id, zy_host, zy_pid, zy_beat from tzb_djhzy where gl_djh = ? and zy_inst <> ?"),
+            {number, me.instance});
+  while (c.next()) {
+    if (ClaimHolds(c.int64(0), c.text(1), c.int64(2), c.text(3))) holds = true;
+    else if (lapsed) lapsed->push_back(c.int64(0));
+  }
+  return holds;
+}
+
+// Claims are kept where the schema has their table (a database not yet upgraded has none).
+bool ClaimsKept() { return TableExists(QStringLiteral("tzb_djhzy")); }
+}  // namespace
+
+bool DraftNumberClaimedElsewhere(const QString& number) {
+  if (number.isEmpty() || !ClaimsKept()) return false;
+  return OtherClaimHolds(number, nullptr);
+}
+
+bool ClaimDraftNumber(const QString& number) {
+  if (number.isEmpty() || !ClaimsKept()) return true;
+  const TClaimant& me = ThisClaimant();
+  QVariantList lapsed;
+  if (OtherClaimHolds(number, &lapsed)) return false;
+  for (const QVariant& id : lapsed) ExecSql(QStringLiteral("delete from tzb_djhzy where id = ?"), {id});
+  // One statement: between the look above and this insert another program may have claimed it.
+  ExecSql(QStringLiteral("insert into tzb_djhzy (gl_djh, zy_inst, zy_host, zy_pid, zy_beat, a_name) "
+                         "select ?, ?, ?, ?, ?, ? where not exists (select 1 from tzb_djhzy where gl_djh = ?)"),
+          {number, me.instance, me.host, me.pid, ClaimTime(), Session().CurOperatorName, number});
+  return !QueryValue(QStringLiteral("select 1 from tzb_djhzy where gl_djh = ? and zy_inst = ? limit 1"),
+                     {number, me.instance})
+              .isNull();
+}
+
+void KeepDraftClaims(const QStringList& numbers) {
+  if (!ClaimsKept()) return;
+  const TClaimant& me = ThisClaimant();
+  QStringList held;
+  TCursor c(QStringLiteral("select gl_djh from tzb_djhzy where zy_inst = ?"), {me.instance});
+  while (c.next()) held << c.text(0);
+  for (const QString& n : held)
+    if (!numbers.contains(n))
+      ExecSql(QStringLiteral("delete from tzb_djhzy where zy_inst = ? and gl_djh = ?"), {me.instance, n});
+  for (const QString& n : numbers)
+    if (!n.isEmpty() && !held.contains(n)) ClaimDraftNumber(n);
+  RenewDraftClaims();
+}
+
+void RenewDraftClaims() {
+  if (!ClaimsKept()) return;
+  // Renewed once a minute at most: a look at a number costs no write. A renewal ahead of the
+  // clock (set back since) is renewed too: other workstations see a claim live by its change.
+  const QString now = ClaimTime();
+  ExecSql(QStringLiteral("update tzb_djhzy set zy_beat = ? where zy_inst = ? and (zy_beat < ? or zy_beat > ?)"),
+          {now, ThisClaimant().instance, ClaimTime(60), now});
+}
+
+void MoveDraftClaimClockOn(int seconds) { ClockShift() += seconds; }
+
+void ReleaseDraftClaims() {
+  if (!ClaimsKept()) return;
+  ExecSql(QStringLiteral("delete from tzb_djhzy where zy_inst = ?"), {ThisClaimant().instance});
 }
 
 bool ValueExists(const QString& table, const QString& column, const QVariant& value) {

@@ -51,6 +51,32 @@ QString EnsureDocNoFree(const QString& table, const QString& column, const QStri
                         const QString& dateText, const QString& headerTable = {},
                         const QString& headerColumn = QStringLiteral("gl_djh"));
 
+// Claims of draft numbers (tzb_djhzy). Draft lines are told by number and operator alone, and
+// small shops log in under one name on every desk: a number an entry window shows is held in
+// the database for this program, so that another program never shows it nor writes lines
+// under it. A program is one opening of the database (workstation, process, opening), so two
+// programs on one desk or a test's two connections are two claimants. A claim is given up when
+// no window of its program shows the number any more, and all of them when the program ends;
+// a claim whose program died holds no longer: at once when its process is gone from this
+// workstation, else once its program stopped renewing it (kDraftClaimLapseSeconds, judged on
+// this program's own clock: workstations' clocks differ).
+constexpr int kDraftClaimLapseSeconds = 10 * 60;
+// Whether a program other than this one holds a live claim on the number.
+bool DraftNumberClaimedElsewhere(const QString& number);
+// Claims the number for this program (in one statement, so two programs never both get it);
+// false when another program holds it. Claims that no longer hold are given up first.
+bool ClaimDraftNumber(const QString& number);
+// This program's claims become the numbers given (those another program does not hold), and
+// are renewed.
+void KeepDraftClaims(const QStringList& numbers);
+// Renews this program's claims.
+void RenewDraftClaims();
+// Gives up every claim of this program (its end).
+void ReleaseDraftClaims();
+// Moves on the steady clock by which this program judges the renewals of other
+// workstations' claims (tests: a lapse without waiting for it).
+void MoveDraftClaimClockOn(int seconds);
+
 // A row with column = value exists.
 bool ValueExists(const QString& table, const QString& column, const QVariant& value);
 // The id of the first row (lowest id) with column = value, "" when none.

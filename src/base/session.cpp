@@ -1,6 +1,8 @@
 #include "base/session.h"
 
+#include "base/formats.h"
 #include "platform/gridlayout.h"
+#include "platform/report.h"
 
 #include <QDate>
 
@@ -13,6 +15,14 @@ TSessionState& Session() {
   static TSessionState state;
   // The grid-layout routines of the platform keep their "being adjusted" flag in the session.
   static const bool bound = (BindLayoutAdjusting(&state.LayoutAdjusting), true);
+  // Printed figures take their kind's decimals from these settings.
+  static const bool kinds = (BindReportNumberKinds([](ReportNumberKind k) {
+                               return k == ReportNumberKind::Qty     ? PrintQtyFormat()
+                                      : k == ReportNumberKind::Price ? PrintPriceFormat()
+                                                                     : PrintMoneyFormat();
+                             }),
+                             true);
+  Q_UNUSED(kinds);
   Q_UNUSED(bound);
   return state;
 }

@@ -1,5 +1,7 @@
 #include "base/textutil.h"
 
+#include "platform/numfmt.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -125,6 +127,8 @@ QString GetPinyinCode(const QString& name) {
   const QString legacy = decoder.decode(bytes);
   return PinyinInitials(legacy);
 }
+
+QString AmountInCapitals(double amount) { return MoneyToChineseUpper(StoredNumberText(amount)); }
 
 QString MoneyToChineseUpper(const QString& amount) {
   QString sign;

@@ -35,6 +35,10 @@ QString GetPinyinCode(const QString& name);
 // optional leading "-", more than one ".", or more than 28 digits before the
 // point gives the empty text. Zero gives "零元整", with or without a sign.
 QString MoneyToChineseUpper(const QString& amount);
+// The capital figures of a number: MoneyToChineseUpper of its stored text (StoredNumberText),
+// what every print hands a stored or entered amount to, so that a slip printed before its
+// document is saved and after it say the same.
+QString AmountInCapitals(double amount);
 
 // Position (from 1) of the n-th occurrence of `ch` in `text`; the position of
 // the last one when there are fewer; 0 when there is none, n < 1 or ch is empty.

@@ -71,10 +71,13 @@ void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& pa
   RefuseInWrite(OverLimitRefusal(qty, limitSql, params, message, round));
 }
 
-void RefuseMissingWarehouse(const QString& warehouseSn) {
-  RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn},
-                QStringLiteral("该仓库不存在，可能已被其他操作员删除！"));
+QString MissingWarehouseRefusal(const QString& warehouseSn) {
+  RequireOpenTransaction();
+  if (!QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn}).isNull()) return {};
+  return QStringLiteral("该仓库不存在，可能已被其他操作员删除！");
 }
+
+void RefuseMissingWarehouse(const QString& warehouseSn) { RefuseInWrite(MissingWarehouseRefusal(warehouseSn)); }
 
 void RefuseMissingClerk(const QString& clerkSn) {
   RefuseMissingClerk(clerkSn, QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));
@@ -115,4 +118,16 @@ bool WriteOrTell(const std::function<void()>& write) {
   }
   ShowInfo(refused);
   return false;
+}
+
+QString TooLongText(const QString& label, int max) {
+  QString l = label;
+  l.remove(QStringLiteral("："));
+  l.remove(QLatin1Char(' '));
+  return l + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
+}
+
+QString TooLongRefusal(const QString& label, const QString& text, int max) {
+  if (text.size() <= max) return {};
+  return TooLongText(label, max);
 }

@@ -64,6 +64,8 @@ void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& pa
 // after the window listed it, and a caller without the window may name one never entered; a
 // document naming it would post stock and sales to nobody.
 void RefuseMissingWarehouse(const QString& warehouseSn);
+// The same check for a writer that reports its refusals as text: the refusal, or empty.
+QString MissingWarehouseRefusal(const QString& warehouseSn);
 void RefuseMissingClerk(const QString& clerkSn);
 // The same check refused with the caller's own message (the till names the clerk it cannot find).
 void RefuseMissingClerk(const QString& clerkSn, const QString& message);
@@ -78,6 +80,13 @@ QString AccountGoneText();
 // The refusal of an import whose staged row no longer holds since its workbook was read:
 // what failed and for which item, and that the workbook is to be read again.
 QString StagedRowOutdated(const QString& item, const QString& why);
+
+// The message of a field longer than `max` characters ("备注不能超过200个字！"); the label may
+// carry its caption's colon and spaces ("客户名称：").
+QString TooLongText(const QString& label, int max);
+// The refusal of a text longer than its column holds (TooLongText), or empty: the database's
+// length check would otherwise throw its own error out of the write.
+QString TooLongRefusal(const QString& label, const QString& text, int max);
 
 // Runs `write` in one transaction. A WriteRefusal raised inside rolls everything back and its
 // message is shown (after the rollback, never while the lock is held); false then.

@@ -7,7 +7,9 @@
 #include "document/linegate.h"
 #include "platform/apperror.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -27,18 +29,64 @@ void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to)
 }  // namespace
 
 namespace {
+// An entry window and the program (opening of the database) it belongs to.
 struct TShownNumber {
   QObject* window;
   std::function<QString()> shown;
+  quint64 program;
 };
+quint64 ThisProgram() { return F_DataModule ? F_DataModule->connectionSerial() : 0; }
 std::vector<TShownNumber>& ShownNumbers() {
   static std::vector<TShownNumber> windows;
   return windows;
 }
 
-// The first number from n on (same kind and day, counting up) that no other window shows.
-QString PassShownNumbers(QString n, const QString& own) {
-  while (DraftNumberShownElsewhere(n, own)) {
+// This program's claims become the numbers its windows show. A database that is not open any
+// more (the program ends) or is busy keeps them until the next look or their lapse.
+bool& ProgramEnding() {
+  static bool ending = false;
+  return ending;
+}
+
+void KeepShownClaims() {
+  // Once the program ends its claims are given up; windows closing after that claim nothing.
+  if (!F_DataModule || ProgramEnding()) return;
+  QStringList numbers;
+  for (const TShownNumber& w : ShownNumbers())
+    if (w.program == ThisProgram() && w.shown) numbers << w.shown();
+  try {
+    KeepDraftClaims(numbers);
+  } catch (const std::exception&) {
+  }
+}
+
+// Renews the claims while the program runs, and gives them up when it ends.
+void WatchClaims() {
+  static bool watching = false;
+  if (watching || !QCoreApplication::instance()) return;
+  watching = true;
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [] {
+    try {
+      if (F_DataModule) RenewDraftClaims();
+    } catch (const std::exception&) {
+    }
+  });
+  timer->start(60 * 1000);
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    ProgramEnding() = true;
+    try {
+      if (F_DataModule) ReleaseDraftClaims();
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+// The first number from n on (same kind and day, counting up) that no other window shows nor
+// another program holds; with claim, claimed for this program (a number another program
+// claims between the look and the claim is passed over too).
+QString PassShownNumbers(QString n, const QString& own, bool claim = false) {
+  while (DraftNumberShownElsewhere(n, own) || (claim && !ClaimDraftNumber(n))) {
     // prefix + yymmdd + a five-digit daily counter
     const QString stem = n.left(n.size() - 5);
     const int counter = n.right(5).toInt() + 1;
@@ -50,25 +98,34 @@ QString PassShownNumbers(QString n, const QString& own) {
 }  // namespace
 
 void ShowsDraftNumber(QObject* window, std::function<QString()> shown) {
-  ShownNumbers().push_back({window, std::move(shown)});
-  QObject::connect(window, &QObject::destroyed, [window] {
+  const quint64 program = ThisProgram();
+  ShownNumbers().push_back({window, std::move(shown), program});
+  WatchClaims();
+  QObject::connect(window, &QObject::destroyed, [window, program] {
     auto& all = ShownNumbers();
     all.erase(std::remove_if(all.begin(), all.end(), [window](const TShownNumber& w) { return w.window == window; }),
               all.end());
+    // The window's number is given up (the draft under it comes back at any desk).
+    if (program == ThisProgram()) KeepShownClaims();
   });
+  KeepShownClaims();
 }
 
 bool DraftNumberShownElsewhere(const QString& number, const QString& own) {
-  if (number.isEmpty() || number == own) return false;
-  for (const TShownNumber& w : ShownNumbers())
-    if (w.shown && w.shown() == number) return true;
-  return false;
+  if (number.isEmpty()) return false;
+  if (number != own)
+    for (const TShownNumber& w : ShownNumbers())
+      if (w.program == ThisProgram() && w.shown && w.shown() == number) return true;
+  return DraftNumberClaimedElsewhere(number);
 }
 
+
 QString EntryDocNo(const TDocSpec& spec, const QString& date, const QString& own) {
-  if (!spec.numberTable.isEmpty())
-    return PassShownNumbers(NextDocNo(spec.numberTable, spec.lineNumberCol, spec.prefix, date.left(10)), own);
-  return PassShownNumbers(NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10)), own);
+  KeepShownClaims();
+  const QString next = !spec.numberTable.isEmpty()
+                           ? NextDocNo(spec.numberTable, spec.lineNumberCol, spec.prefix, date.left(10))
+                           : NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10));
+  return PassShownNumbers(next, own, true);
 }
 
 QString FreshDocNo(const TDocSpec& spec, const QString& date) {
@@ -84,14 +141,20 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date) {
 namespace {
 // A fresh number for a draft: one no other entry window shows either.
 QString FreshDraftNo(const TDocSpec& spec, const QString& date, const QString& own) {
-  return PassShownNumbers(FreshDocNo(spec, date), own);
+  return PassShownNumbers(FreshDocNo(spec, date), own, true);
+}
+
+// Draft rows under a number another program holds are that program's window's (one login on
+// two desks): they never move with this window's draft.
+void MoveOwnDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
+  if (!DraftNumberClaimedElsewhere(from)) MoveDraftRows(spec, from, to);
 }
 }  // namespace
 
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
   Transaction tx;
   const QString fresh = FreshDraftNo(spec, date, oldNumber);
-  MoveDraftRows(spec, oldNumber, fresh);
+  MoveOwnDraftRows(spec, oldNumber, fresh);
   tx.commit();
   return fresh;
 }
@@ -119,6 +182,8 @@ bool NumberHasHeader(const TDocSpec& spec, const QString& number) {
 }
 
 bool LineNumberFree(const TDocSpec& spec, const QString& number) {
+  // Another program's window shows the number: the lines under it are that window's draft.
+  if (DraftNumberClaimedElsewhere(number)) return false;
   if (spec.rowDocument) return RowNumberFree(spec, number);
   // A saved document's number never takes draft lines, not even its own operator's.
   if (NumberHasHeader(spec, number)) return false;
@@ -132,6 +197,7 @@ QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const Q
   Transaction tx;
   QString number = shownNumber;
   if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
+  else ClaimDraftNumber(number);
   write(number);
   tx.commit();
   return number;
@@ -141,7 +207,7 @@ QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const 
   Transaction tx;
   QString fresh = EntryDocNo(spec, newDate, shownNumber);
   if (!LineNumberFree(spec, fresh)) fresh = FreshDraftNo(spec, newDate, shownNumber);
-  MoveDraftRows(spec, shownNumber, fresh);
+  MoveOwnDraftRows(spec, shownNumber, fresh);
   tx.commit();
   return fresh;
 }
@@ -183,8 +249,11 @@ QString ResumeDraftNumber(const TDocSpec& spec, const QString& own) {
                 spec.lineTable() + QStringLiteral(" where ") + spec.draftCond(spec.lineTable()) +
                 QStringLiteral(" group by ") + spec.lineNumberCol + QStringLiteral(" order by last desc"),
             {op()});
-  for (; !q.eof(); q.next())
-    if (!DraftNumberShownElsewhere(q.text(QStringLiteral("n")), own)) return q.text(QStringLiteral("n"));
+  KeepShownClaims();
+  for (; !q.eof(); q.next()) {
+    const QString n = q.text(QStringLiteral("n"));
+    if (!DraftNumberShownElsewhere(n, own) && ClaimDraftNumber(n)) return n;
+  }
   return {};
 }
 
@@ -202,7 +271,7 @@ QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, cons
                                      QStringLiteral("=? limit 1"),
                                  {fresh})
                           .isNull();
-    if (used)
+    if (used || DraftNumberClaimedElsewhere(shownNumber))
       result = shownNumber;
     else
       MoveDraftRows(spec, shownNumber, fresh);

@@ -10,18 +10,24 @@
 // show one draft number: the second window's lines would join the first's draft, and its save
 // take them. Every entry window tells which number it shows (ShowsDraftNumber); a number another
 // open window shows is never drawn for a window nor resumed as its draft — the lines under it
-// are that window's, not a draft left unsaved.
+// are that window's, not a draft left unsaved. The windows of other programs (one login on two
+// desks) are known by the claims each program holds in the database for the numbers its
+// windows show (base/numbering.h): a number is claimed when it is drawn or taken up for a
+// window, given up when no window of the program shows it any more and when the program ends.
+// Lines are never written under, nor moved away from, a number another program holds; a draft
+// that no window shows comes back to its operator at any desk.
 #include <QString>
 #include <functional>
 
 class QObject;
 struct TDocSpec;
 
-// Registers an entry window: shown() gives the number it shows now. The window is forgotten
-// when it is destroyed.
+// Registers an entry window of this program: shown() gives the number it shows now. The window
+// is forgotten when it is destroyed, and its number given up.
 void ShowsDraftNumber(QObject* window, std::function<QString()> shown);
-// Whether an open entry window shows the number, other than a window showing own (the number
-// of the window that asks; "" when it shows none yet).
+// Whether an open entry window of this program shows the number, other than a window showing
+// own (the number of the window that asks; "" when it shows none yet), or another program holds
+// it (also when it is own: the two programs drew it at once).
 bool DraftNumberShownElsewhere(const QString& number, const QString& own = {});
 
 // The number a new document of the kind shows for the date (yyyy-MM-dd...), passing over
@@ -36,8 +42,8 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date);
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date);
 // Whether a saved document (a header; a row document's row with a status) carries the number.
 bool NumberHasHeader(const TDocSpec& spec, const QString& number);
-// Whether draft lines may be added under the number: false when a header carries it or
-// another operator's lines (or the till's, for sales) use it.
+// Whether draft lines may be added under the number: false when a header carries it,
+// another operator's lines (or the till's, for sales) use it or another program holds it.
 bool LineNumberFree(const TDocSpec& spec, const QString& number);
 // Whether a document may be saved under the number: no header carries it and no other
 // operator's (or the till's) lines use it.

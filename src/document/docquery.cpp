@@ -1,10 +1,11 @@
 #include "document/docquery.h"
+#include "base/formats.h"
 
 #include "base/session.h"
 #include "ledger/unpost.h"
 
 QVariantList QueryRangeParams(const QDate& from, const QDate& to) {
-  return {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
+  return {from.toString(QStringLiteral("yyyy-MM-dd")), DayEndText(to)};
 }
 
 bool ColumnViewAllowed(ColumnView view) {

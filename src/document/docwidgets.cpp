@@ -506,7 +506,7 @@ void TGoodsPicker::btnCancelClick() { reject(); }
 
 
 namespace {
-QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+QString PlainText(double v) { return StoredFigureText(v); }
 }  // namespace
 
 TLineEditor::TLineEditor(const QString& caption, const QString& goodsText, const Values& v,
@@ -713,7 +713,7 @@ void TDocQueryTab::btnSearchClick() {
     searchView(currentView());
     return;
   }
-  QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  QVariantList range{dateFrom->dateText(), DayEndText(dateTo->dateText())};
   range << spec_.extraParams;
   const struct {
     TDataGrid* grid;

@@ -1,4 +1,5 @@
 #include "document/schedule.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -35,7 +36,7 @@ QString doneSql(const TScheduleKind& k) {
 QString filtersSql(const TScheduleKind& k, const TScheduleFilter& f, QVariantList& p) {
   p << k.prefix;
   QString w = QStringLiteral(" and d.%1>=? and d.%1<=?").arg(k.dateCol);
-  p << f.from.left(10) << f.to.left(10) + QStringLiteral(" 23:59:00");
+  p << f.from.left(10) << DayEndText(f.to);
   if (!f.partnerSn.isEmpty()) {
     w += QStringLiteral(" and d.%1=?").arg(k.partnerCol);
     p << f.partnerSn;

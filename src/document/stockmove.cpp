@@ -1,4 +1,5 @@
 #include "document/stockmove.h"
+#include "base/formats.h"
 
 #include "ledger/approvalmeanwhile.h"
 #include "document/linegate.h"
@@ -1108,7 +1109,7 @@ QString like(const QString& key) { return LikeContains(key); }
 // The approved-document conditions shared by the three views.
 void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& where, QVariantList& params, bool bind) {
   where = QStringLiteral(" where h.%1=1 and h.%2>=? and h.%2<=?").arg(s.status, s.date);
-  params << f.from << f.to + QStringLiteral(" 23:59:59");
+  params << f.from << DayEndText(f.to);
   if (!f.warehouse.isEmpty() && f.warehouse != QLatin1String("-1")) {
     where += QStringLiteral(" and h.ck_sn=?");
     params << f.warehouse;
@@ -1253,7 +1254,7 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
           partnerTable(s) +
           QStringLiteral(" where h.%1=1 and exists (select 1 from %2 a where a.%3=h.%3 and %4) and h.%5>=? and h.%5<=?")
               .arg(s.srcStatus, s.srcLines, s.srcNo, openCond(s, QStringLiteral("a")), s.srcDate);
-  r.params << f.from << f.to + QStringLiteral(" 23:59:59");
+  r.params << f.from << DayEndText(f.to);
   const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
   if (!b.isEmpty()) {
     r.sql += b;

@@ -570,9 +570,9 @@ TAssetRecordDialog::TAssetRecordDialog(int kind, const QString& assetNumber, qin
   for (const auto& s : shown) {
     QString text = card.eof() ? QString() : card.text(QLatin1String(s.field));
     if (!card.eof() && (QLatin1String(s.field) == QLatin1String("zc_zsl")))
-      text = QString::number(card.num(QLatin1String(s.field)), 'f', 2);
+      text = QtyText(card.num(QLatin1String(s.field)));
     else if (!card.eof() && (QLatin1String(s.field) == QLatin1String("zc_je") || QLatin1String(s.field) == QLatin1String("zc_czje")))
-      text = QString::number(card.num(QLatin1String(s.field)), 'f', 2);
+      text = MoneyText(card.num(QLatin1String(s.field)));
     pg->addWidget(new QLabel(QString::fromUtf8(s.caption), panel), i / 2, (i % 2) * 2);
     pg->addWidget(new QLabel(text, panel), i / 2, (i % 2) * 2 + 1);
     ++i;

@@ -34,13 +34,34 @@ void NormaliseQuantities(const QString& number) {
   ExecSql(QStringLiteral("update tzb_gdzc set zc_sl=min(zc_zsl,max(zc_zsl-zc_jcsl-zc_bfsl,0)) where zc_bh=?"), {number});
 }
 
-bool NumberTaken(const QString& number, qint64 exceptId) {
-  return QueryValue(QStringLiteral("select count(*) from tzb_gdzc where zc_bh=? and id<>?"), {number, exceptId}).toInt() > 0;
+// Records are told by their card's number. A deleted card's lending, disposal and change
+// records stay, under its number: a card given that number would count them as its own
+// (lent and disposed units it never had, a return of the old card's lending adding units).
+bool NumberHasRecords(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_gdzcjy where zc_bh=? union all select 1 from tzb_gdzcbf where "
+                                    "zc_bh=? union all select 1 from tzb_gdzcbg where zc_bh=? limit 1"),
+                     {number, number, number})
+              .isNull();
 }
+
+// The refusal of a number for the card exceptId (0: a new card), or empty: another card
+// carries it, or records of a card that is gone still name it (the card's own records, under
+// the number it has, are its own). Asked before the write for the window and again inside it.
+QString AssetNumberRefusal(const QString& number, qint64 exceptId) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_gdzc where zc_bh=? and id<>? limit 1"), {number, exceptId}).isNull())
+    return kAssetNumberTaken;
+  const bool own = exceptId != 0 && !QueryValue(QStringLiteral("select 1 from tzb_gdzc where id=? and zc_bh=?"),
+                                                {exceptId, number})
+                                         .isNull();
+  if (!own && NumberHasRecords(number)) return kAssetNumberHasRecords;
+  return {};
+}
+
+bool NumberTaken(const QString& number, qint64 exceptId) { return !AssetNumberRefusal(number, exceptId).isEmpty(); }
 
 // Asked again inside the card's write: another workstation may have numbered a card alike.
 void RefuseAssetNumberTakenInWrite(const QString& number, qint64 exceptId) {
-  RefuseTaken("tzb_gdzc", "zc_bh", Clean(number), exceptId, kAssetNumberTaken);
+  RefuseInWrite(AssetNumberRefusal(Clean(number), exceptId));
 }
 
 // Keyword condition over the columns: each holds the keyword anywhere.
@@ -175,7 +196,7 @@ QString CheckAssetCard(const TAssetCard& card, qint64 id) {
   const QString number = Clean(card.number);
   if (number.isEmpty()) return QStringLiteral("资产编号必须填写！");
   if (Clean(card.name).isEmpty()) return QStringLiteral("资产名称必须填写！");
-  if (NumberTaken(number, id)) return kAssetNumberTaken;
+  if (const QString r = AssetNumberRefusal(number, id); !r.isEmpty()) return r;
   return CardFigureRefusal(card);
 }
 
@@ -346,7 +367,7 @@ void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, 
 QString CopyAssetCard(qint64 id, const QString& newNumber) {
   const QString number = Clean(newNumber);
   if (number.isEmpty()) throw AppError(QStringLiteral("资产编号必须填写！"));
-  if (NumberTaken(number, 0)) throw AppError(kAssetNumberTaken);
+  if (const QString r = AssetNumberRefusal(number, 0); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   RefuseAssetNumberTakenInWrite(number, 0);
   const QString serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
@@ -825,7 +846,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     const QString number = cell[0];
     const bool taken =
         number.isEmpty() ||
-        QueryValue(QStringLiteral("select count(*) from tzb_gdzc where zc_bh=?"), {number}).toInt() > 0 ||
+        NumberTaken(number, 0) ||
         QueryValue(QStringLiteral("select count(*) from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and zc_bh=?"), {op, number}).toInt() > 0;
     const double qty = NumberOr(cell[5], 0), price = NumberOr(cell[6], 0), rate = NumberOr(cell[7], 0);
     bool lifeOk = false;
@@ -875,7 +896,7 @@ void ImportStagedAssets() {
   OpenQuery(staged, QStringLiteral("select zc_bh from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and zc_flag='0' order by id"), {op});
   for (; !staged.eof(); staged.next()) {
     const QString number = staged.text(QStringLiteral("zc_bh"));
-    RefuseTaken("tzb_gdzc", "zc_bh", number, 0, StagedRowOutdated(number, QStringLiteral("资产编号已存在")));
+    RefuseInWrite(NumberTaken(number, 0) ? StagedRowOutdated(number, QStringLiteral("资产编号已存在")) : QString());
   }
   // A staged row changed since it was checked is refused with the card's own rule (its bound,
   // kLargestFigure, written out: the data module binds no figure that large).

@@ -18,6 +18,8 @@ enum TAssetParamKind { kAssetDept = 1, kAssetKeeper = 2, kAssetUser = 3, kAssetU
 inline const QString kAllAssetCategories = QStringLiteral("所有类别");
 inline const QString kAllAssetDepts = QStringLiteral("所有部门");
 inline const QString kAssetNumberTaken = QStringLiteral("资产编号已经存在，请重新填写！");
+// A number that a deleted card's records still name is not given to another card.
+inline const QString kAssetNumberHasRecords = QStringLiteral("该资产编号仍有已删除资产的借用、报废或变动记录，请重新填写！");
 
 // The method names in the order of their codes "0", "1", "2".
 QStringList AssetMethodNames();

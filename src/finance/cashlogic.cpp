@@ -1,4 +1,5 @@
 #include "finance/cashlogic.h"
+#include "base/formats.h"
 
 #include <cmath>
 
@@ -403,7 +404,7 @@ void PendingMovesSql(const TCashFilter& f, QString* sql, QVariantList* params) {
 void JournalDetailSql(const TCashFilter& f, QString* sql, QVariantList* params) {
   params->clear();
   QString where = QStringLiteral(" where xj_chk='1' and xj_rq>=? and xj_rq<=?");
-  *params << f.from.toString(kDay) << f.to.toString(kDay) + QStringLiteral(" 23:59:00");
+  *params << f.from.toString(kDay) << DayEndText(f.to);
   AddFilters(f, &where, params);
   *sql = QStringLiteral("select %1 from tzb_xjyh").arg(QLatin1String(kListColumns)) + where +
          QStringLiteral(" order by xj_kmmc, xj_rq, id");
@@ -411,7 +412,7 @@ void JournalDetailSql(const TCashFilter& f, QString* sql, QVariantList* params) 
 
 void JournalSummarySql(const TCashFilter& f, QString* sql, QVariantList* params) {
   params->clear();
-  const QString end = f.to.toString(kDay) + QStringLiteral(" 23:59:00");
+  const QString end = DayEndText(f.to);
   // The closing balance is read at the end date under the account filter only.
   *sql = QStringLiteral(
       "select a.xj_kmmc, sum(coalesce(a.xj_je,0)) as sfje, "
@@ -453,17 +454,8 @@ QMap<QString, QString> ReceiptDigitSlots(double amount, const QString& currencyS
   return slots;
 }
 
-namespace {
-QString PlainAmount(double v) {
-  QString s = QString::number(v, 'f', 2);
-  while (s.contains(u'.') && (s.endsWith(u'0') || s.endsWith(u'.'))) s.chop(1);
-  return s;
-}
-
-}  // namespace
-
 void AddReceiptAmountVars(QMap<QString, QString>& vars, double amount) {
-  vars[QStringLiteral("sf")] = MoneyToChineseUpper(PlainAmount(amount));
+  vars[QStringLiteral("sf")] = AmountInCapitals(amount);
   const QMap<QString, QString> slots = ReceiptDigitSlots(amount, Session().CurrencySymbol);
   for (auto it = slots.cbegin(); it != slots.cend(); ++it) vars[it.key()] = it.value();
 }

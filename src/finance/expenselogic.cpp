@@ -1,4 +1,5 @@
 #include "finance/expenselogic.h"
+#include "base/formats.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ const char* kSelect =
 
 void CommonFilters(const TExpenseFilter& f, QString* where, QVariantList* params) {
   *where += QStringLiteral(" and y.fy_rq>=? and y.fy_rq<=?");
-  *params << f.from.toString(kDay) << f.to.toString(kDay) + QStringLiteral(" 23:59:00");
+  *params << f.from.toString(kDay) << DayEndText(f.to);
   if (!f.type.isEmpty() && f.type != kAllTypes) {
     *where += QStringLiteral(" and y.fy_lx=?");
     *params << f.type;

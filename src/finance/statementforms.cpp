@@ -339,7 +339,7 @@ void TF_Cwbb::dispList() {
 }
 
 void TF_Cwbb::btnSearch3Click() {
-  zcfzr->setText(tdate31->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00"));
+  zcfzr->setText(DayEndText(tdate31->date()));
   BuildAssetStatement(tdate31->date());
   QString sql;
   QVariantList params;

@@ -1,3 +1,4 @@
+#include "base/formats.h"
 #include "finance/statementlogic.h"
 
 #include "base/datamodule.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-const QString kEndOfDay = QStringLiteral(" 23:59:00");
 
 double Sum(const QString& sql, const QVariantList& params = {}) { return QueryScalar(sql, params).toDouble(); }
 
@@ -21,7 +21,7 @@ void AddLine(const QString& code, const QString& caption, double total, double p
 // A range condition on a date column: all time when from is invalid.
 QString Range(const QString& column, const QDate& from, const QDate& to, QVariantList* params) {
   if (!from.isValid()) return QStringLiteral("1=1");
-  *params << from.toString(kDay) << to.toString(kDay) + kEndOfDay;
+  *params << from.toString(kDay) << DayEndText(to);
   return column + QStringLiteral(">=? and ") + column + QStringLiteral("<=?");
 }
 
@@ -113,7 +113,7 @@ void PartnerLedgerSql(const QString& partnerSn, bool supplier, const QDate& from
          partner +
          QStringLiteral(" left join tzb_user u on u.u_sn=y.u_sn where y.k_type=? and y.k_ghskh=? and y.k_rq>=? and y.k_rq<=?");
   *params << (supplier ? QStringLiteral("ghs") : QStringLiteral("kh")) << partnerSn << from.toString(kDay)
-          << to.toString(kDay) + kEndOfDay;
+          << DayEndText(to);
   if (filter == 1) *sql += QStringLiteral(" and abs(coalesce(y.k_yfje,0)-coalesce(y.k_sfje,0))>1e-9");
   if (filter == 2) *sql += QStringLiteral(" and abs(coalesce(y.k_yfje,0)-coalesce(y.k_sfje,0))<=1e-9");
   *sql += QStringLiteral(" order by y.k_rq desc");
@@ -149,7 +149,7 @@ void BuildOperatingStatement(const QDate& from, const QDate& to) {
 }
 
 void BuildAssetStatement(const QDate& day) {
-  const QString d = day.toString(kDay) + kEndOfDay;
+  const QString d = DayEndText(day);
   Transaction tx;
   ClearOperatorTemp();
   const double stock = Sum(QStringLiteral("select sum(coalesce(kc_sl,0)*coalesce(kc_cbj,0)) from tzb_kcsp"));
@@ -233,7 +233,7 @@ namespace {
 QString MonthStart(const QString& m) { return m + QStringLiteral("-01"); }
 QString MonthEnd(const QString& m) {
   const QDate first = QDate::fromString(m + QStringLiteral("-01"), kDay);
-  return first.addMonths(1).addDays(-1).toString(kDay) + kEndOfDay;
+  return DayEndText(first.addMonths(1).addDays(-1));
 }
 }  // namespace
 

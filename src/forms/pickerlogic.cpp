@@ -53,20 +53,20 @@ QString SaveRemark(const QString& typed, const QString& editingSn) {
   const QString text = typed.trimmed();
   if (text.isEmpty()) return QStringLiteral("备注信息必须填写！");
   const QString stored = SanitizeText(text);
+  // Looked at with the write's lock held: another workstation may save the same text meanwhile.
+  Transaction tx;
   const bool dup = editingSn.isEmpty()
                        ? !QueryScalar(QStringLiteral("select id from tzb_djbz where dj_name=? limit 1"), {stored}).isEmpty()
                        : !QueryScalar(QStringLiteral("select id from tzb_djbz where dj_name=? and dj_sn<>? limit 1"),
                                       {stored, editingSn})
                               .isEmpty();
   if (dup) return QStringLiteral("备注信息不能重复！");
-  if (editingSn.isEmpty()) {
-    Transaction tx;
+  if (editingSn.isEmpty())
     ExecSql(QStringLiteral("insert into tzb_djbz (dj_sn, dj_name, dj_pl) values (?, ?, 0)"),
             {NextSerial(QStringLiteral("tzb_djbz"), QStringLiteral("dj_sn")), stored});
-    tx.commit();
-  } else {
+  else
     ExecSql(QStringLiteral("update tzb_djbz set dj_name=? where dj_sn=?"), {stored, editingSn});
-  }
+  tx.commit();
   return {};
 }
 

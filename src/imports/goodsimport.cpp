@@ -10,6 +10,7 @@
 #include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "masterdata/extraunitlogic.h"
+#include "masterdata/goodsclass.h"
 #include "masterdata/goodsfields.h"
 #include "masterdata/spxxgl_addlogic.h"
 #include "platform/apperror.h"
@@ -109,6 +110,12 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
   const QString warehouseName =
       QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {opt.warehouseSn});
   if (opt.warehouseSn.isEmpty() || warehouseName.isEmpty()) throw AppError(QStringLiteral("请选择导入仓库！"));
+  // The chosen warehouse and class, as every goods entry holds them, read again with the
+  // import's lock held: another workstation may have deleted either since the dialog listed it,
+  // and goods, stock and opening rows would name what no longer exists.
+  Transaction tx;
+  RefuseMissingWarehouse(opt.warehouseSn);
+  if (!opt.classSn.isEmpty()) RequireGoodsClassInWrite(opt.classSn);
   const TImportColumns cols(sheet);
   const QString defaultSupplier =
       QueryScalar(QStringLiteral("select ghs_sn from tzb_ghsxx where coalesce(ghs_default,0)<>0 order by id limit 1"));
@@ -243,7 +250,10 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
                            numbers.value(QStringLiteral("g_jj")));
     return {true, typeKnown ? QStringLiteral("导入成功") : QStringLiteral("类型未定义,默认为其他")};
   };
-  return RunListedRows(sheet, [&](const QStringList& row) { return !cell(row, "g_name").isEmpty(); }, importRow);
+  const TImportCount n =
+      RunListedRows(sheet, [&](const QStringList& row) { return !cell(row, "g_name").isEmpty(); }, importRow);
+  tx.commit();
+  return n;
 }
 
 // ---------------------------------------------------------------- prices and shelves

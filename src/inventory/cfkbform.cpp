@@ -476,7 +476,7 @@ void TCfkbEntry::btnOkClick() {
   if (!bundle) {
     const double cost = cxGridGoodsView->value(row, QStringLiteral("kc_cbj")).toDouble();
     kc_sl->setText(QtyText(cxGridGoodsView->value(row, QStringLiteral("kc_sl")).toDouble()));
-    kc_cbj->setText(QString::number(cost, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    kc_cbj->setText(MoneyFieldText(cost));
     zje->setText(MoneyText(tsl->value() * cost));
   } else {
     const TSbStockRow k = SplitBundleStockRow(comCk->currentKey(), goods_);
@@ -507,7 +507,7 @@ void TCfkbEntry::setKbdZje() {
   const TSbBundleCost c = EntryBundleCost(number_, tsl->value());
   const bool has = lines->rowCount() > 0;
   zje->setText(MoneyText(has ? c.total : 0));
-  kc_cbj->setText(QString::number(has ? c.unitCost : 0, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+  kc_cbj->setText(MoneyFieldText(has ? c.unitCost : 0));
 }
 
 void TCfkbEntry::quantityChanged() {
@@ -522,7 +522,7 @@ void TCfkbEntry::warehouseChanged() {
   if (!bundle) {
     if (k.found) {
       kc_sl->setText(QtyText(k.qty));
-      kc_cbj->setText(QString::number(k.cost, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+      kc_cbj->setText(MoneyFieldText(k.cost));
       zje->setText(MoneyText(tsl->value() * k.cost));
     } else {
       // The goods is not in this warehouse: nothing to split here.
@@ -586,7 +586,7 @@ void TCfkbEntry::btnImportClick() {
                   g.text(QStringLiteral("dw_name")), g.text(QStringLiteral("color_name")));
     kc_sl->setText(QtyText(k.found ? k.qty : 0));
     if (!bundle) {
-      kc_cbj->setText(QString::number(k.cost, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+      kc_cbj->setText(MoneyFieldText(k.cost));
       zje->setText(MoneyText(dlg.qty() * k.cost));
     }
   } else {

@@ -1,4 +1,5 @@
 #include "inventory/monthstocklogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 
@@ -17,7 +18,7 @@ using namespace monthstock_detail;
 QString MonthStockEndText(const QString& month) {
   const QDate first = firstDayOf(month);
   if (!first.isValid()) return {};
-  return first.addDays(first.daysInMonth() - 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+  return DayEndText(first.addDays(first.daysInMonth() - 1));
 }
 
 QStringList MonthStockMonths(const QString& firstMonth, const QString& lastMonth) {

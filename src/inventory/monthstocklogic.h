@@ -8,7 +8,7 @@
 
 #include "document/docquery.h"
 
-// The month end a month "yyyy-MM" is counted up to: its last day followed by " 23:59:00".
+// The month end a month "yyyy-MM" is counted up to: its last day's last second (DayEndText).
 // Ledger rows whose date text is at or before it belong to the month's stock.
 QString MonthStockEndText(const QString& month);
 // The months "yyyy-MM" from first to last, both included; empty when first lies after last

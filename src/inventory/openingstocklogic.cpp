@@ -128,7 +128,7 @@ QString AddOpeningEntry(const QString& goods, const QString& warehouse, double q
 }
 
 QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse) {
-  if (!OpeningLayerTakenBy(goods, warehouse).isEmpty() || !QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
+  if (!OpeningLayerTakenBy(goods, warehouse).isEmpty() || !CarriedRowUnderFifo(goods, warehouse).isEmpty() || !QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
                                   "limit 1"),
                    {goods, warehouse})
            .isEmpty())
@@ -158,9 +158,9 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
   TQuery row;
   OpenQuery(row,
             QStringLiteral("select id, gl_sl, gl_kdrq from tzb_goodslist where g_sn=? and ck_sn=? "
-                           "and coalesce(gl_djh,'')='' order by case when gl_flag='qc' and ghs_name=? then 0 else 1 end, "
-                           "gl_kdrq, id limit 1"),
-            {goods, warehouse, kOpeningEntryMark});
+                           "and coalesce(gl_djh,'')='' and not (gl_flag='qc' and coalesce(ghs_name,'')=?) order by case when "
+                           "gl_flag='qc' and ghs_name=? then 0 else 1 end, gl_kdrq, id limit 1"),
+            {goods, warehouse, kSetAverageMark, kOpeningEntryMark});
   ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=?, kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+? "
                          "where g_sn=? and ck_sn=?"),
           {cost, change, change, goods, warehouse});
@@ -234,6 +234,8 @@ std::optional<QString> OpeningDeleteBlocker(const QString& goods, const QString&
   // A sale of another warehouse may have taken from the entry's FIFO layer.
   const QString taker = OpeningLayerTakenBy(goods, warehouse);
   if (!taker.isEmpty()) return taker;
+  const QString carried = CarriedRowUnderFifo(goods, warehouse);
+  if (!carried.isEmpty()) return carried;
   return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "inventory/stockalarmlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/sqlname.h"
@@ -48,7 +49,7 @@ TQueryStatement StockAlarmHistorySql(const QString& goods, const QString& wareho
   };
   const bool all = warehouseKey == QLatin1String("-1");
   const QString d1 = from.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString d2 = to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  const QString d2 = DayEndText(to);
   TQueryStatement st;
   QStringList parts;
   for (const Kind& k : kinds) {

@@ -2,12 +2,14 @@
 #include "inventory/stockchecklogic.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 
 #include <QHash>
 #include <QSet>
@@ -212,6 +214,10 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
   OpenQuery(removedIds, QStringLiteral("select id from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?) order by id"),
             upgradeMarks);
   const std::vector<QVariantList> removedRows = removedIds.rows();
+  // The leaving rows after them left at a cost the removed rows made: they are re-priced from
+  // the removed rows' dates on, as a cancel re-prices what follows the rows it takes out.
+  const QList<TCostSyncRun> removedRuns =
+      CostSyncRunsOf(QStringLiteral("gl_flag='qc' and ghs_name in (?,?)"), upgradeMarks);
   r.openingRowsRemoved = ExecSql(
       QStringLiteral("delete from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?)"), upgradeMarks);
   for (const QVariantList& id : removedRows) SyncOpeningLayer(id.value(0).toLongLong());
@@ -260,6 +266,7 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
     ++r.runsWalked;
     if (progress && (i % 200 == 0 || i + 1 == total)) progress(i + 1, total);
   }
+  RepriceAfterRemoval(removedRuns);
   // The month rows from the earliest walked date on follow the ledger the walks rewrote (rows
   // taken out lie in months before the current one).
   for (auto it = monthsFrom.cbegin(); it != monthsFrom.cend(); ++it) RebuildMonthStockFigures(it.key(), it.value());
@@ -372,30 +379,71 @@ TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>&
   return r;
 }
 
+namespace {
+
+// A set average revalues the stock of one warehouse: a ledger row of no quantity dated today
+// carries the value difference (the stock as of today's end at the new average, less what it
+// is worth), so that every later walk, rebuild and cancel keeps it and the books show it. The
+// walk from the row on makes the row's average the stock's and re-prices what follows.
+void revalueStock(const QString& goods, const QString& warehouse, double average) {
+  const QString today = posting::TodayText();
+  TQuery last;
+  OpenQuery(last,
+            QStringLiteral("select gl_kc, gl_kczje, gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<=? "
+                           "order by gl_kdrq desc, id desc limit 1"),
+            {goods, warehouse, DayEndText(today)});
+  const bool anyRow =
+      !last.eof() ||
+      !QueryValue(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? limit 1"), {goods, warehouse}).isNull();
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=? and ck_sn=?"), {average, goods, warehouse});
+  if (!anyRow) return;  // no ledger row: no stock the books hold a value of
+  const double stock = last.eof() ? 0.0 : last.num(QStringLiteral("gl_kc"));
+  const double value = last.eof() ? 0.0 : last.num(QStringLiteral("gl_kczje"));
+  const double before = last.eof() ? 0.0 : last.num(QStringLiteral("gl_pjjj"));
+  const double difference = posting::RoundTotals(stock == 0 ? 0.0 : posting::RoundTotals(stock * average) - value);
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select g_name, g_jm, dw_name, gg_name, color_name from tzb_goods where g_sn=? order by id limit 1"),
+            {goods});
+  const QString whName =
+      QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {warehouse});
+  posting::InsertRow(
+      "tzb_goodslist",
+      {{"gl_flag", QStringLiteral("qc")}, {"gl_djh", QString()}, {"gl_kdrq", today}, {"gl_chkrq", today},
+       {"g_sn", goods}, {"g_name", g.text(QStringLiteral("g_name"))}, {"g_jm", g.text(QStringLiteral("g_jm"))},
+       {"dw_name", g.text(QStringLiteral("dw_name"))}, {"gg_name", g.text(QStringLiteral("gg_name"))},
+       {"color_name", g.text(QStringLiteral("color_name"))}, {"gl_dj", average}, {"gl_pjjj", average},
+       {"gl_taxdj", average}, {"gl_sl", 0}, {"gl_sysl", 0}, {"gl_zje", difference}, {"gl_je", difference},
+       {"gl_lr", 0}, {"gl_dqkc", 0}, {"gl_tax", 0}, {"gl_taxje", 0}, {"gl_lsj", 0}, {"gl_dzl", 1},
+       {"u_name", QString()}, {"ghs_sn", QString()}, {"gl_fdmc", QString()}, {"gl_checker", Session().CurOperatorName},
+       {"a_name", Session().CurOperatorName}, {"ck_sn", warehouse}, {"ck_name", whName}, {"ghs_name", kSetAverageMark},
+       {"gl_sqsl", stock}, {"gl_sqje", value}, {"gl_kc", stock}, {"gl_kczje", posting::RoundTotals(stock * average)},
+       {"gl_note", QStringLiteral("均价由%1调整为%2").arg(before).arg(average)}});
+  const StockWalkResult walked = RecalcStockRun(goods, warehouse, today, QString(), true);
+  // Under a fixed cost price the walk leaves the stock's cost price alone: the set average is it.
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=? and ck_sn=?"),
+          {IsTrueText(Session().FixedCostPrice) ? average : walked.average, goods, warehouse});
+  EnsureMonthStockRows(today.left(7));
+  RebuildMonthStockFigures(warehouse, today);
+}
+
+}  // namespace
+
 QString SetStockAverage(const QString& goods, const QString& warehouse, double average) {
   if (const QString r = FigureRefusal(average, QStringLiteral("商品均价"), FigureSign::NotNegative); !r.isEmpty()) return r;
   Transaction tx;
-  auto setLastRow = [&](const QString& wh) {
-    const LastRow last = lastLedgerRow(goods, wh);
-    if (!last.found) return;
-    ExecSql(QStringLiteral("update tzb_goodslist set gl_pjjj=?, gl_kczje=? where id=?"),
-            {average, posting::RoundTotals(last.balance * average), last.id});
-    // The month rows from the row's month on hold the stock value it now leaves.
-    RebuildMonthStockFigures(wh, VariantText(QueryValue(QStringLiteral("select gl_kdrq from tzb_goodslist where id=?"),
-                                                        {last.id})));
-  };
   if (!warehouse.isEmpty() && warehouse != QLatin1String("-1")) {
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=? and ck_sn=?"), {average, goods, warehouse});
-    setLastRow(warehouse);
+    revalueStock(goods, warehouse, average);
     double a = 0;
     if (posting::GoodsBookAverage(goods, &a) && !posting::IsZeroQty(a))
       ExecSql(QStringLiteral("update tzb_goods set g_pjjj=?, g_cbj=? where g_sn=?"), {a, a, goods});
   } else {
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=?"), {average, goods});
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=?, g_cbj=? where g_sn=?"), {average, average, goods});
     TQuery w;
-    OpenQuery(w, QStringLiteral("select ck_sn from tzb_ckxx order by ck_sn"));
-    for (; !w.eof(); w.next()) setLastRow(w.text(QStringLiteral("ck_sn")));
+    OpenQuery(w, QStringLiteral("select distinct ck_sn from tzb_kcsp where g_sn=? and ck_sn in (select ck_sn from tzb_ckxx) "
+                                "union select distinct ck_sn from tzb_goodslist where g_sn=? and ck_sn in (select ck_sn from "
+                                "tzb_ckxx) order by 1"),
+              {goods, goods});
+    for (const QVariantList& r : w.rows()) revalueStock(goods, VariantText(r.value(0)), average);
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=?, g_cbj=? where g_sn=?"), {average, average, goods});
   }
   tx.commit();
   return {};

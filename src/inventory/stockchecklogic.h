@@ -85,8 +85,10 @@ struct TStockSyncResult {
 // current stock, g_kc is the sum of the goods item's current stock.
 TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>& rows);
 
-// Sets the average cost of a goods item in one warehouse or, with "-1", in all warehouses (the
-// stock rows' kc_cbj, the last ledger row's gl_pjjj and gl_kczje, and the goods' g_pjjj and
-// g_cbj; for one warehouse the goods' figures become the average weighed by book stock, left as
+// Sets the average cost of a goods item in one warehouse or, with "-1", in every warehouse it has
+// stock rows or ledger rows in. Each warehouse's stock is revalued by a ledger row of code qc,
+// quantity 0, marked kSetAverageMark and dated today, that carries the value difference; the walk
+// from it on sets the stock rows' kc_cbj and re-prices what follows. The goods' g_pjjj and
+// g_cbj follow (for one warehouse the goods' figures become the average weighed by book stock, left as
 // they are when that stock sums to 0). Returns the refusal ("商品均价不能为负数！") or "".
 QString SetStockAverage(const QString& goods, const QString& warehouse, double average);

@@ -1,4 +1,5 @@
 #include "inventory/stockquery.h"
+#include "base/formats.h"
 
 #include "base/session.h"
 #include "base/textutil.h"
@@ -156,7 +157,7 @@ TQueryStatement StockAtDayStatement(const QString& warehouse, const QDate& day, 
       "on r.id=(select l.id from tzb_goodslist l where l.g_sn=k.g_sn and l.ck_sn=k.ck_sn and l.gl_kdrq<=? "
       "order by l.gl_kdrq desc, l.id desc limit 1)");
   st.sql += QLatin1String(kClassJoin) + QStringLiteral("g.gc_sn");
-  st.params << day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  st.params << DayEndText(day);
   QString where = QStringLiteral(" where k.ck_sn=? and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
   st.params << warehouse;
   if (!classSn.isEmpty()) ClassPrefix(QStringLiteral("g.gc_sn"), classSn, where, st.params);

@@ -1,4 +1,5 @@
 #include "inventory/stockreportlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -119,7 +120,7 @@ TQueryStatement StockDailyLinesSql(const TStockReportSide& side, const QDate& fr
   // that day, and the next day's report starts at 00:00.
   const QString day = QStringLiteral("yyyy-MM-dd");
   return sideLinesSql(side, dayExpr(side), QStringLiteral("gl_kdrq"), QStringLiteral("gl_kdrq>=? and gl_kdrq<=?"),
-               {from.toString(day), to.toString(day) + QStringLiteral(" 23:59:59")}, filter);
+               {from.toString(day), DayEndText(to)}, filter);
 }
 
 TQueryStatement StockMonthlyLinesSql(const TStockReportSide& side, const QString& firstMonth,
@@ -178,7 +179,7 @@ int WriteStockInDailyWorkbook(const QString& path, const QDate& today) {
   const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
   // The attachment ignores the operator's warehouses: it is the whole business's day.
   TQueryStatement st;
-  st.params = {d, d + QStringLiteral(" 23:59:59"), side.flags.value(0), side.flags.value(1)};
+  st.params = {d, DayEndText(d), side.flags.value(0), side.flags.value(1)};
   st.sql = QStringLiteral(
       "select l.ghs_name, l.gl_kdrq, l.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, l.sl, l.je, l.taxje, "
       "l.zje, g.g_bz from (select ghs_name, g_sn, coalesce(ghs_sn,'') as ghs_sn, gl_kdrq, ") +

@@ -35,7 +35,7 @@ struct TStockReportFilter {
   QString key;
 };
 
-// Daily lines from the first day to the last day (through 23:59:00 of it). Stock-in keeps the
+// Daily lines from the first day to the last day (through 23:59:59 of it). Stock-in keeps the
 // whole date text of each ledger row, so documents kept to the second stay apart; stock-out
 // sums per calendar day. Fields: ghs_name, gl_kdrq, g_sn, g_name, dw_name, gg_name, color_name,
 // g_sptm, g_sccs, g_bz, ghs_sn, sl, je, taxje, zje (stock-out also zcb, lr). Newest first.

@@ -1,4 +1,5 @@
 #include "inventory/stocktaking.h"
+#include "base/formats.h"
 #include "inventory/stocklines.h"
 #include "document/linegate.h"
 
@@ -9,12 +10,14 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "document/staging.h"
 #include "inventory/transfer.h"
 #include "ledger/postingutil.h"
 #include "ledger/stocktakingpost.h"
+#include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -115,7 +118,7 @@ QString LaterBusinessText(const QString& number, const QString& warehouse, const
   const QString day = date.left(10);
   if (QueryValue(QStringLiteral("select 1 from tzb_goodslist where ck_sn=? and gl_kdrq>? and g_sn in (select l.g_sn "
                                 "from tzb_kcpdsp l where l.gl_djh=?) limit 1"),
-                 {warehouse, day + QStringLiteral(" 23:59:59"), number})
+                 {warehouse, DayEndText(day), number})
           .isNull())
     return {};
   return QStringLiteral("在【") + day + QStringLiteral("】日期之后盘点的商品已发生业务，不能盘点！");
@@ -215,7 +218,29 @@ TCancelAllResult CancelEverythingAfterLastStocktaking() {
                 QStringLiteral("，开单日期：") + last.date + QStringLiteral("，") + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("之后的所有其他业务单据，确认吗？")))
     return {};
-  const TCancelAllResult r = CancelApprovalOfAll(DocumentsAfter(last.date));
+  // The question was answered on the count read before it. Each cancellation reads the last
+  // count again inside its own transaction: a count approved meanwhile (at another workstation)
+  // stops the run, since the documents before it are counted by it now; and a document is
+  // cancelled only while it still stands after the count.
+  UnpostBatchRule stillAfter([&last](const QString& docNo) -> QString {
+    const TLastStocktaking now = LastStocktaking();
+    if (now.number != last.number)
+      throw WriteRefusal(QStringLiteral("最后一笔库存盘点单已变为：") + now.number + QStringLiteral("，开单日期：") +
+                         now.date + QStringLiteral("，请重新取消盘点之后的全部单据！"));
+    if (QueryValue(QStringLiteral("select 1 from tzb_goodslist where gl_djh=? and coalesce(gl_flag,'') not in ('pd','qc') "
+                                  "and gl_kdrq>? limit 1"),
+                   {docNo, last.date})
+            .isNull())
+      return QStringLiteral("单据：") + docNo + QStringLiteral("，不在最后一笔库存盘点单之后，不能取消审核！");
+    return {};
+  });
+  TCancelAllResult r;
+  try {
+    r = CancelApprovalOfAll(DocumentsAfter(last.date));
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return r;
+  }
   ShowInfo(QStringLiteral("取消审核完成，共") + QString::number(r.total) + QStringLiteral("个单据，") +
            QStringLiteral("\r\n\r\n") + QStringLiteral("取消审核 ") + QString::number(r.cancelled) +
            QStringLiteral(" 个单据。"));

@@ -85,17 +85,31 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 }
 
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
-                             const QString& qtyCol, const QString& priceCol) {
-  RequireLineFigures(lineTable, numberCol, docNo, {qtyCol}, {{priceCol, QStringLiteral("单价")}});
+                             const QString& qtyCol, const QString& priceCol, int qtyDecimals) {
+  // The base quantity moves the stock: kept at the decimals the running stock keeps (a till's
+  // weighed line carries three), whoever wrote the line.
+  const QString base = qtyCol.left(qtyCol.indexOf(QLatin1Char('_')) + 1) + QStringLiteral("zsl");
+  posting::KeepLineQuantities(lineTable, {base}, docNo, posting::StockQtyDecimals(), numberCol);
+  RequireLineFigures(lineTable, numberCol, docNo, {qtyCol}, {{priceCol, QStringLiteral("单价")}}, qtyDecimals);
+}
+
+int TradeLineQtyDecimals(const QString& docNo) {
+  const bool till = !QueryValue(QStringLiteral("select 1 from tzb_posxsd where gl_djh=? and coalesce(pos_note,'')<>'gd' limit 1"),
+                                {docNo})
+                         .isNull();
+  return till ? posting::StockQtyDecimals() : Session().QtyDecimals;
 }
 
 void RequireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
-                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols) {
+                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols,
+                        int qtyDecimals) {
   // Column names are code constants of the kinds' approval routines; the decimals a number.
   const QString from = QStringLiteral(" from ") + lineTable + QStringLiteral(" where ") + numberCol + QStringLiteral("=?");
   if (QueryValue(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {docNo}).isNull())
     throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
-  const QString d = QString::number(Session().QtyDecimals);
+  // A line written outside the program moves the stock by no digit the running stock drops.
+  posting::KeepLineQuantities(lineTable, qtyCols, docNo, posting::StockQtyDecimals(), numberCol);
+  const QString d = QString::number(qtyDecimals < 0 ? int(Session().QtyDecimals) : qtyDecimals);
   QStringList stored, anyAbove, negative, badPrice;
   for (const QString& c : qtyCols) {
     const QString q = QStringLiteral("qw_round(coalesce(") + c + QStringLiteral(",0),") + d + QStringLiteral(")");

@@ -36,13 +36,20 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 // transaction (lines also arrive by pending-line edits, imports and a second workstation): a
 // document without lines, a quantity that is empty or 0 at the quantity decimals or below, and
 // a price that is empty or below 0. The pseudo goods' lines (discount, rounding) are left out.
+// qtyDecimals: the decimals the lines' quantities are kept at (-1: the quantity decimals); a
+// till receipt keeps a scale's weight at the stock's decimals (TradeLineQtyDecimals).
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
-                             const QString& qtyCol, const QString& priceCol);
+                             const QString& qtyCol, const QString& priceCol, int qtyDecimals = -1);
+// The decimals a sale's or return's line quantities are judged at: a till receipt's at the
+// stock's decimals (the till keeps the weight a scale printed or an amount bought, 0.003 kg,
+// and moves the stock by it), any other document's at the quantity decimals.
+int TradeLineQtyDecimals(const QString& docNo);
 // The same rule for a line of several quantities and typed prices (an exchange's goods out and
 // back, a loan's rent and deposit): no quantity below 0 at the quantity decimals and at least
 // one above it, and no price (column, caption) empty or below 0.
 void RequireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
-                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols);
+                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols,
+                        int qtyDecimals = -1);
 
 // The partner of a money document or invoice, a customer (type "kh") or a supplier ("ghs"): the
 // refusal when sn is empty or names none that exists (its ledger and cash rows would belong to

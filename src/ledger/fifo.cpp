@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ void rematchTakersOf(const QString& receiptNo, qint64 layerLink, const QString& 
     ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "
                            "from tzb_lsxssp where gl_djh=?) where gl_djh=?"),
             {m.docNo, m.docNo});
+    SetPosLinesPostedCost(m.docNo);
   }
 }
 
@@ -265,4 +267,11 @@ QString OpeningLayerTakenBy(const QString& goods, const QString& warehouse) {
                                     "(coalesce(m.gl_djh,'')='' and exists (select 1 from tzb_goodslist s where "
                                     "s.id=m.ckid and s.ck_sn=o.ck_sn)) order by m.id limit 1"),
                      {goods, warehouse});
+}
+
+QString CarriedRowUnderFifo(const QString& goods, const QString& warehouse) {
+  if (!posting::FifoCosting()) return {};
+  return QueryScalar(QStringLiteral("select gl_note from tzb_goodslist where g_sn=? and ck_sn=? and gl_flag='qc' and "
+                                    "coalesce(gl_djh,'')='' and gl_note=? limit 1"),
+                     {goods, warehouse, QStringLiteral("数据结算结转")});
 }

@@ -32,3 +32,9 @@ void SyncOpeningLayer(qint64 rowId);
 // warehouse (empty when none did): such an entry can be neither corrected nor deleted, as its
 // matches would then cost goods that no longer stand or at a cost that no longer holds.
 QString OpeningLayerTakenBy(const QString& goods, const QString& warehouse);
+// Under FIFO, whether the goods in the warehouse holds a row a year-end settlement carried
+// forward (its note "数据结算结转", empty when not or without FIFO). The stock it carries stands
+// in the settled receipts' layers, which stay: corrected, it would open a layer for the same goods
+// again; deleted, it would leave those layers open against no stock. Such an entry can be neither
+// corrected nor deleted under FIFO (under average costing it carries figures only).
+QString CarriedRowUnderFifo(const QString& goods, const QString& warehouse);

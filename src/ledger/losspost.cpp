@@ -80,6 +80,7 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
                  {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  KeepLineQuantities(L, {LossCol(k, "sl")}, docNo);
   // The line dialog's refusal, made again: lines also arrive by pending-line edits and imports.
   if (!QueryValue(QStringLiteral("select 1 from ") + L + QStringLiteral(" where gl_djh=? and not (coalesce(") +
                       LossCol(k, "sl") + QStringLiteral(",0)>0) limit 1"),

@@ -697,22 +697,34 @@ double OutsourcingShareQty(double exact) {
   return cut == 0.0 ? 0.0 : std::copysign(cut, exact);
 }
 
+QString OutsourcingMaterialHeldSql(const QString& order, const QString& product, const QString& material) {
+  const QString sent = QStringLiteral(
+      "coalesce((select sum(coalesce(s.pl_zsl,0)) from tzb_wfjgdpl s where s.gl_djh=%1 and s.g_sn=%2 and s.pl_gsn=%3 "
+      "and coalesce(s.pl_note,'')<>'-99'),0)");
+  const QString returned = QStringLiteral(
+      "coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=%1 and r.g_sn=%2 and r.pl_gsn=%3 "
+      "and r.pl_note='-99'),0)");
+  const QString adjusted = QStringLiteral(
+      "coalesce((select sum(coalesce(a.pl_zsl,0)) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and "
+      "h.wt_status=1 where a.gl_djh2=%1 and a.g_sn=%2 and a.pl_gsn=%3),0)");
+  const QString ordered = QStringLiteral(
+      "coalesce((select sum(coalesce(o.wf_sl,0)) from tzb_wfjgd o where o.gl_djh=%1 and o.g_sn=%2 and o.wf_status=1),0)");
+  const QString received = QStringLiteral(
+      "coalesce((select sum(coalesce(o.wf_shsl,0)) from tzb_wfjgd o where o.gl_djh=%1 and o.g_sn=%2 and o.wf_status=1),0)");
+  auto at = [&](const QString& t) {
+    return QStringLiteral("(") +
+           (t.contains(QStringLiteral("%3")) ? QString(t).arg(order, product, material) : QString(t).arg(order, product)) +
+           QStringLiteral(")");
+  };
+  // What the received products used is at the order's rate of material per product.
+  return QStringLiteral("(%1+%2-%3-case when %4>0 then %1*1.0/%4*%5 else 0 end)")
+      .arg(at(sent), at(adjusted), at(returned), at(ordered), at(received));
+}
+
 double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material) {
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral(
-                "select coalesce((select sum(coalesce(pl_zsl,0)) from tzb_wfjgdpl where gl_djh=?1 and g_sn=?2 and "
-                "pl_gsn=?3 and coalesce(pl_note,'')<>'-99'),0) as sent, coalesce((select -sum(coalesce(pl_zsl,0)) from "
-                "tzb_wfjgdpl where gl_djh=?1 and g_sn=?2 and pl_gsn=?3 and pl_note='-99'),0) as returned, "
-                "coalesce((select sum(coalesce(a.pl_zsl,0)) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and "
-                "h.wt_status=1 where a.gl_djh2=?1 and a.g_sn=?2 and a.pl_gsn=?3),0) as adjusted, "
-                "coalesce((select sum(coalesce(wf_sl,0)) from tzb_wfjgd where gl_djh=?1 and g_sn=?2 and wf_status=1),0) as "
-                "ordered, coalesce((select sum(coalesce(wf_shsl,0)) from tzb_wfjgd where gl_djh=?1 and g_sn=?2 and "
-                "wf_status=1),0) as received"),
-            {order, product, material});
-  const double sent = q.num(QStringLiteral("sent")), ordered = q.num(QStringLiteral("ordered"));
-  const double used = ordered > 0 ? sent / ordered * q.num(QStringLiteral("received")) : 0.0;
-  return sent + q.num(QStringLiteral("adjusted")) - q.num(QStringLiteral("returned")) - used;
+  return QueryNumber(QStringLiteral("select ") +
+                         OutsourcingMaterialHeldSql(QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")),
+                     {order, product, material});
 }
 
 void PostOutsourcingAdjustment(const QString& no) {

@@ -60,6 +60,10 @@ double OutsourcingShareQty(double exact);
 // approved adjustments, less its material returns and what the received products used at the
 // order's rate.
 double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material);
+// The same figure as an SQL expression over three SQL expressions naming the order number, the
+// product and the material (columns of an outer query, or bound parameters), for statements
+// that ask it of many orders at once.
+QString OutsourcingMaterialHeldSql(const QString& order, const QString& product, const QString& material);
 // Posts the approved adjustment inside its transaction: "wt" rows (quantity −adjustment, source
 // the line's order), stock, goods, month row, FIFO matches of the material sent, a cash row of −V
 // on "现金" and a partner row with payable = paid = V (V the lines' value).

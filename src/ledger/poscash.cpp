@@ -4,6 +4,7 @@
 #include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
+#include "ledger/poshandover.h"
 #include "ledger/posmoney.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
@@ -29,16 +30,19 @@ QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const
   const QString refusal = PosCashRefusal(amount);
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
+  // Recorded at the till (for the cashier logged in), the till's right is asked now.
+  if (cashier.isEmpty()) RefuseWithoutTillRight();
+  const QString who = cashier.isEmpty() ? Session().CurOperatorName : cashier;
   QString n = shownNumber;
   const QString prefix = cashIn ? QStringLiteral("RK") : QStringLiteral("CK");
   if (!n.startsWith(prefix) || !QueryValue(QStringLiteral("select 1 from tzb_crk where gl_djh=?"), {n}).isNull())
     n = NextPosCashNumber(cashIn);
   posting::InsertRow("tzb_crk", {{"gl_djh", n},
-                                 {"crk_rq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                                 {"crk_rq", PosMovementStamp(who)},
                                  {"crk_flag", cashIn ? QStringLiteral("r") : QStringLiteral("c")},
                                  {"crk_je", amount},
                                  {"crk_note", QString()},
-                                 {"a_name", cashier.isEmpty() ? Session().CurOperatorName : cashier}});
+                                 {"a_name", who}});
   tx.commit();
   return n;
 }

@@ -9,7 +9,8 @@ QString NextPosCashNumber(bool cashIn);
 QString PosCashRefusal(double amount);
 // Saves the movement in one transaction and returns its number: the shown one, or a fresh
 // one when another till took the shown number meanwhile. It is stamped with the moment it is
-// written, so the handover of a shift that began earlier that day counts it. The movement
-// belongs to cashier (the logged-in operator when empty): the back office records movements
-// on a cashier's behalf. Refusals raise an AppError.
+// written (PosMovementStamp), so the handover of a shift that began earlier that day counts it.
+// The movement belongs to cashier (the logged-in operator when empty): the back office records
+// movements on a cashier's behalf; one recorded at the till (no cashier named) asks the till's
+// right inside the write. Refusals raise an AppError.
 QString SavePosCash(bool cashIn, double amount, const QString& shownNumber, const QString& cashier = {});

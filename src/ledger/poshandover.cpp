@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/figures.h"
+#include "base/rights.h"
 #include "ledger/postingutil.h"
 #include "ledger/posmoney.h"
 #include "platform/apperror.h"
@@ -64,12 +65,35 @@ QString PosHandedOverRefusal(double handedOver) {
   return {};
 }
 
-qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
+namespace {
+const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The first ("min") or latest ("max") moment after `after` at which the cashier took or moved
+// money at a till: a receipt that counts as takings or a cash movement, stamped with a time.
+QString MovementAfter(const QString& cashier, const QString& after, const QString& which) {
+  return QueryScalar(QStringLiteral("select %1(t) from (select %1(pos_xsrq) as t from tzb_posxsd where a_name=? and"
+                                    " pos_xsrq>? and length(pos_xsrq)>10 and %2 union all select %1(crk_rq) from tzb_crk"
+                                    " where a_name=? and crk_rq>? and length(crk_rq)>10)")
+                         .arg(which, PosTakingsCondition()),
+                     {cashier, after, cashier, after});
+}
+
+// One second after a stored moment; the moment itself when it names none.
+QString SecondAfter(const QString& at) {
+  const QDateTime t = QDateTime::fromString(at.left(19), kStamp);
+  return t.isValid() ? t.addSecs(1).toString(kStamp) : at;
+}
+}  // namespace
+
+qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& typedEnd, const TPosShiftFigures& f,
                        double typedHandedOver, const QString& note) {
   const double handedOver = posting::TypedMoney(typedHandedOver);  // as money is kept
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
-  const QString from = PosHandoverStart(cashier, start, end);
+  // No handover reaches past the moment it is saved: what is sold after it belongs to the next.
+  const QString latest = PosHandoverEnd(cashier, QDateTime::currentDateTime());
+  const QString end = typedEnd > latest ? latest : typedEnd;
+  const QString from = PosHandoverFrom(cashier, start, end);
   if (from > end) throw AppError(kPosShiftHandedOver);
   if (from != start || !SameShiftFigures(CountPosShift(cashier, from, end), f)) return 0;
   const qint64 id = posting::InsertRow(
@@ -82,44 +106,65 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
   return id;
 }
 
-QString PosHandoverStart(const QString& cashier, const QString& start, const QString& end) {
-  const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+QString PosHandoverFrom(const QString& cashier, const QString& typedStart, const QString& end) {
+  const QString shift = PosHandoverStart(cashier, QDateTime::currentDateTime());
+  const QString start = shift < typedStart ? shift : typedStart;
   const QString handed = QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and jb_endtime>=?"
                                                     " and (coalesce(?,'')='' or jb_begintime<=?)"),
                                      {cashier, start, end, end});
-  if (handed.isEmpty()) return start;
-  const QDateTime after = QDateTime::fromString(handed.left(19), stamp).addSecs(1);
-  return after.isValid() ? after.toString(stamp) : start;
+  return handed.isEmpty() ? start : SecondAfter(handed);
 }
 
-QString PosShiftStart(const QString& cashier, const QDateTime& now) {
-  const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-  const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-  QString start = now.toString(stamp);
-  // The cashier's first receipt of the day after the last receipt of another cashier. A suspended
-  // sale is stamped with the day alone and names no moment: the first receipt that does opens it.
-  const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
-                                                   " order by id desc limit 1"),
-                                    {today, cashier});
-  const QString taken =
-      other.isNull()
-          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=?"
-                                       " and length(pos_xsrq)>10 order by id limit 1"),
-                        {today, cashier})
-          : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
-                                       " and length(pos_xsrq)>10 order by id limit 1"),
-                        {today, cashier, other});
-  if (taken.size() > 10) start = taken;
-  // A cash movement is a till movement too: a cash in made before the first sale opens the
-  // shift (movements stamped with the day alone, as the back office writes them, name no
-  // moment and open nothing).
-  const QString otherAt =
-      other.isNull() ? QString() : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where id=?"), {other});
-  const QString cashAt = QueryScalar(QStringLiteral("select min(crk_rq) from tzb_crk where a_name=? and length(crk_rq)>10"
-                                                    " and substr(crk_rq,1,10)=? and crk_rq>coalesce(?,'')"),
-                                     {cashier, today, otherAt});
-  if (!cashAt.isEmpty() && cashAt < start) start = cashAt;
-  // A shift the cashier has handed over is counted: the next one starts after it, also when the
-  // till was restarted in between.
-  return PosHandoverStart(cashier, start, QString());
+QString PosHandoverStart(const QString& cashier, const QDateTime& now) {
+  // After her last handover, on whichever till she saved it.
+  const QString handed = QueryScalar(QStringLiteral("select coalesce(max(jb_endtime),'') from tzb_poshb where a_name=?"), {cashier});
+  if (handed.left(10) == now.date().toString(QStringLiteral("yyyy-MM-dd"))) return SecondAfter(handed);
+  // Saved on an earlier day, or never: her first movement that names a moment after it, on
+  // whatever day. Takings left when a till closed without a handover, or before her first
+  // handover ever, are the next shift's, never no shift's.
+  const QString first = MovementAfter(cashier, handed, QStringLiteral("min"));
+  return first.isEmpty() ? now.toString(kStamp) : first;
+}
+
+QString PosShiftStart(const QString& cashier, const QDateTime& now) { return PosHandoverStart(cashier, now); }
+
+QString PosHandoverEnd(const QString& cashier, const QDateTime& now) {
+  const QString at = now.toString(kStamp);
+  const QString latest = MovementAfter(cashier, at, QStringLiteral("max"));
+  return latest.isEmpty() ? at : latest.left(19);
+}
+
+QString PosMovementStamp(const QString& cashier) {
+  const QString now = QDateTime::currentDateTime().toString(kStamp);
+  const QString handed =
+      QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and jb_endtime>=?"), {cashier, now});
+  return handed.isEmpty() ? now : SecondAfter(handed);
+}
+
+QString PosReceiptHandedOverRefusal(const QString& number) {
+  const bool handed = !QueryValue(QStringLiteral("select 1 from tzb_posxsd d join tzb_poshb h on h.a_name=d.a_name and"
+                                                 " d.pos_xsrq between h.jb_begintime and h.jb_endtime where d.gl_djh=? and"
+                                                 " coalesce(d.pos_note,'')<>'gd' limit 1"),
+                                  {number})
+                           .isNull();
+  return handed ? QStringLiteral("该单据%1已经交班，不能取消审核！").arg(number) : QString();
+}
+
+void RefuseWithoutTillRight() { RefuseWithoutRight(QStringLiteral("xsgl"), 23, kNoTillRight); }
+
+void SetPosLinesPostedCost(const QString& number) {
+  // Per goods of the receipt: what the ledger booked (a return's rows book the goods coming back
+  // with the sign its till lines carry) over the lines' base quantity.
+  ExecSql(QStringLiteral(
+              "update tzb_posxssp set pos_zcb=(select coalesce(sum(g.gl_zcb),0) from tzb_goodslist g where"
+              " g.gl_djh=tzb_posxssp.gl_djh and g.g_sn=tzb_posxssp.g_sn and g.gl_flag in ('xs','xt')) *"
+              " (case when abs((select sum(coalesce(p.pos_zsl,0)) from tzb_posxssp p where p.gl_djh=tzb_posxssp.gl_djh and"
+              " p.g_sn=tzb_posxssp.g_sn))<1e-12 then 0 else 1.0*coalesce(pos_zsl,0)/(select sum(coalesce(p.pos_zsl,0)) from"
+              " tzb_posxssp p where p.gl_djh=tzb_posxssp.gl_djh and p.g_sn=tzb_posxssp.g_sn) end)"
+              " where gl_djh=? and exists (select 1 from tzb_goodslist g where g.gl_djh=tzb_posxssp.gl_djh and"
+              " g.g_sn=tzb_posxssp.g_sn and g.gl_flag in ('xs','xt'))"),
+          {number});
+  // The cost price per entered unit, as the lines were copied with it.
+  ExecSql(QStringLiteral("update tzb_posxssp set pos_cbj=1.0*pos_zcb/pos_sl where gl_djh=? and abs(coalesce(pos_sl,0))>=1e-12"),
+          {number});
 }

@@ -17,17 +17,48 @@ struct TPosShiftFigures {
 // cashier's takings — the handover, the cashier detail — counts through it.
 QString PosTakingsCondition(const QString& alias = {});
 
-// Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss): the first till movement of the
-// day — a receipt or a cash movement — after the last receipt of another cashier, or now
-// without one; never before the end of a
-// handover the cashier saved today (one second after it), so that no shift is counted twice.
+// Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss), whatever the number of tills she
+// works on and however often they restart: one second after the end of her last handover when
+// she saved it today; otherwise (an earlier day, or never) her first till receipt or cash
+// movement after it, whatever its day: what a till closed without a handover left is the next
+// shift's. A suspended sale, stamped with the day alone, names no moment. With none, now.
+QString PosHandoverStart(const QString& cashier, const QDateTime& now);
+// The shift start the cashier screen shows: PosHandoverStart.
 QString PosShiftStart(const QString& cashier, const QDateTime& now);
+// Where a handover of the cashier saved now ends at the latest: now, or her latest till
+// receipt or cash movement when one is stamped later (another till whose clock is ahead, or a
+// movement stamped after a handover saved by one): the takings she holds are handed over at
+// once, not refused as handed over until this clock has caught up.
+QString PosHandoverEnd(const QString& cashier, const QDateTime& now);
 
-// Where a handover of the cashier over start..end may start: never before the end of a handover
-// the cashier saved that reaches into the span (one second after it), so that two tills of one
-// cashier never hand the same takings over twice. Later than end when the span is handed over;
-// an empty end reaches as far as any saved handover.
-QString PosHandoverStart(const QString& cashier, const QString& start, const QString& end);
+// Where a handover of the cashier over start..end starts: never later than her shift's start
+// now (a start typed later would leave takings before it out of every handover), and never
+// before the end of a handover she saved that reaches into the span (one second after it), so
+// that two tills of one cashier never hand the same takings over twice. Later than end when the
+// span is handed over; an empty end reaches as far as any saved handover.
+QString PosHandoverFrom(const QString& cashier, const QString& start, const QString& end);
+
+// The moment a till movement of the cashier (a sale, a return, a cash movement) is stamped
+// with, asked inside its write: now, but never inside a span the cashier has handed over
+// already (another till, or one whose clock is ahead, may have saved a handover up to a later
+// moment): then one second after its end.
+QString PosMovementStamp(const QString& cashier);
+
+// The text a cashier without the till's right is told (right 23 of xsgl).
+inline const QString kNoTillRight = QStringLiteral("您没有使用POS系统的权限，系统将退出！");
+// The till's right asked of the account as it stands now, inside a till write (checkout,
+// return, suspend, cash in and out): refused with kNoTillRight.
+void RefuseWithoutTillRight();
+
+// Why a till receipt (sale or return) may not be cancelled ("" when it may): its cashier has
+// handed it over, so its takings are in a saved handover's figures.
+QString PosReceiptHandedOverRefusal(const QString& number);
+
+// The till's lines of the receipt cost what its posting booked in the ledger (a sale re-costed
+// at approval, or re-priced later when an earlier document changed the cost): each line its
+// share, by base quantity, of what the ledger booked for its goods on the receipt. Every till
+// report that reads the lines' cost then says what the ledger says. No-op for other documents.
+void SetPosLinesPostedCost(const QString& number);
 
 // start and end as yyyy-MM-dd HH:mm:ss, compared as text.
 TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end);
@@ -39,7 +70,9 @@ inline const QString kPosShiftChanged = QStringLiteral("交班期间的销售或
 // Why the amount handed over cannot be saved ("" when it can): no real amount, or below 0.
 QString PosHandedOverRefusal(double handedOver);
 // Saves the handover in one transaction; returns the row's id. Inside it the start is taken
-// past the cashier's saved handovers (PosHandoverStart) and the figures are counted again
+// as PosHandoverFrom takes it, an end after PosHandoverEnd (now, or a later stamped movement)
+// is taken as that, and the
+// figures are counted again
 // over the span: when either differs from what the window showed (another till of the
 // cashier handed over, sold or moved cash meanwhile) nothing is written and 0 comes back, so
 // that the window shows them again and asks once more. A handed-over amount

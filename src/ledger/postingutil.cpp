@@ -1,4 +1,5 @@
 #include "ledger/postingutil.h"
+#include "base/formats.h"
 
 #include "base/figures.h"
 #include "base/datamodule.h"
@@ -53,12 +54,24 @@ QString PerUnitStockQtySql(const QString& perUnit, const QString& units) {
   return QStringLiteral("qw_round((%1)*(%2), %3)").arg(perUnit, units).arg(StockQtyDecimals());
 }
 
+void KeepLineQuantities(const QString& table, const QStringList& qtyCols, const QString& docNo, int decimals,
+                        const QString& numberCol) {
+  QStringList sets;
+  const QString d = QString::number(decimals < 0 ? int(Session().QtyDecimals) : decimals);
+  for (const QString& c : qtyCols)
+    sets << c + QStringLiteral("=case when abs(") + c + QStringLiteral(")<1e15 then qw_round(") + c + QStringLiteral(",") + d +
+                QStringLiteral(") else ") + c + QStringLiteral(" end");
+  ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
+              QStringLiteral(" where ") + numberCol + QStringLiteral("=?"),
+          {docNo});
+}
+
 double OpeningWeighedValue(double qty, double price) { return RoundTo(qty * price, 8); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString EndOfDay(const QString& date) {
-  return date.size() == 10 ? date + QStringLiteral(" 23:59:59") : date;
+  return date.size() == 10 ? DayEndText(date) : date;
 }
 
 bool FifoCosting() { return Session().CostMethod == QLatin1String("1"); }

@@ -93,6 +93,14 @@ QString LineFiguresRefusal(double qty, const QString& qtyCaption, const QList<Fi
 // imports, copies from orders and plans), so that the stock rows never move by digits the running
 // stock of the ledger does not keep. A figure that is not real is left as it is, for its refusal.
 inline double KeptQty(double qty) { return IsRealFigure(qty) ? RoundQty(qty) : qty; }
+// Stores the quantities of a document's lines as their entry fields keep them (KeptQty), inside
+// the approval that posts them: a line written outside the program (an older program, an edit of
+// the file) may carry digits the running stock does not keep, and posted as it stands it would
+// move the stock row by them while the ledger rounds them away. A figure that is not real stays,
+// for the approval's refusal. Column and table names are code constants; the lines are those
+// whose numberCol is docNo; decimals -1 stands for the quantity decimals.
+void KeepLineQuantities(const QString& table, const QStringList& qtyCols, const QString& docNo, int decimals = -1,
+                        const QString& numberCol = QStringLiteral("gl_djh"));
 // A line's base quantity: its kept quantity in units of `factor` base units each, at the
 // quantity decimals (PerUnitQty). Figures that are not real are multiplied as they are.
 inline double KeptBaseQty(double qty, double factor) {

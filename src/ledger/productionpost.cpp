@@ -7,6 +7,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 #include "platform/apperror.h"
 
 
@@ -52,6 +53,7 @@ struct ProdpostMoved {
   QString goods;
   double q;
   double price;
+  bool entry;  // a product entering; a material leaving keeps its last purchase price and count
 };
 
 }  // namespace
@@ -73,6 +75,10 @@ void PostProcessingOrder(const QString& no) {
   // The product line dialog's refusal, made again: product lines also arrive by plan imports,
   // pending-line edits and a second workstation, and one of 0 would book its materials for nothing.
   RequirePositiveQuantities(QStringLiteral("tzb_scjgdlb"), QStringLiteral("jg_sl"), QStringLiteral("gl_djh=?"), {no},
+                            kQtyNotAboveZero);
+  // A material line whose quantity keeps to 0 (a fine bill of a few products) would take nothing
+  // out while its product came in worth it: refused as the outsourcing order refuses it.
+  RequirePositiveQuantities(QStringLiteral("tzb_scjgdpl"), QStringLiteral("pl_zsl"), QStringLiteral("gl_djh=?"), {no},
                             kQtyNotAboveZero);
 
   const QString dateText = h.text(QStringLiteral("jg_scrq"));
@@ -128,20 +134,23 @@ void PostProcessingOrder(const QString& no) {
   // The materials leave their warehouses at the running cost there when the order is approved,
   // as every stock document's goods leave: a price captured when the line was entered, before
   // the average moved, would book a value the stock never lost. Read for every line before any
-  // is written; each product then costs what its materials now cost per unit, as the line
-  // dialog sums it (a product without material lines keeps its own cost).
+  // is written; each product is then worth what its material lines book, as the line dialog
+  // sums it, and costs that value over its quantity (a product without material lines keeps its
+  // own cost). A unit cost rounded to the money decimals and multiplied back would make or lose
+  // value that no material brought.
   {
     PriceMaterialLinesAtRunningCost("tzb_scjgdpl", no, dateText);
-    const QString perUnit = QStringLiteral(
-        "qw_round((select coalesce(sum(coalesce(m.pl_cb,0)),0) from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and "
-        "m.g_sn=tzb_scjgdlb.g_sn),?)");
-    const QString total = IsTrueText(s.TotalsDecimalsOn) ? QStringLiteral("qw_round(%1*coalesce(jg_sl,0),%2)")
-                                                             .arg(perUnit, QString::number(TotalsDecimals()))
-                                                       : perUnit + QStringLiteral("*coalesce(jg_sl,0)");
-    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=") + perUnit + QStringLiteral(", jg_zcb=") + total +
-                QStringLiteral(" where gl_djh=? and exists (select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh "
-                               "and m.g_sn=tzb_scjgdlb.g_sn)"),
-            {s.MoneyDecimals, s.MoneyDecimals, no});
+    if (IsTrueText(s.TotalsDecimalsOn))
+      ExecSql(QStringLiteral("update tzb_scjgdpl set pl_zcb=qw_round(coalesce(pl_zcb,0),?) where gl_djh=?"),
+              {TotalsDecimals(), no});
+    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_zcb=(select coalesce(sum(coalesce(m.pl_zcb,0)),0) from tzb_scjgdpl m "
+                           "where m.gl_djh=tzb_scjgdlb.gl_djh and m.g_sn=tzb_scjgdlb.g_sn) where gl_djh=? and exists "
+                           "(select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh and m.g_sn=tzb_scjgdlb.g_sn)"),
+            {no});
+    ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=qw_round(coalesce(jg_zcb,0)*1.0/jg_sl,8) where gl_djh=? and "
+                           "coalesce(jg_sl,0)<>0 and exists (select 1 from tzb_scjgdpl m where m.gl_djh=tzb_scjgdlb.gl_djh "
+                           "and m.g_sn=tzb_scjgdlb.g_sn)"),
+            {no});
   }
 
   const bool labourIn = IsTrueText(s.LabourCostIntoCost);
@@ -188,7 +197,7 @@ void PostProcessingOrder(const QString& no) {
     const double q = receiptMode ? 0.0 : sl;
     stock.append(StockChange{g, warehouse, q, sl, 0, C});
     monthPlaces.append({warehouse, month});
-    moved.append({g, q, C});
+    moved.append({g, q, C, true});
   }
   TQuery m;
   OpenQuery(m,
@@ -229,7 +238,7 @@ void PostProcessingOrder(const QString& no) {
                                 {"id2", m.field(QStringLiteral("id"))}});
     stock.append(StockChange{g, wh, -zsl, -zsl, 0, dj});
     monthPlaces.append({wh, month});
-    moved.append({g, -zsl, dj});
+    moved.append({g, -zsl, dj, false});
   }
   // The month rows follow the book stock the ledger keeps (the products enter it now, also when
   // the finished-goods receipt brings them into the current stock later), at what the walk
@@ -243,8 +252,10 @@ void PostProcessingOrder(const QString& no) {
   Checkpoint("processing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
   monthRows.apply();
-  // Each moved entry in order: the goods' stock and count, the price of its last entry, and the
-  // book average (read after every stock change; the entry's price where the book has none).
+  // Each moved entry in order: the goods' stock, for a product its count and the price of its
+  // last entry, and the book average (read after every stock change; the entry's price where
+  // the book has none). A material leaving is no entry: 上次进价 stays the price it was last
+  // bought at, not the cost it left at.
   {
     QStringList goods, keys;
     for (const ProdpostMoved& mv : moved)
@@ -252,12 +263,13 @@ void PostProcessingOrder(const QString& no) {
     const QHash<QString, double> averages = GoodsBookAverages(goods);
     QList<QVariantList> rows;
     for (const ProdpostMoved& mv : moved) {
-      rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price)});
+      rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price), mv.entry ? 1 : 0});
       keys << mv.goods;
     }
-    ExecByKeyRounds(QStringLiteral("g,q,price,average"),
-                    {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+1, "
-                                    "g_scjj=v.price, g_pjjj=v.average from v where tzb_goods.g_sn=v.g"),
+    ExecByKeyRounds(QStringLiteral("g,q,price,average,entry"),
+                    {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+v.entry, "
+                                    "g_scjj=case when v.entry<>0 then v.price else tzb_goods.g_scjj end, "
+                                    "g_pjjj=v.average from v where tzb_goods.g_sn=v.g"),
                      QStringLiteral("update tzb_goods set g_pjjj=v.price from v where tzb_goods.g_sn=v.g and "
                                     "tzb_goods.g_pjjj<0")},
                     keys, rows);
@@ -282,6 +294,14 @@ void PostProcessingOrder(const QString& no) {
                       QStringLiteral("pl"), f.field(QStringLiteral("id")).toLongLong(), D);
   }
   Checkpoint("processing.fifo");
+  // A product that another product of the order takes as material in the same warehouse comes
+  // in before that material line leaves: the line leaves at the average the product left there,
+  // and carries its value on to its own product, as the walk's re-pricing makes it.
+  RepriceAfterRemoval(CostSyncRunsOf(
+      QStringLiteral("gl_djh=? and gl_flag='pl' and exists (select 1 from tzb_goodslist j where j.gl_djh=tzb_goodslist.gl_djh "
+                     "and j.gl_flag='jg' and j.g_sn=tzb_goodslist.g_sn and j.ck_sn=tzb_goodslist.ck_sn)"),
+      {no}));
+  Checkpoint("processing.reprice");
   WriteLog(QStringLiteral("增加已审核生产加工单") + no);
   tx.commit();
 }

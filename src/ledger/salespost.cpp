@@ -12,6 +12,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/moneyrows.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -254,6 +255,7 @@ void PostSalesDoc(const QString& docNo) {
       ExecSql(QStringLiteral("update tzb_lsxssp set t_jhrq=? where gl_djh=?"), {D, docNo});
     ExecSql(QStringLiteral("update tzb_lsxssp set t_yjrq=? where gl_djh=?"), {h.text(QStringLiteral("ls_ckrq")), docNo});
   }
+  SetPosLinesPostedCost(docNo);  // a till sale's lines cost what it booked, re-costed or not
   tx.commit();
 }
 
@@ -423,6 +425,7 @@ void PostSalesReturn(const QString& docNo) {
             {D, warehouse, docNo});
   }
   month.apply(D.left(7));
+  SetPosLinesPostedCost(docNo);  // a till return's lines cost what it booked
   tx.commit();
 }
 
@@ -447,7 +450,7 @@ QString SaleBeyondOrder(const QString& docNo) {
 QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) {
     RequireTradeLineFigures(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), n, QStringLiteral("ls_sl"),
-                            QStringLiteral("ls_dj"));
+                            QStringLiteral("ls_dj"), TradeLineQtyDecimals(n));
     if (IsTrueText(Session().SalesOrdersEnabled)) {
       const QString over = SaleBeyondOrder(n);
       if (!over.isEmpty()) throw AppError(over);
@@ -507,7 +510,7 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
     // would credit the customer and take the goods back twice.
     if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
     RequireTradeLineFigures(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
-                            QStringLiteral("th_dj"));
+                            QStringLiteral("th_dj"), TradeLineQtyDecimals(n));
     // Till and back-office returns share what is left of each sale line, whichever comes first.
     if (!ReturnBeyondSale(n).isEmpty()) throw AppError(kReturnBeyondSale);
     PostSalesReturn(n);

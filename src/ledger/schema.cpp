@@ -1,6 +1,10 @@
 #include "ledger/schema.h"
 
+#include "ledger/dockinds.h"
 #include "ledger/goodsfind.h"
+#include "ledger/openingstock.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
 #include "ledger/upgrade.h"
 
 #include "base/datamodule.h"
@@ -266,8 +270,9 @@ void CreateAllTables() {
   tx.commit();
 }
 
-void ResetBusinessTables() {
-  Transaction tx;
+namespace {
+
+void emptyBusinessTables() {
   ExecSql(QStringLiteral("update tzb_goods set g_kc=0,ghs_sn='100001'"));
   // The partner ledgers are emptied below: the balances kept on the partners go with them.
   ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=0"));
@@ -275,12 +280,44 @@ void ResetBusinessTables() {
   const QStringList& kept = TablesKeptByReset();
   for (const QString& t : AllTablesInOrder())
     if (!kept.contains(t)) CreateTableFromDesc(t);
+}
+
+// The stock rows a clearing keeps are all that is left of the goods' history. The documents that
+// made the book stock differ from the current stock are gone, so both are the current stock; the
+// goods totals are their sums; and each row comes in as an opening entry at its cost price, so
+// that the ledger (and under FIFO its layers) holds what the stock rows say they hold.
+void openKeptStock() {
+  // At the decimals the running stock keeps, as every writer of a stock row moves it.
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=qw_round(coalesce(kc_sl,0),?), kc_zsl=qw_round(coalesce(kc_sl,0),?), "
+                         "kc_cbj=coalesce(kc_cbj,0)"),
+          {posting::StockQtyDecimals(), posting::StockQtyDecimals()});
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=(select coalesce(sum(k.kc_sl),0) from tzb_kcsp k where "
+                         "k.g_sn=tzb_goods.g_sn) where g_sn<>?"),
+          {kPseudoGoodsSn});
+  TQuery rows;
+  OpenQuery(rows, QStringLiteral("select g_sn, ck_sn, kc_sl, kc_cbj from tzb_kcsp where g_sn<>? and "
+                                 "abs(kc_sl)>=0.0000001 order by g_sn, ck_sn, id"),
+            {kPseudoGoodsSn});
+  for (const QVariantList& r : rows.rows()) {
+    const double cost = r.value(3).toDouble();
+    InsertOpeningRow({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble(), cost, cost});
+  }
+  // The month rows were emptied with the ledger: the current month's are made again from it.
+  EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+}
+
+}  // namespace
+
+void ResetBusinessTables() {
+  Transaction tx;
+  emptyBusinessTables();
+  openKeptStock();
   tx.commit();
 }
 
 void ClearBusinessData() {
   Transaction tx;
-  ResetBusinessTables();
+  emptyBusinessTables();
   CreateTableFromDesc(QStringLiteral("tzb_kcsp"));
   tx.commit();
 }

@@ -1,4 +1,5 @@
 #include "ledger/stockpost.h"
+#include "base/formats.h"
 #include "ledger/stockshort.h"
 
 #include "base/datamodule.h"
@@ -55,11 +56,11 @@ bool EnsureMonthStockRows(const QString& month) {
 
 namespace {
 
-// The month-end rebuild's cut: the last day of the month at 23:59:00; empty for no month.
+// The month-end rebuild's cut: the last second of the month's last day; empty for no month.
 QString monthEndCut(const QString& month) {
   const QDate first = QDate::fromString(month.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
   if (!first.isValid()) return {};
-  return first.addDays(first.daysInMonth() - 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+  return DayEndText(first.addDays(first.daysInMonth() - 1));
 }
 
 // The stock and value the ledger holds at the cut for the warehouse's goods that goodsSql
@@ -197,6 +198,22 @@ bool ruleApplies(CostRule r, double q) {
 
 }  // namespace
 
+WalkWeighing WalkWeighingOf(const MovementCode* code, double q, double stock) {
+  if (!code) return WalkWeighing::None;
+  if (code->leavesAtCost && q < 0 && stock > 0) return WalkWeighing::KeepsAverage;
+  const bool weighs = ruleApplies(code->recomputeAverage, q);
+  // Weighing such a row in with absolute values, as if it came in, would make value from nothing
+  // above the average and lose it below; a row that empties the stock or takes it below zero
+  // keeps the general rule (no value is sound there).
+  if (weighs && code->group == StockGroup::In && q < 0 && stock > 0 && roundStock(stock + q) > 0)
+    return WalkWeighing::TakesBookedValue;
+  // A revaluation of no quantity (a set average) on positive stock moves its value by what it
+  // books, and one that books less than the stock is worth (a back-dated loss took stock from
+  // under it) leaves it worth nothing, never a negative value weighed as a positive one.
+  if (weighs && code->group == StockGroup::In && q == 0 && stock > 0) return WalkWeighing::TakesBookedValue;
+  if (weighs || ruleApplies(code->zeroStockTakesPrice, q)) return WalkWeighing::Weighs;
+  return WalkWeighing::None;
+}
 
 namespace {
 
@@ -345,8 +362,13 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       double Q = 0, X = 0;
       // Goods taken out of positive stock at cost leave the average where it was: weighing their
       // booked value in would bend it whenever that value is older than a back-dated receipt.
-      const bool keepsAverage = code && code->leavesAtCost && q < 0 && S > 0;
-      if (code && code->group == StockGroup::In) {
+      const WalkWeighing how = WalkWeighingOf(code, q, S);
+      const bool keepsAverage = how == WalkWeighing::KeepsAverage;
+      if (how == WalkWeighing::TakesBookedValue) {
+        S = S + q;
+        Q = S;
+        X = std::max(0.0, V + a);
+      } else if (code && code->group == StockGroup::In) {
         Q = S;
         X = V;
         double q2 = q, a2 = a;
@@ -372,6 +394,8 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       if (code && !keepsAverage && ruleApplies(code->zeroStockTakesPrice, q)) {
         if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
       }
+      // A revaluation of no quantity (a set average) at an empty place sets the price it carries.
+      if (code && q == 0 && S == 0 && ruleApplies(code->recomputeAverage, q)) A = std::fabs(p);
       A = posting::RoundMoney(A);
       S = roundStock(S);
       V = S == 0 ? 0.0 : posting::RoundTotals(A * S);
@@ -609,7 +633,7 @@ bool AskStockShortage(const QString& shortage) {
 }
 
 
-QString SettlementCutoffOf(const QString& day) { return day + QStringLiteral(" 23:59:00"); }
+QString SettlementCutoffOf(const QString& day) { return DayEndText(day); }
 
 namespace {
 // The latest settled day (yyyy-MM-dd), empty when the books were never settled. The summary

@@ -77,6 +77,23 @@ private:
 // row's document, so the walk leaves that document's rows out.
 void RecalcMovingCost(const QString& rowId, const QString& mode);
 
+// ghs_name of the ledger row (code qc, quantity 0) by which a set average revalues a stock.
+inline const QString kSetAverageMark = QStringLiteral("均价调整");
+
+struct MovementCode;
+// How a ledger row moves the running value of its goods and warehouse in the moving-average walk.
+enum class WalkWeighing {
+  None,              // the row moves goods at the average, which stays
+  Weighs,            // the row's booked value is weighed into the average
+  KeepsAverage,      // goods taken out of positive stock at cost: the average stays
+  TakesBookedValue,  // goods going back at their booked price out of positive stock that stays
+                     // positive (a return to the supplier, a production return): the row takes
+                     // out what it books, never more than the stock is worth
+};
+// The one rule the walk and the cost synchronisation share; q is the row's quantity, stock the
+// running stock before it.
+WalkWeighing WalkWeighingOf(const MovementCode* code, double q, double stock);
+
 struct StockWalkResult {
   int rowsWalked = 0;
   int rowsWritten = 0;  // rows whose running figures changed
@@ -157,5 +174,5 @@ QString CanUncheckDocDated(const QString& docNo, const QString& date);
 void RefuseUncheckInWrite(const QString& docNo);
 // CanCheckDoc made inside the approval's transaction: raises WriteRefusal with its refusal.
 void RefuseCheckInWrite(const QString& docNo, const QString& date);
-// The cut-off of a settlement of `day` (yyyy-MM-dd): the day followed by " 23:59:00".
+// The cut-off of a settlement of `day` (yyyy-MM-dd): the day's last second.
 QString SettlementCutoffOf(const QString& day);

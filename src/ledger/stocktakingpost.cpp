@@ -1,4 +1,5 @@
 #include "ledger/stocktakingpost.h"
+#include "base/formats.h"
 
 #include <cmath>
 
@@ -84,7 +85,7 @@ QString StocktakingLaterBusiness(const QString& docNo, const QString& date, cons
   // processed-goods receipt dated after the day, which moved the current stock without a
   // ledger row and which the book figure read at approval would swallow.
   const QString counted = QStringLiteral(" in (select c.g_sn from tzb_kcpdsp c where c.gl_djh=?)");
-  const QString after = Date10(date) + QStringLiteral(" 23:59:59");
+  const QString after = DayEndText(Date10(date));
   const QVariant later = QueryValue(
       QStringLiteral("select no from (select gl_djh as no, 0 as k, id from tzb_goodslist where coalesce(gl_djh,'')<>'' and "
                      "ck_sn=? and gl_kdrq>? and g_sn") + counted +
@@ -148,6 +149,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
                                       {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  KeepLineQuantities(QStringLiteral("tzb_kcpdsp"), {QStringLiteral("pd_sl")}, docNo);
   RequireCountLines(docNo);
   const QString later = StocktakingLaterBusiness(docNo, date, warehouse);
   if (!later.isEmpty()) throw AppError(later);

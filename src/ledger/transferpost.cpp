@@ -122,6 +122,7 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   if (!unknown.isNull())
     throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  KeepLineQuantities(QStringLiteral("tzb_dbsp"), {QStringLiteral("db_sl"), QStringLiteral("db_zsl")}, docNo);
   RequireTransferLines(docNo, out, in);
 
   const QString note = h.text(QStringLiteral("db_note"));

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -90,10 +91,8 @@ bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
 // positive stock at cost keep the average, but out of stock at or below nothing they weigh in
 // as any row whose code weighs the average does.
 bool weighsAverage(const QString& code, double q, double stockBefore) {
-  const MovementCode* m = FindMovementCode(code);
-  if (!m || (m->leavesAtCost && q < 0 && stockBefore > 0)) return false;
-  auto applies = [q](CostRule r) { return r == CostRule::Always || (r == CostRule::WhenIncoming && q > 0); };
-  return applies(m->recomputeAverage) || applies(m->zeroStockTakesPrice);
+  const WalkWeighing how = WalkWeighingOf(FindMovementCode(code), q, stockBefore);
+  return how == WalkWeighing::Weighs || how == WalkWeighing::TakesBookedValue;
 }
 
 // Under FIFO a row that took its goods from layers costs what those layers cost: the pieces its
@@ -271,6 +270,36 @@ void carryLeavingValue(const QString& code, const QString& docNo, const QString&
         if (moved) moved->append({VariantText(r.value(1)), VariantText(r.value(2))});
       }
     }
+  } else if (code == QLatin1String("pl")) {
+    // A processing order's product is worth what its material lines book (and its labour fee
+    // where the setting puts it into the cost): a re-priced material carries to its products.
+    const bool labourIn = IsTrueText(Session().LabourCostIntoCost);
+    OpenQuery(in, QStringLiteral("select r.id, r.g_sn, r.ck_sn, r.gl_kdrq, r.gl_sl, l.id as line, coalesce(l.jg_zrgf,0) as "
+                                 "labour, coalesce(l.jg_rgf,0) as rate, (select coalesce(-sum(m.gl_je),0) from tzb_goodslist m "
+                                 "join tzb_scjgdpl d on d.id=m.id2 where m.gl_djh=r.gl_djh and m.gl_flag='pl' and "
+                                 "d.gl_djh=r.gl_djh and d.g_sn=r.g_sn) as materials from tzb_goodslist r join tzb_scjgdlb l "
+                                 "on l.id=r.id2 and l.gl_djh=r.gl_djh where r.gl_djh=? and r.gl_flag='jg' and exists (select 1 "
+                                 "from tzb_scjgdpl d where d.gl_djh=r.gl_djh and d.g_sn=r.g_sn and d.pl_gsn=?) order by r.id"),
+              {docNo, goods});
+    for (const QVariantList& r : in.rows()) {
+      const double qty = posting::Num(r.value(4));
+      if (posting::IsZeroQty(qty)) continue;
+      const double materials = posting::RoundTo(posting::Num(r.value(8)), 8);
+      const double unit = posting::RoundTo(materials / qty, 8);
+      const double price = unit + (labourIn ? posting::Num(r.value(7)) : 0.0);
+      const double total = materials + (labourIn ? posting::Num(r.value(6)) : 0.0);
+      if (ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_taxdj=?, gl_zje=?, gl_je=? where id=? and "
+                                 "(gl_dj is not ? or gl_je is not ?)"),
+                  {price, price, total, total, r.value(0), price, total}) == 0)
+        continue;
+      ExecSql(QStringLiteral("update tzb_scjgdlb set jg_zcb=?, jg_cb=? where id=?"), {materials, unit, r.value(5)});
+      // Under FIFO the product's layer carries the material cost, as the approval opened it.
+      if (posting::FifoCosting())
+        ExecSql(QStringLiteral("update tzb_rklist set gl_dj=?, gl_zje=? where gl_djh=? and id2=?"),
+                {unit, materials, docNo, r.value(5)});
+      RecalcStockRun(VariantText(r.value(1)), VariantText(r.value(2)), VariantText(r.value(3)), {}, true);
+      if (moved) moved->append({VariantText(r.value(1)), VariantText(r.value(2))});
+    }
   } else if (code == QLatin1String("kb")) {
     const double total = -QueryNumber(
         QStringLiteral("select coalesce(sum(gl_zje),0) from tzb_goodslist where gl_djh=? and gl_flag='kb' and gl_sl<0"),
@@ -361,7 +390,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=?"), {c, amount, amount, id});
       ++changed;
       valued.insert(code + QLatin1Char('|') + docNo);
-      if (isLeavingCode(code)) carryLeavingValue(code, docNo, goods, moved);
+      if (isLeavingCode(code) || code == QLatin1String("pl")) carryLeavingValue(code, docNo, goods, moved);
       // The rows after one whose new value the average weighs are priced from the average it
       // now leaves: the run is walked again from it before the next row reads the ledger.
       if (weighsAverage(code, sl, rows.num(QStringLiteral("gl_sqsl"))))
@@ -378,7 +407,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       }
     }
   }
-  for (const QString& t : touched) syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
+  for (const QString& t : touched) {
+    syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
+    SetPosLinesPostedCost(t.section(QLatin1Char('|'), 1));  // a till receipt's lines say what the ledger says
+  }
   for (const QString& t : valued) syncValueRow(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
   return changed;
 }

@@ -1,4 +1,7 @@
 #include "ledger/unpost.h"
+
+#include "base/formats.h"
+#include "ledger/poshandover.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/tzbsync.h"
 #include "ledger/stockshort.h"
@@ -72,6 +75,7 @@ struct UnpostSpec {
   bool soldCounter = false;  // kc_xssl takes gl_sl back
   bool goodsRow = true;
   int cgplDelta = 0;
+  const char* cgplSkipFlag = nullptr;  // rows of this movement code were no entry and leave the count alone
   int xsplDelta = 0;
   CostRefresh cost = CostRefresh::Never;
   MonthTotals monthTotals = MonthTotals::None;
@@ -175,7 +179,9 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
     if (goods != kPseudo && s.goodsRow) {
       ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, "
                              "g_xspl=coalesce(g_xspl,0)+? where g_sn=?"),
-              {sign * cur, s.cgplDelta, s.xsplDelta, goods});
+              {sign * cur,
+               s.cgplSkipFlag && r.text(QStringLiteral("gl_flag")) == QLatin1String(s.cgplSkipFlag) ? 0 : s.cgplDelta,
+               s.xsplDelta, goods});
       if (s.cost == CostRefresh::Always || (s.cost == CostRefresh::Incoming && sl > 0))
         refreshGoodsCost(goods, r.num(QStringLiteral("gl_dj")));
     }
@@ -403,8 +409,15 @@ QString countUnderLaterCount(const UnpostSpec& s, const QString& no) {
 // another operator may have cancelled the document, built on it or taken the stock it gives
 // back since they were asked. A shortage refuses here only when negative stock is forbidden;
 // when it is allowed, the question before the transaction was the operator's say.
+std::function<QString(const QString&)>& BatchRule() {
+  static std::function<QString(const QString&)> rule;
+  return rule;
+}
+
 QString refusalInside(const UnpostSpec& s, const Ctx& c) {
   if (!approvedNow(*c.kind, c.no)) return notApprovedText(c.no);
+  if (BatchRule())
+    if (const QString why = BatchRule()(c.no); !why.isEmpty()) return why;
   // A settlement run meanwhile may have folded the document's rows into the opening rows.
   if (const QString ok = CanUncheckDoc(c.no); ok != QLatin1String("ok")) return ok;
   if (s.refusal) {
@@ -657,7 +670,11 @@ QString refuseReturnStanding(const QString& ret) {
          QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
 }
 
+// A till receipt its cashier has handed over stays: its takings are in the handover's figures.
+QString refuseHandedOver(const QString& no) { return PosReceiptHandedOverRefusal(no); }
+
 QString refuseIssued(const QString& no) {
+  if (const QString handed = PosReceiptHandedOverRefusal(no); !handed.isEmpty()) return handed;
   const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
   if (!rest.isEmpty()) return rest;
   const QString returned = refuseReturned(no);
@@ -688,7 +705,7 @@ QString refuseLaterMovement(const QString& no) {
               {wh, maxId, no, no});
   else
     OpenQuery(later, QStringLiteral("select gl_djh from tzb_goodslist where ck_sn=? and gl_kdrq>=?") + counted,
-              {wh, day.left(10) + QStringLiteral(" 23:59:59"), no, no});
+              {wh, DayEndText(day), no, no});
   if (later.eof()) return {};
   return QStringLiteral("在【") + day + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("单号为：【") + later.text(QStringLiteral("gl_djh")) + QStringLiteral("】，") +
@@ -1030,6 +1047,7 @@ const UnpostSpec& specXT() {
         "l.th_bz='取消出库' and coalesce(l.gl_djh2,'')<>'') then 0 when coalesce(g.gl_sysl,0)<>0 then "
         "g.gl_sl*(g.gl_sysl-coalesce(g.gl_qxsl,0))/g.gl_sysl else g.gl_sl end";
     s.after = restReturnAfter;
+    s.refusal = refuseHandedOver;
     s.soldCounter = true;
     s.xsplDelta = -1;  // the return's approval counted the goods as used on the sales side
     s.resetExtra = "th_qk=0, th_hkje=0";
@@ -1131,6 +1149,7 @@ const UnpostSpec& specJG() {
         "case when g.gl_flag='pl' then g.gl_sl else coalesce((select l.jg_rksl from tzb_scjgdlb l where "
         "l.gl_djh=g.gl_djh and l.g_sn=g.g_sn order by l.id limit 1),0) end";
     s.cgplDelta = -1;
+    s.cgplSkipFlag = "pl";  // the materials' approval did not count them
     s.cost = CostRefresh::Always;
     s.after = processingAfter;
     s.fifo = Fifo::Both;
@@ -1308,6 +1327,11 @@ const Entry kEntries[] = {
 };
 
 }  // namespace
+
+UnpostBatchRule::UnpostBatchRule(std::function<QString(const QString&)> rule) : previous_(std::move(BatchRule())) {
+  BatchRule() = std::move(rule);
+}
+UnpostBatchRule::~UnpostBatchRule() { BatchRule() = std::move(previous_); }
 
 void UnpostPurchaseReceipt(const QString& no) { runUnpost(specCJ(), no); }
 void UnpostPurchaseReturn(const QString& no) { runUnpost(specCT(), no); }

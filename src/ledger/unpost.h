@@ -12,6 +12,7 @@
 // Every question is asked before anything is written; the writes of one cancellation then run
 // in one transaction, so a refusal, a "No" or a database error leaves the books untouched.
 #include <QString>
+#include <functional>
 
 void UnpostPurchaseReceipt(const QString& docNo);        // CJ
 void UnpostPurchaseReturn(const QString& docNo);         // CT
@@ -40,6 +41,21 @@ void UnpostCustomerLoanReturn(const QString& docNo);     // HH
 // UnpostOutsourcingReceipt, inside its transaction.
 void ReverseOutsourcingReceiptRows(const QString& docNo);
 void ReverseOutsourcingReceiptLinks(const QString& docNo);
+
+// A batch's own rule on every document it cancels, for the guard's lifetime: asked inside each
+// cancellation's transaction after its questions, as the kind's own refusals are. A refusal text
+// refuses that document (shown as the kind's refusals are); a WriteRefusal thrown stops the
+// batch (the cancellation rolls back and the refusal leaves the routine).
+class UnpostBatchRule {
+public:
+  explicit UnpostBatchRule(std::function<QString(const QString& docNo)> rule);
+  ~UnpostBatchRule();
+  UnpostBatchRule(const UnpostBatchRule&) = delete;
+  UnpostBatchRule& operator=(const UnpostBatchRule&) = delete;
+
+private:
+  std::function<QString(const QString&)> previous_;
+};
 
 // Calls the routine of the number's kind. False (and nothing done) when the kind has none.
 bool UnpostDocument(const QString& docNo);

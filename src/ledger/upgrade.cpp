@@ -1282,11 +1282,16 @@ const Step kSteps[] = {
 // summed in that order from the index alone; and the staff by name (the commissions find the
 // salesman of each ledger row by his name).
 {"2027-01-01", nullptr, [] { CreateDescribedIndexes(); }},
+// 134: the table in which each program holds the draft numbers its entry windows show, so that
+// two programs logged in under one name never write lines under one draft.
+{"2027-01-02", nullptr, [] {
+  if (!TableExists(QStringLiteral("tzb_djhzy"))) Recreate({"tzb_djhzy"});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 133, "the upgrade has 133 steps");
+static_assert(kStepCount == 134, "the upgrade has 134 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

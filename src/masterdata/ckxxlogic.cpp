@@ -9,13 +9,11 @@
 #include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
 #include "base/sqlname.h"
+#include "base/writecheck.h"
 
 #include <QDate>
 
 namespace {
-QString TooLong(const QString& label, int max) {
-  return label + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
-}
 const QString kBuiltIn1 = QStringLiteral("100001");
 const QString kBuiltIn2 = QStringLiteral("100002");
 // The flags also come as ticks for the grid.
@@ -84,13 +82,13 @@ QStringList WarehouseOperatorNames() {
 
 QString CheckWarehouseInput(const TWarehouseInput& in) {
   if (in.name.trimmed().isEmpty()) return QStringLiteral("仓库名称必须填写！");
-  if (in.name.trimmed().size() > 32) return TooLong(QStringLiteral("仓库名称"), 32);
-  if (in.keeper.trimmed().size() > 16) return TooLong(QStringLiteral("负责人"), 16);
-  if (in.phone.trimmed().size() > 32) return TooLong(QStringLiteral("联系电话"), 32);
+  if (in.name.trimmed().size() > 32) return TooLongText(QStringLiteral("仓库名称"), 32);
+  if (in.keeper.trimmed().size() > 16) return TooLongText(QStringLiteral("负责人"), 16);
+  if (in.phone.trimmed().size() > 32) return TooLongText(QStringLiteral("联系电话"), 32);
   if (!PhoneTextValid(in.phone.trimmed()))
     return QStringLiteral("联系电话只能由数字、空格和 + - ( ) / # * , ; 等符号组成！");
-  if (in.address.trimmed().size() > 32) return TooLong(QStringLiteral("仓库地址"), 32);
-  if (in.note.trimmed().size() > 64) return TooLong(QStringLiteral("备注"), 64);
+  if (in.address.trimmed().size() > 32) return TooLongText(QStringLiteral("仓库地址"), 32);
+  if (in.note.trimmed().size() > 64) return TooLongText(QStringLiteral("备注"), 64);
   if (in.operatorNames.isEmpty()) return QStringLiteral("必须选择操作员！");
   const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
   if (ops.names.size() > 200 || ops.keys.size() > 200) return QStringLiteral("选择的操作员太多，不能保存！");

@@ -60,18 +60,12 @@ TClassListConfig Make(ClassList l) {
   return c;
 }
 
-QString PartnerclassTooLong(const QString& label, int max) {
-  QString l = label;
-  l.remove(QStringLiteral("："));
-  return l + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
-}
-
 }  // namespace
 
 QString RenameCustomerType(const QString& ktSn, const QString& newName) {
   const QString name = newName.trimmed();
   if (name.isEmpty()) return QStringLiteral("级别名称必须填写！");
-  if (name.size() > 16) return PartnerclassTooLong(QStringLiteral("级别名称"), 16);
+  if (name.size() > 16) return TooLongText(QStringLiteral("级别名称"), 16);
   const QString stored = SanitizeText(name);
   Transaction tx;
   const QVariant old = QueryValue(QStringLiteral("select kt_name from tzb_khtype where kt_sn=? limit 1"), {ktSn});
@@ -98,7 +92,7 @@ QString SaveClassRow(ClassList list, const QString& sn, const QString& rawName, 
   const TClassListConfig& c = ClassListConfig(list);
   const QString trimmed = rawName.trimmed();
   if (trimmed.isEmpty()) return c.msgEmptyName;
-  if (trimmed.size() > c.nameMax) return PartnerclassTooLong(c.nameLabel, c.nameMax);
+  if (trimmed.size() > c.nameMax) return TooLongText(c.nameLabel, c.nameMax);
   const QString name = SanitizeName(trimmed);
   const bool flag = isDefault && !c.defaultColumn.isEmpty();
   Transaction tx;

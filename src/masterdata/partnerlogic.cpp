@@ -1,4 +1,5 @@
 #include "masterdata/partnerlogic.h"
+#include "platform/numfmt.h"
 #include "base/rights.h"
 
 #include "base/datamodule.h"
@@ -11,6 +12,7 @@
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "base/sqlname.h"
+#include "base/writecheck.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -184,16 +186,15 @@ void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount, con
   posting::WritePartnerLedgerRow(r);
 }
 
+// The warehouse a partner is bound to, as it stands inside the write ("" or "-1": all
+// warehouses): one deleted since the dialog listed it would bind him to none.
+void RefuseMissingBoundWarehouse(const QString& warehouseSn) {
+  if (!warehouseSn.isEmpty() && warehouseSn != QLatin1String("-1")) RefuseMissingWarehouse(warehouseSn);
+}
+
 QString OldestOpeningDate(const TPartnerConfig& c, const QString& sn) {
   return QueryScalar(QStringLiteral("select min(k_rq) from tzb_ysyfk where k_type=? and k_ghskh=? and k_djtxt=?"),
                      {c.ledgerType, sn, c.openText});
-}
-
-QString LengthMessage(const QString& label, int max) {
-  QString l = label;
-  l.remove(QStringLiteral("："));
-  l.remove(QLatin1Char(' '));
-  return l + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
 }
 
 }  // namespace
@@ -236,14 +237,14 @@ bool PhoneTextValid(const QString& phone) {
 QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amount) {
   const TPartnerConfig& c = PartnerConfig(side);
   if (in.name.trimmed().isEmpty()) return c.msgEmptyName;
-  if (in.name.trimmed().size() > 128) return LengthMessage(c.nameLabel, 128);
-  if (in.contact.trimmed().size() > c.contactMax) return LengthMessage(QStringLiteral("联系人"), c.contactMax);
-  if (in.phone.trimmed().size() > 32) return LengthMessage(QStringLiteral("联系电话"), 32);
+  if (in.name.trimmed().size() > 128) return TooLongText(c.nameLabel, 128);
+  if (in.contact.trimmed().size() > c.contactMax) return TooLongText(QStringLiteral("联系人"), c.contactMax);
+  if (in.phone.trimmed().size() > 32) return TooLongText(QStringLiteral("联系电话"), 32);
   if (!PhoneTextValid(in.phone.trimmed()))
     return QStringLiteral("联系电话只能由数字、空格和 + - ( ) / # * , ; 等符号组成！");
-  if (in.zone.trimmed().size() > c.zoneMax) return LengthMessage(QStringLiteral("所属地区"), c.zoneMax);
-  if (in.address.trimmed().size() > 128) return LengthMessage(QStringLiteral("联系地址"), 128);
-  if (side == PartnerSide::Customer && in.note.trimmed().size() > 200) return LengthMessage(QStringLiteral("备注"), 200);
+  if (in.zone.trimmed().size() > c.zoneMax) return TooLongText(QStringLiteral("所属地区"), c.zoneMax);
+  if (in.address.trimmed().size() > 128) return TooLongText(QStringLiteral("联系地址"), 128);
+  if (side == PartnerSide::Customer && in.note.trimmed().size() > 200) return TooLongText(QStringLiteral("备注"), 200);
   const QString a = in.amountText.trimmed();
   bool ok = true;
   double v = 0;
@@ -259,10 +260,7 @@ QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amo
 }
 
 QString PlainAmountText(double amount) {
-  QString t = QString::number(amount, 'f', 2);
-  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+  return StoredNumberText(posting::RoundTo(amount, 2));
 }
 
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn) {
@@ -340,6 +338,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
 
   Transaction tx;
   RefusePartnerRight(side);
+  RefuseMissingBoundWarehouse(in.warehouseSn);
   if (in.isDefault) ClearDefaults(c);
   const QString sn = NextSerial(c.table, c.key);
   RowValues r = PartnerValues(c, in, k, amount, in.typeKey);
@@ -382,6 +381,7 @@ QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& 
   // No warehouse item chosen (the stored one is not offered to this operator), or the
   // built-in partner: the stored binding stays.
   const bool keepWh = builtIn || in.warehouseSn.isEmpty();
+  if (!keepWh) RefuseMissingBoundWarehouse(in.warehouseSn);
   if (in.isDefault) ClearDefaults(c);
   RowValues r = PartnerValues(c, in, k, balance, type);
   r.add(QStringLiteral("ck_sn"), keepWh ? old.text(QStringLiteral("ck_sn")) : in.warehouseSn);
@@ -526,12 +526,13 @@ void CopyableCustomersSql(QString* sql, QVariantList* params) {
 }
 
 QString CopyCustomerToSupplier(const QString& khSn, QString* newSn) {
+  // The customer as he stands inside the write: another workstation may delete or change him.
+  Transaction tx;
+  RefusePartnerRight(PartnerSide::Customer);
   TQuery k;
   OpenQuery(k, QStringLiteral("select * from tzb_khxx where kh_sn=?"), {khSn});
   if (k.eof()) return QStringLiteral("该客户已被删除！");
   const QString name = k.text(QStringLiteral("kh_name"));
-  Transaction tx;
-  RefusePartnerRight(PartnerSide::Customer);
   if (!QueryValue(QStringLiteral("select 1 from tzb_ghsxx where ghs_name=? collate binary limit 1"), {name}).isNull())
     return QStringLiteral("供货商已经存在！");
   const QString sn = NextSerial(QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_sn"));

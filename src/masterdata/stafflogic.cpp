@@ -19,10 +19,6 @@ namespace {
 
 const QString kBuiltIn = QStringLiteral("100001");
 
-QString StafflogicTooLong(const QString& label, int max) {
-  return label + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
-}
-
 // Reads a number typed into a short numeric field; false when it is not a number.
 bool ReadNumber(QString text, int maxLength, double* out) {
   text = text.trimmed();
@@ -63,17 +59,17 @@ const Use kStaffUses[] = {
 QString CheckStaffInput(const TStaffInput& in, const QString& exceptSn) {
   const QString name = in.name.trimmed();
   if (name.isEmpty()) return QStringLiteral("员工姓名必须填写！");
-  if (name.size() > 16) return StafflogicTooLong(QStringLiteral("员工姓名"), 16);
+  if (name.size() > 16) return TooLongText(QStringLiteral("员工姓名"), 16);
   if (!QueryValue(QStringLiteral("select 1 from tzb_user where u_name=? collate binary and coalesce(u_sn,'')<>? limit 1"),
                   {name, exceptSn.isNull() ? QStringLiteral("") : exceptSn})
            .isNull())
     return QStringLiteral("员工姓名不能重复！");
-  if (in.duty.trimmed().size() > 16) return StafflogicTooLong(QStringLiteral("所任职务"), 16);
-  if (in.phone.trimmed().size() > 32) return StafflogicTooLong(QStringLiteral("联系电话"), 32);
+  if (in.duty.trimmed().size() > 16) return TooLongText(QStringLiteral("所任职务"), 16);
+  if (in.phone.trimmed().size() > 32) return TooLongText(QStringLiteral("联系电话"), 32);
   if (!PhoneTextValid(in.phone.trimmed()))
     return QStringLiteral("联系电话只能由数字、空格和 + - ( ) / # * , ; 等符号组成！");
-  if (in.address.trimmed().size() > 64) return StafflogicTooLong(QStringLiteral("联系地址"), 64);
-  if (in.note.trimmed().size() > 100) return StafflogicTooLong(QStringLiteral("备注"), 100);
+  if (in.address.trimmed().size() > 64) return TooLongText(QStringLiteral("联系地址"), 64);
+  if (in.note.trimmed().size() > 100) return TooLongText(QStringLiteral("备注"), 100);
   double v = 0;
   if (!ReadNumber(in.rateText, 6, &v)) return QStringLiteral("提成比例必须是数字！");
   if (in.mode == 1 && !ReadNumber(in.thresholdText, 5, &v)) return QStringLiteral("单个商品毛利必须是数字！");

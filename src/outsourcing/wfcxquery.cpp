@@ -1,4 +1,5 @@
 #include "outsourcing/wfcxquery.h"
+#include "base/formats.h"
 
 #include "base/session.h"
 #include "base/sqlname.h"
@@ -41,7 +42,7 @@ struct WfcxWhere {
   }
   void range(const QString& column, const TWfcxFilter& f) {
     add(column + QStringLiteral(">=? and ") + column + QStringLiteral("<=?"),
-        {f.from.toString(QStringLiteral("yyyy-MM-dd")), f.to.toString(QStringLiteral("yyyy-MM-dd")) + " 23:59:00"});
+        {f.from.toString(QStringLiteral("yyyy-MM-dd")), DayEndText(f.to)});
   }
   void contains(const QStringList& columns, const QString& typed) {
     const QString text = SanitizeText(typed.trimmed());

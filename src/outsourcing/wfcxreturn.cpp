@@ -111,6 +111,11 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
                            "order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.id=? and w.wf_status=1"),
             {lineId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  // The materials come back at the order's date: an order a settlement kept open (its products
+  // still at the processor) dated up to the cut-off would write them into the settled period,
+  // beside the carried rows that hold its end. Refused there, as every write dated in it is; a
+  // negative adjustment dated after the cut-off takes the material back.
+  RefuseCheckInWrite(h.text(QStringLiteral("gl_djh")), h.text(QStringLiteral("wf_fdrq")));
   const double R = h.num(QStringLiteral("rest")) - wfcxBulkHeld(lineId).qty;
   if (R <= 1e-9) throw AppError(restRefusal(lineId));
   const QString no = h.text(QStringLiteral("gl_djh"));

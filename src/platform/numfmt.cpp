@@ -1,5 +1,6 @@
 #include "platform/numfmt.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -192,6 +193,22 @@ QString PlainNumberText(double value) {
   QString text = d.intPart.isEmpty() ? QStringLiteral("0") : d.intPart;
   if (!d.fracPart.isEmpty()) text += u'.' + d.fracPart;
   return value < 0 ? u'-' + text : text;
+}
+
+QString StoredNumberText(double value) {
+  if (!std::isfinite(value)) return QString::number(value);
+  if (value == 0) return QStringLiteral("0");
+  return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString StoredFigureText(double value) {
+  QString t = StoredNumberText(value);
+  const int point = t.indexOf(u'.');
+  if (point < 0 || t.size() - point - 1 <= 8) return t;
+  t = QString::number(value, 'f', 8);
+  while (t.endsWith(u'0')) t.chop(1);
+  if (t.endsWith(u'.')) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 QString FormatFloat(const QString& format, double value) {

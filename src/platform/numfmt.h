@@ -20,6 +20,18 @@ QString FormatFloat(const QString& format, double value);
 // exponent for ordinary magnitudes (12, 12.5, 0.1, 6901234567890).
 QString PlainNumberText(double value);
 
+// The text of a stored number: the shortest decimal text that reads back as exactly that
+// number (as SQLite gives a REAL column's text), without an exponent ("600000.07", "0.1524",
+// "12"; negative zero is "0"). Every print and export that hands a stored figure on as text
+// uses it, so that what is printed from it (capital figures, the template's own format) starts
+// from the stored number itself and not from a rounding of it. Not finite: "nan", "inf".
+QString StoredNumberText(double value);
+// A figure as the text of a field or a message: StoredNumberText, but digits beyond the
+// eighth decimal (the longest a stored figure keeps) are the binary remainder of a sum and
+// are rounded away ("0.3" for 0.1 + 0.2, "99999999.99" stays). A fixed 'f', 8 would instead
+// print the binary value of a large amount ("99999999.98999999").
+QString StoredFigureText(double value);
+
 // A component whose numbers are shown through a display format: currency edit fields,
 // grid columns and footer summaries implement it; the format routines configure it.
 struct NumberFormatTarget {

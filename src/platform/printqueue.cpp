@@ -5,7 +5,10 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -180,6 +183,15 @@ QString WaitingText(const QString& destination, const TPrintQueueState& s) {
 
 }  // namespace printqueue_detail
 
+QString PrintJobMediaName(const TPrintJobPaper& paper) {
+  if (paper.isEmpty()) return {};
+  // PWG sizes are in hundredths of a millimetre, width the shorter side; a standard sheet
+  // within a millimetre is named as such, any other gets its self-describing custom name.
+  const double w = std::min(paper.widthMm, paper.heightMm), h = std::max(paper.widthMm, paper.heightMm);
+  const pwg_media_t* m = pwgMediaForSize(int(std::lround(w * 100)), int(std::lround(h * 100)));
+  return m && m->pwg ? QString::fromLatin1(m->pwg) : QString();
+}
+
 using namespace printqueue_detail;
 
 bool IsPrinterAddress(const QString& destination) {
@@ -236,7 +248,7 @@ void CancelJob(const Target& t, http_t* http, int jobId) {
 }
 
 TPrintJobResult Submit(const QString& destination, const QByteArray& document, const QString& format,
-                       const QString& title, int waitMs, bool now) {
+                       const QString& title, int waitMs, bool now, const TPrintJobPaper& paper = {}) {
   TPrintJobResult r;
   const Target t = Resolve(destination);
   if (!t.error.isEmpty()) {
@@ -266,6 +278,7 @@ TPrintJobResult Submit(const QString& destination, const QByteArray& document, c
 
   const QByteArray name = (title.isEmpty() ? QStringLiteral("Quarrow") : title).toUtf8();
   const QByteArray mime = format.toLatin1();
+  const QByteArray media = paper.isEmpty() ? QByteArray() : PrintJobMediaName(paper).toLatin1();
   Ipp resp;
   QElapsedTimer busyClock;
   busyClock.start();
@@ -273,6 +286,11 @@ TPrintJobResult Submit(const QString& destination, const QByteArray& document, c
     ipp_t* req = NewRequest(IPP_OP_PRINT_JOB, t);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.constData());
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.constData());
+    if (!media.isEmpty()) {
+      ippAddString(req, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media.constData());
+      ippAddInteger(req, IPP_TAG_JOB, IPP_TAG_ENUM, "orientation-requested",
+                    paper.landscape ? IPP_ORIENT_LANDSCAPE : IPP_ORIENT_PORTRAIT);
+    }
     http_status_t st =
         cupsSendRequest(http.get(), req, t.resource.constData(), ippLength(req) + size_t(document.size()));
     if (st == HTTP_STATUS_CONTINUE && !document.isEmpty())
@@ -357,8 +375,8 @@ TPrintJobResult Submit(const QString& destination, const QByteArray& document, c
 }  // namespace printqueue_detail
 
 TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
-                               const QString& title, int waitMs) {
-  return Submit(destination, document, format, title, waitMs, false);
+                               const QString& title, int waitMs, const TPrintJobPaper& paper) {
+  return Submit(destination, document, format, title, waitMs, false, paper);
 }
 
 TPrintJobResult SubmitPrintJobNow(const QString& destination, const QByteArray& document, const QString& format,

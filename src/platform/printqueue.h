@@ -30,6 +30,16 @@ struct TPrintJobResult {
   bool failed() const { return outcome == Outcome::Failed; }
 };
 
+// The paper a job asks the queue for: the sheet's width and height in millimetres as it stands
+// upright, and whether it is printed turned (landscape). Empty (0 × 0): the queue's default.
+struct TPrintJobPaper {
+  double widthMm = 0, heightMm = 0;
+  bool landscape = false;
+  bool isEmpty() const { return !(widthMm > 0 && heightMm > 0); }
+};
+// The IPP media name of the sheet ("iso_a4_210x297mm", a custom name for other sizes).
+QString PrintJobMediaName(const TPrintJobPaper& paper);
+
 // The queue's state (Get-Printer-Attributes).
 TPrintQueueState QueryPrintQueue(const QString& destination);
 
@@ -38,8 +48,10 @@ TPrintQueueState QueryPrintQueue(const QString& destination);
 // `format` is a MIME type, kPrintFormatPdf or kPrintFormatRaw.
 // A printer that answers "busy" (it is still printing the job before) is asked again for a
 // few seconds before the job counts as failed.
+// With a paper, the job asks for its media and orientation, so that a queue whose default is
+// another sheet (Letter) neither prints on it nor turns the pages.
 TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
-                               const QString& title, int waitMs = 3000);
+                               const QString& title, int waitMs = 3000, const TPrintJobPaper& paper = {});
 // A job of use only at once (the drawer's pulse): a paused queue does not get it, and a job the
 // queue holds or does not start within `startMs` is cancelled, so that it never comes out
 // later, unasked. Never Waiting: printed (started) or failed.

@@ -68,11 +68,15 @@
 //           band grows with it (not in page headers and footers), and whatever reaches the
 //           band's bottom edge (the row's other framed cells, rules, boxes) grows along, so a
 //           table row stays one row. A grown band that no longer fits moves to the next page.
+// Collapsing: a text with collapse="true" whose text comes out empty (or blank) takes no room
+//           when nothing else of its band stands beside it: what lies below it in the band
+//           moves up by its height and the band is as much shorter (not in page headers and
+//           footers), so a footer line left empty costs no paper.
 // Objects (x, y = top-left inside the band; x is measured from the left margin):
 //   <text x y w h>content</text>   align = left|center|right|justify, valign = top|middle|bottom,
 //           font, size, bold, italic, underline, color, fill, frame = all | none |
 //           "left,top,right,bottom" (any of them), framewidth (default 0.2), wrap (default true),
-//           grow (default false), padding (default 0.5), format (number format applied to every
+//           grow (default false), collapse (default false), padding (default 0.5), format (number format applied to every
 //           numeric value).
 //   <line x1 y1 x2 y2 width color style=solid|dash|dot/>
 //   <rect x y w h width color fill/>
@@ -88,6 +92,11 @@
 //   [name]                 a variable (names ignore case); empty when not set
 //   [ds."field"]           field of the current row of dataset ds (ds.field works too)
 //   [expr|#,##0.00]        the value formatted with a number format (as FormatFloat)
+//   [expr|money]           the value formatted as a figure of its kind: "qty" (quantities),
+//           "price" (unit prices) or "money" (amounts). A kind stands wherever a format
+//           does (format="qty" on a text too): the report takes the kind's format from the
+//           running program's decimal settings when it is laid out (BindReportNumberKinds),
+//           so a printed figure shows the decimals its window shows.
 //   [SUM(ds."f")] COUNT() COUNT(expr) AVG MIN MAX   over the rows of the dataset: in the
 //           page header and page footer over the rows printed on that page (page totals), in a
 //           group header or footer over the group's rows, in the bands of a detail list over
@@ -113,6 +122,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TPrinterChoice;
@@ -261,6 +271,17 @@ private:
   // Renders into `job` (set up for a PDF) and submits the document to the print queue.
   void printToQueue(QPrinter& job, const QString& queue, bool keepPaper);
 };
+
+// The kinds of figures a template can name instead of a format.
+enum class ReportNumberKind { Qty, Price, Money };
+// The kind a format text names ("qty", "price", "money", any case); nothing for a format.
+std::optional<ReportNumberKind> ReportNumberKindOf(const QString& format);
+// Where the kinds' formats come from: the program's number settings, bound once by the
+// session. Unbound, quantities print as "#,##0.##" and prices and amounts as "#,##0.00".
+using ReportNumberKindFormats = QString (*)(ReportNumberKind kind);
+void BindReportNumberKinds(ReportNumberKindFormats formats);
+// The format a kind has now.
+QString ReportNumberKindFormat(ReportNumberKind kind);
 
 // Paints one prepared page (the renderer shared by preview, PDF, PNG and printer).
 void RenderPreparedPage(QPainter& painter, const TPreparedPage& page, double dotsPerMmX,

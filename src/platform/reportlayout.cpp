@@ -64,7 +64,24 @@ QString ValueText(const QVariant& v, const QString& format) {
   return v.toString();
 }
 
+ReportNumberKindFormats g_kindFormats = nullptr;
+
 }  // namespace
+
+std::optional<ReportNumberKind> ReportNumberKindOf(const QString& format) {
+  const QString f = format.trimmed();
+  if (f.compare(QLatin1String("qty"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Qty;
+  if (f.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Price;
+  if (f.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0) return ReportNumberKind::Money;
+  return std::nullopt;
+}
+
+void BindReportNumberKinds(ReportNumberKindFormats formats) { g_kindFormats = formats; }
+
+QString ReportNumberKindFormat(ReportNumberKind kind) {
+  if (g_kindFormats) return g_kindFormats(kind);
+  return kind == ReportNumberKind::Qty ? QStringLiteral("#,##0.##") : QStringLiteral("#,##0.00");
+}
 
 // ───────────────────────────── layout ─────────────────────────────
 
@@ -73,6 +90,9 @@ public:
   ReportBuilder(TReport& r, const Template& t) : r_(r), t_(t) {}
 
   std::vector<TPreparedPage> build() {
+    // The kinds' formats as the settings stand for this layout, asked once.
+    for (ReportNumberKind k : {ReportNumberKind::Qty, ReportNumberKind::Price, ReportNumberKind::Money})
+      kindFormats_[int(k)] = ReportNumberKindFormat(k);
     today_ = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     now_ = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     for (const DataList& l : t_.lists) {
@@ -367,17 +387,83 @@ private:
     return r.height() / 10 + 0.8;
   }
 
+  struct Ctx;
+
+  // What a band's empty collapsing texts free: the vertical spans (band coordinates, merged)
+  // where such a text stands with nothing else of the band across it, and which objects
+  // those texts are.
+  struct Freed {
+    std::vector<std::pair<double, double>> spans;
+    std::vector<char> object;  // per object of the band: it stands in a freed span
+    double total() const {
+      double t = 0;
+      for (const auto& sp : spans) t += sp.second - sp.first;
+      return t;
+    }
+    // How far what stands at y (band coordinates) moves up.
+    double above(double y) const {
+      double t = 0;
+      for (const auto& sp : spans)
+        if (sp.second <= y + 1e-6) t += sp.second - sp.first;
+      return t;
+    }
+  };
+
+  static std::pair<double, double> verticalSpan(const Object& ob) {
+    if (ob.kind == TPreparedItem::Kind::Line)
+      return {std::min(ob.line.y1(), ob.line.y2()), std::max(ob.line.y1(), ob.line.y2())};
+    return {ob.rect.top(), ob.rect.bottom()};
+  }
+
+  Freed freed(const Band* b, const Ctx& c) {
+    Freed f;
+    if (!b->collapses) return f;
+    const size_t n = b->objects.size();
+    std::vector<char> empty(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const Object& ob = b->objects[i];
+      empty[i] = ob.collapse && ob.kind == TPreparedItem::Kind::Text && expand(c, ob.content, ob.format).trimmed().isEmpty();
+    }
+    f.object.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      if (!empty[i]) continue;
+      const auto [top, bottom] = verticalSpan(b->objects[i]);
+      bool alone = true;
+      for (size_t j = 0; j < n && alone; ++j) {
+        if (empty[j]) continue;
+        const auto [t2, b2] = verticalSpan(b->objects[j]);
+        alone = !(t2 < bottom - 1e-6 && b2 > top + 1e-6);
+      }
+      if (!alone) continue;
+      f.object[i] = 1;
+      f.spans.push_back({top, bottom});
+    }
+    std::sort(f.spans.begin(), f.spans.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& sp : f.spans) {
+      if (!merged.empty() && sp.first <= merged.back().second + 1e-6)
+        merged.back().second = std::max(merged.back().second, sp.second);
+      else
+        merged.push_back(sp);
+    }
+    f.spans = std::move(merged);
+    return f;
+  }
+
   double heightOf(const Band* b, const std::vector<Binding>& bind, int lineNo, const Scope& scope) {
-    if (!b->grows) return b->height;
+    if (!b->grows && !b->collapses) return b->height;
     Ctx c;
     c.page = int(pages_.size()) - 1;
     c.bind = &bind;
     c.lineNo = lineNo;
     c.scope = &scope;
-    double h = b->height;
-    for (const Object& ob : b->objects)
-      if (ob.grow && ob.kind == TPreparedItem::Kind::Text)
-        h = std::max(h, ob.rect.y() + textHeight(ob, expand(c, ob.content, ob.format)));
+    const Freed fr = freed(b, c);
+    double h = b->height - fr.total();
+    for (size_t i = 0; i < b->objects.size(); ++i) {
+      const Object& ob = b->objects[i];
+      if (ob.grow && ob.kind == TPreparedItem::Kind::Text && !(i < fr.object.size() && fr.object[i]))
+        h = std::max(h, ob.rect.y() - fr.above(ob.rect.y()) + textHeight(ob, expand(c, ob.content, ob.format)));
+    }
     return h;
   }
 
@@ -525,10 +611,17 @@ private:
     QString out;
     for (const Segment& s : t.segments) {
       if (!s.expr) out += s.literal;
-      else out += ValueText(eval(c, *s.expr), s.format.isEmpty() ? format : s.format);
+      else out += ValueText(eval(c, *s.expr), numberFormat(s.format.isEmpty() ? format : s.format));
     }
     return out;
   }
+
+  // A format as written, or the format of the kind it names.
+  const QString& numberFormat(const QString& format) const {
+    if (const auto kind = ReportNumberKindOf(format)) return kindFormats_[int(*kind)];
+    return format;
+  }
+  QString kindFormats_[3];
 
   QString resolveImage(const QString& file) {
     const QString base = QDir(r_.programDir()).canonicalPath();
@@ -552,12 +645,16 @@ private:
     c.lineNo = pl.lineNo;
     c.scope = &pl.scope;
     c.pageScope = pl.band->type == BandType::PageFooter || pl.band->type == BandType::PageHeader;
-    const QPointF o(pl.x, pl.y);
+    // Empty collapsing texts leave out their lines: what stands below them moves up.
+    const Freed fr = freed(pl.band, c);
     // A grown band takes along what reaches its bottom edge (the row's other framed cells,
     // rules, boxes), so a row of cells stays one row.
-    const double grown = pl.height - pl.band->height;
+    const double grown = pl.height - (pl.band->height - fr.total());
     const double bottomEdge = pl.band->height - 1e-6;
-    for (const Object& ob : pl.band->objects) {
+    for (size_t i = 0; i < pl.band->objects.size(); ++i) {
+      const Object& ob = pl.band->objects[i];
+      if (i < fr.object.size() && fr.object[i]) continue;
+      const QPointF o(pl.x, pl.y - fr.above(verticalSpan(ob).first));
       TPreparedItem it;
       it.kind = ob.kind;
       it.rect = ob.rect.translated(o);

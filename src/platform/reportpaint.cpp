@@ -259,8 +259,15 @@ void TReport::printToQueue(QPrinter& job, const QString& queue, bool keepPaper) 
   print(job, keepPaper);
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("无法开始打印，请检查打印机。"));
-  const TPrintJobResult r =
-      SubmitPrintJob(queue, f.readAll(), kPrintFormatPdf, reportName());
+  // The queue is asked for the paper the pages were laid on (the report's, or the dialog's):
+  // left to its default it would print an A4 landscape list on Letter, turned.
+  const QPageLayout laid = job.pageLayout();
+  const QSizeF sheet = laid.pageSize().size(QPageSize::Millimeter);
+  TPrintJobPaper paper;
+  paper.widthMm = sheet.width();
+  paper.heightMm = sheet.height();
+  paper.landscape = laid.orientation() == QPageLayout::Landscape;
+  const TPrintJobResult r = SubmitPrintJob(queue, f.readAll(), kPrintFormatPdf, reportName(), 3000, paper);
   if (r.failed()) throw AppError(r.message);
   if (r.outcome == TPrintJobResult::Outcome::Waiting) ShowInfo(r.message);
 }

@@ -453,9 +453,14 @@ private:
     if (b->masterKey.isEmpty()) b->masterKey = b->key;
     const qint64 line = x_.lineNumber();
     while (nextChild()) b->objects.push_back(readObject());
-    for (const Object& o : b->objects) b->grows = b->grows || o.grow;
+    for (const Object& o : b->objects) {
+      b->grows = b->grows || o.grow;
+      b->collapses = b->collapses || o.collapse;
+    }
     if (b->grows && (b->type == BandType::PageHeader || b->type == BandType::PageFooter))
       throw TemplateError(line, QStringLiteral("页眉带和页脚带的高度固定，其中的文字不能 grow"));
+    if (b->collapses && (b->type == BandType::PageHeader || b->type == BandType::PageFooter))
+      throw TemplateError(line, QStringLiteral("页眉带和页脚带的高度固定，其中的文字不能 collapse"));
     if (single) *single = b.get();
     lines_.push_back(line);
     t.bands.push_back(std::move(b));
@@ -597,7 +602,7 @@ private:
     const QString kind = x_.name().toString();
     if (kind == u"text") {
       checkAttributes({"x", "y", "w", "h", "align", "valign", "font", "size", "bold", "italic", "underline",
-                       "color", "fill", "frame", "framewidth", "wrap", "padding", "format", "grow"});
+                       "color", "fill", "frame", "framewidth", "wrap", "padding", "format", "grow", "collapse"});
       o.kind = TPreparedItem::Kind::Text;
       o.rect = box();
       const QString a = attr("align", QStringLiteral("left")).trimmed().toLower();
@@ -624,6 +629,7 @@ private:
       o.frameSides = frame(attr("frame"));
       o.penWidth = num("framewidth", 0.2);
       o.grow = flag("grow", false);
+      o.collapse = flag("collapse", false);
       o.wrap = flag("wrap", true) || o.grow;
       o.padding = num("padding", 0.5);
       o.format = attr("format");

@@ -48,6 +48,7 @@ struct Object {
   double fontSize = 0;   // 0 = the report's
   bool bold = false, italic = false, underline = false, wrap = true, keepAspect = true;
   bool grow = false;     // text: grows downwards until its whole text shows
+  bool collapse = false; // text: takes no room when its text is empty
   int align = Qt::AlignLeft | Qt::AlignVCenter;
   double padding = 0.5;
   QColor color = Qt::black;
@@ -68,6 +69,7 @@ struct Band {
   double columnWidth = 0;
   bool firstPage = true;
   bool grows = false;        // some object of the band grows with its text
+  bool collapses = false;    // some text of the band takes no room when empty
   TextTemplate condition;    // group header: rows with the same value form one group
   QString master;            // data band: the dataset of the data band it is a detail of
   QString key, masterKey;    // detail rows: key field equal to the master row's masterKey field

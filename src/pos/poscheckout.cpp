@@ -9,6 +9,7 @@
 #include "base/writecheck.h"
 #include "document/docnumber.h"
 #include "pos/posentry.h"
+#include "ledger/poshandover.h"
 #include "ledger/posmoney.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
@@ -109,9 +110,6 @@ void CopyOpenLinesToPosLines(const QString& number) {
 
 QString PosCheckout(const TPosSaleInput& in) {
   const TSessionState& s = Session();
-  const QDateTime now = QDateTime::currentDateTime();
-  const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
   // The typed payments and rounding-off are kept as money is kept: at the amount decimals,
   // halves away from zero (one that is no real figure stays as it is, for its refusal).
   TPosPayment pay = in.pay;
@@ -121,6 +119,10 @@ QString PosCheckout(const TPosSaleInput& in) {
   if (const QString r = PayRefusal(D, pay, MaxRoundOff()); !r.isEmpty()) throw AppError(r);
 
   Transaction tx;
+  RefuseWithoutTillRight();
+  // Stamped inside the write: after whatever another till of the cashier handed over meanwhile.
+  const QString stamp = PosMovementStamp(Op());
+  const QString today = stamp.left(10);
   QString N = in.number;
   // A suspended version of this sale gives way to it; a stored till sale, a back-office
   // header or another operator's lines under the number make the sale move to a fresh one.

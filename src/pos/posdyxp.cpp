@@ -95,7 +95,7 @@ void TF_Posxs_Dyxp::FormActivate() {
 
 void TF_Posxs_Dyxp::btnSearch2Click() {
   TQuery q;
-  OpenQuery(q, PosReceiptListSql(), {tdate1->text().trimmed(), tdate2->text().trimmed() + QStringLiteral(" 23:59:00")});
+  OpenQuery(q, PosReceiptListSql(), {tdate1->text().trimmed(), DayEndText(tdate2->text().trimmed())});
   ShowQueryInGrid(cxGrid1, std::move(q));
   if (cxGrid1->rowCount() > 0) cxGrid1->setCurrentRow(0);
   showLines();

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class TDataGrid;
 
-// The receipts between two dates (yyyy-MM-dd), newest first: values date1, date2 + " 23:59:00".
+// The receipts between two dates (yyyy-MM-dd), newest first: values date1, date2 + " 23:59:59".
 QString PosReceiptListSql();
 // The lines of one receipt: value number.
 QString PosReceiptLinesSql();

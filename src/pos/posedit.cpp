@@ -59,7 +59,8 @@ QString PosLineEditRefusal(const TPosLineEdit& e) {
                                         {e.unitPrice * e.qty, QStringLiteral("金额")}});
       !r.isEmpty())
     return r;
-  if (e.unitPrice < 0) return QStringLiteral("单价不能为负数，请重新输入！");
+  // A list price below 0 would store a line that no checkout can ever take.
+  if (e.unitPrice < 0 || e.listPrice < 0) return QStringLiteral("单价不能为负数，请重新输入！");
   // A quantity whose base quantity keeps to 0 at the stock's decimals would sell goods that move
   // no stock: it is refused as 0 is.
   const double factor =

@@ -1,4 +1,5 @@
 #include "pos/posentry.h"
+#include "platform/numfmt.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -323,11 +324,20 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
   // decimals would charge one figure and move stock by another (14.60 at 40 is 0.365 kg, not
   // 0.37; 1.234 kg at 4 is 4.94, not 4.92).
   const TScaleLine v = ScaleLineValues(c, g.price);
+  // The till keeps the weight at the decimals the stock keeps, and the checkout sells it at
+  // those: a weight above 0 that keeps to 0 there (0.0004 kg, or 0.01 at 30 a kg) could never be
+  // sold, and is refused here. A quantity field printing 0 adds its line, which the checkout drops.
+  const double weighed = c.layout == 2 ? (g.price > 0 ? c.amount / g.price : 1) : v.quantity;
+  const double kept = posting::RoundTo(v.quantity, posting::StockQtyDecimals());
+  if (weighed > 0 && !(kept > 0)) {
+    r.refusal = QStringLiteral("数量必须大于0，请重新输入！");
+    return r;
+  }
   const double cost = CostPrice(g.goods, warehouse);
   r.number = AddUnderTillNumber(number, [&](const QString& n) {
     TNewLine l;
     l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
-    l.qty = v.quantity, l.price = v.price, l.amount = posting::RoundTo(v.amount, 2), l.factor = g.factor, l.retail = g.retail, l.cost = cost;
+    l.qty = kept, l.price = v.price, l.amount = posting::RoundTo(v.amount, 2), l.factor = g.factor, l.retail = g.retail, l.cost = cost;
     InsertLine(n, l);
   });
   r.added = true;
@@ -371,9 +381,7 @@ QString PosTotalText(const QString& number) {
                                     QStringLiteral("),2) from tzb_lsxssp where ls_sl<>0 and ") + own,
                                 p);
   if (v.isNull()) return {};
-  QString t = QString::number(v.toDouble(), 'f', 2);
-  while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
-  return t;
+  return StoredFigureText(v.toDouble());
 }
 
 void DeletePosOpenLines(const QString& number) {

@@ -77,12 +77,15 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse);
 // carry.
 QString PosAddGoodsLine(const QString& number, const QString& warehouse, const TPosGoodsRow& row);
 
-// A scale code: decoded by the layout and added as its own line, its quantity taken to the
-// system's quantity decimals (the amount following it where the code prints none). added is false when the
-// code is not a scale code or its goods are not in stock (notFound tells the two apart).
+// A scale code: decoded by the layout and added as its own line, its weight kept at the stock's
+// decimals (never fewer than the three a scale prints), as the checkout then sells it; the amount
+// is what the scale charged. added is false when the code is not a scale code, its goods are not
+// in stock (notFound), or its weight is above 0 but keeps to 0 at the stock's decimals (refusal
+// holds the text to show; nothing is written).
 struct TPosScaleResult {
   bool added = false;
   bool notFound = false;
+  QString refusal;
   QString number;
 };
 TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse, const QString& code,

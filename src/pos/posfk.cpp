@@ -2,6 +2,7 @@
 #include "pos/posfk.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -29,7 +30,7 @@ double Value(const QLineEdit* e) {
   double v = 0;
   return ParsePosMoney(e->text(), &v) ? v : 0.0;
 }
-QString Money(double v) { return QString::number(v, 'f', 2); }
+QString Money(double v) { return MoneyFieldText(v); }
 }  // namespace
 
 TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QWidget* owner)

@@ -1,6 +1,8 @@
 // The shift handover window "交班小票".
 #include "pos/poshb.h"
+#include "base/formats.h"
 
+#include "base/datamodule.h"
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -21,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Plain(double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+QString Plain(double v) { return MoneyFieldText(v); }
 }  // namespace
 
 TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
@@ -127,9 +129,10 @@ void TF_Posxs_Hb::showEvent(QShowEvent* e) {
 
 void TF_Posxs_Hb::FormActivate() {
   aname->setText(Session().CurOperatorName);
-  const QDateTime now = QDateTime::currentDateTime();
-  tedate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-  tetime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+  // Now, or the cashier's latest movement when another till's clock stamped it later.
+  const QString end = PosHandoverEnd(aname->text(), QDateTime::currentDateTime());
+  tedate->setText(end.left(10));
+  tetime->setText(end.mid(11, 8));
   cxPageControl->setCurrentIndex(0);
   chkPrin->setChecked(false);
   btnJbtjClick();
@@ -141,7 +144,7 @@ QString TF_Posxs_Hb::end() const { return tedate->text().trimmed() + QLatin1Char
 
 void TF_Posxs_Hb::btnJbtjClick() {
   // Another till of the cashier may have handed over since this shift began.
-  setStart(PosHandoverStart(aname->text(), start(), end()));
+  setStart(PosHandoverFrom(aname->text(), start(), end()));
   figures_ = CountPosShift(aname->text(), start(), end());
   const TPosShiftFigures& f = figures_;
   const std::pair<QLabel*, double> shown[] = {{xj, f.cash},     {yhk, f.bank},    {wx, f.wechat},   {zfb, f.alipay},
@@ -172,7 +175,8 @@ bool TF_Posxs_Hb::btnOKClick() {
     ShowMessage(kPosShiftChanged);
     return false;
   }
-  savedEnd_ = end();
+  // The end as stored (one typed after the moment of saving was taken as now).
+  savedEnd_ = QueryScalar(QStringLiteral("select jb_endtime from tzb_poshb where id=?"), {id});
   Session().CallerModule = QStringLiteral("1");
   // The receipt of this handover, not of whichever another till saved last; a printing
   // failure is shown and leaves the saved handover as it is.

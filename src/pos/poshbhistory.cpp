@@ -1,4 +1,5 @@
 #include "pos/poshbhistory.h"
+#include "base/formats.h"
 #include "base/rights.h"
 
 #include "base/datamodule.h"
@@ -19,7 +20,7 @@ QStringList PosHandoverOperators() {
 
 void OpenPosHandovers(TQuery& q, const QString& from, const QString& to, const QString& chosen) {
   QString sql = QStringLiteral("select * from tzb_poshb where jb_begintime>=? and jb_begintime<=?");
-  QVariantList p{from, to + QStringLiteral(" 23:59:00")};
+  QVariantList p{from, DayEndText(to)};
   const QString name = IsAdministratorRole() ? chosen : Session().CurOperatorName;
   if (name != kAllPosOperators) {
     sql += QStringLiteral(" and a_name=?");

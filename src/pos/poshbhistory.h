@@ -15,7 +15,7 @@ inline const QString kAllPosOperators = QStringLiteral("所有操作员");
 // followed by every operator in id order; for anyone else only their own name.
 QStringList PosHandoverOperators();
 // The handovers whose start lies in the date range (yyyy-MM-dd; the end counts up to
-// 23:59:00 of its day), of the chosen operator or of all, in id order. An operator outside
+// 23:59:59 of its day), of the chosen operator or of all, in id order. An operator outside
 // the administrator role gets their own handovers whatever is chosen.
 void OpenPosHandovers(TQuery& q, const QString& from, const QString& to, const QString& chosen);
 

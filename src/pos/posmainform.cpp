@@ -416,18 +416,18 @@ void TF_PosMainForm::shiftHandover() {
   }
   TSessionState& s = Session();
   s.CallerModule.clear();
-  QString savedEnd;
+  // Another till of the cashier may have sold or handed over since this screen was activated.
+  computeShiftStart();
   {
     TF_Posxs_Hb dlg(this);
     dlg.setStart(shiftStart_);
     RunModal(&dlg);
-    savedEnd = dlg.savedEnd();
   }
   if (s.CallerModule == QLatin1String("1")) {
     s.CallerModule.clear();
     // The next shift starts right after the span handed over: a sale another till stored
     // while the window was open belongs to it.
-    shiftStart_ = PosHandoverStart(s.CurOperatorName, savedEnd, savedEnd);
+    computeShiftStart();
     close();
   }
 }
@@ -610,6 +610,10 @@ void TF_PosMainForm::setFilterGoods(const QString& text) {
     const TPosScaleResult r = PosAddScaleLine(number(), wh, text, settings_.scale);
     if (r.added) {
       added(r.number);
+      return;
+    }
+    if (!r.refusal.isEmpty()) {
+      ShowMessage(r.refusal);
       return;
     }
     if (r.notFound) ShowMessage(QStringLiteral("仓库里没有所查询的商品信息，请重新输入！"));

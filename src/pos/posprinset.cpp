@@ -29,6 +29,7 @@ TF_PosPrinSet::TF_PosPrinSet(QWidget* owner) : QDialog(owner) {
   pp_jz1 = new QLineEdit(this);
   pp_jz2 = new QLineEdit(this);
   for (QLineEdit* e : {pp_bt1, pp_bt2, pp_jz1, pp_jz2}) e->setMaxLength(64);
+  pp_bt1->setPlaceholderText(QStringLiteral("留空则打印公司信息中的公司名称"));
   pp_fs = new QLineEdit(this);
   pp_fs->setMaxLength(1);
   // Kept in the row but not used by printing: hidden.

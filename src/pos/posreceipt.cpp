@@ -1,6 +1,8 @@
 #include "pos/posreceipt.h"
 
 #include "base/datamodule.h"
+#include "base/productinfo.h"
+#include "base/session.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/report.h"
@@ -86,13 +88,28 @@ QString PosPayKindText(double cash, double card, double bank, double voucher, do
   return text;
 }
 
+TPosReceiptTexts PosReceiptTexts(const TPosPrintSettings& s) {
+  // The settings row a database comes with names the program's brand, not the shop: a title
+  // left empty or at that default prints the company name of 公司信息, a footer left at its
+  // default prints nothing. What the till's 打印设置 stored otherwise prints as typed.
+  const QString brand = GetProductInfo().ProductBrand;
+  const QString title = s.title1.trimmed();
+  TPosReceiptTexts t;
+  t.title1 = title.isEmpty() || title == brand + QStringLiteral("旗舰店") ? Session().CompanyName : s.title1;
+  t.title2 = s.title2;
+  t.footer1 = s.footer1.trimmed() == QStringLiteral("欢迎使用") + brand + QStringLiteral("tzb") ? QString() : s.footer1;
+  t.footer2 = s.footer2.trimmed() == QStringLiteral("管理软件 ") + brand + QStringLiteral("是专家") ? QString() : s.footer2;
+  return t;
+}
+
 void PreparePosReceipt(TReport& report, const QString& number) {
   const TPosPrintSettings s = LoadPosPrintSettings();
   LoadReportTemplate(report, PosReceiptTemplate(s));
-  report.setVariable(QStringLiteral("bt1"), s.title1);
-  report.setVariable(QStringLiteral("bt2"), s.title2);
-  report.setVariable(QStringLiteral("jz1"), s.footer1);
-  report.setVariable(QStringLiteral("jz2"), s.footer2);
+  const TPosReceiptTexts texts = PosReceiptTexts(s);
+  report.setVariable(QStringLiteral("bt1"), texts.title1);
+  report.setVariable(QStringLiteral("bt2"), texts.title2);
+  report.setVariable(QStringLiteral("jz1"), texts.footer1);
+  report.setVariable(QStringLiteral("jz2"), texts.footer2);
 
   TQuery h;
   OpenQuery(h,

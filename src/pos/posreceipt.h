@@ -30,6 +30,14 @@ void OutputPosReport(TReport& report, const TPosPrintSettings& s, int copies);
 // "现金结账" and the like for the one kind paid, "联合结账" for several, "" for none.
 QString PosPayKindText(double cash, double card, double bank, double voucher, double wechat, double alipay);
 
+// The titles and footers a receipt prints: as stored, except that a title left empty or at the
+// brand default of a new database is the company name (公司信息), and a footer left at its
+// brand default is empty.
+struct TPosReceiptTexts {
+  QString title1, title2, footer1, footer2;
+};
+TPosReceiptTexts PosReceiptTexts(const TPosPrintSettings& s);
+
 // Loads the template and fills the variables and lines of the stored sale or return.
 void PreparePosReceipt(TReport& report, const QString& number);
 // Prints the receipt: the preview when the settings say so, else `copies` prints on the

@@ -1,4 +1,6 @@
 #include "pos/posreturn.h"
+
+#include "ledger/poshandover.h"
 #include "document/linegate.h"
 
 #include "base/datamodule.h"
@@ -245,9 +247,7 @@ QString PosReturnSumText(const QString& number) {
                                 {number, Op()});
   if (s.isNull()) return QStringLiteral("0");
   // Eight decimals as stored, without trailing zeros.
-  QString t = QString::number(RoundPriceValue(s.toDouble(), 8), 'f', 8);
-  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-  return t;
+  return StoredFigureText(RoundPriceValue(s.toDouble(), 8));
 }
 
 double PosRefundChange(double refund, const TPosRefund& p) {
@@ -305,6 +305,8 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double ty
   if (const QString r = PosRefundRefusal(refund, pay); !r.isEmpty()) throw AppError(r);
   const double change = PosRefundChange(refund, pay);
   Transaction tx;
+  RefuseWithoutTillRight();
+  const QString stamp = PosMovementStamp(Op());
   if (!SaleStands(sale.sale)) throw AppError(QStringLiteral("该销售单不存在！"));
   // Only this till's open return is written: a number it no longer holds (written meanwhile,
   // or never looked up here) has no lines of this till.
@@ -344,11 +346,11 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double ty
           {number, Op(), kPseudoGoodsSn});
   const double discount = QueryNumber(
       QStringLiteral("select coalesce(sum(th_dj*th_sl-th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString today = stamp.left(10);
   posting::InsertRow("tzb_posxsd",
                      {{"gl_djh", number},      {"hy_sn", sale.member},    {"kh_sn", sale.customer},  {"ck_sn", sale.warehouse},
                       {"u_sn", sale.clerk},
-                      {"pos_xsrq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                      {"pos_xsrq", stamp},
                       {"pos_yfje", -refund},   {"pos_sfje", -refund},     {"pos_mlje", 0},           {"pos_yhje", 0},
                       {"pos_yhzkje", -discount}, {"a_name", Op()},   {"pos_note", pay.note.trimmed()},
                       {"pos_zffs", 1},         {"pos_xj", -pay.cash},     {"pos_czk", 0},            {"pos_yhk", -pay.bank},

@@ -1,4 +1,7 @@
 #include "pos/possuspend.h"
+#include "base/formats.h"
+
+#include "ledger/poshandover.h"
 
 #include <cmath>
 
@@ -33,6 +36,7 @@ void DeleteSuspendedRows(const QString& number) {
 void PosSuspend(const TPosSuspendInput& in) {
   RequireRealFigure(in.total, QStringLiteral("应付金额"));
   Transaction tx;
+  RefuseWithoutTillRight();
   // Only the till's own open sale is suspended, never lines another till stored meanwhile.
   if (PosLineCount(in.number) == 0) throw AppError(QStringLiteral("没有可挂单的商品！"));
   RefuseMissingClerk(in.clerk);
@@ -66,7 +70,7 @@ QString PosSuspendedSql() {
 
 QVariantList PosSuspendedParams(const QString& key, const QString& date1, const QString& date2) {
   const QString k = SanitizeText(key.trimmed());
-  return {Op(), k, k, k, date1, date2 + QStringLiteral(" 23:59:00")};
+  return {Op(), k, k, k, date1, DayEndText(date2)};
 }
 
 QString PosSuspendedLinesSql() {

@@ -1,4 +1,5 @@
 #include "pos/possyy.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -14,7 +15,7 @@ void OpenPosCashierDetail(TQuery& q, const QString& cashier, const QString& from
                            " from tzb_posxssp p left join tzb_goods g on g.g_sn=p.g_sn where p.a_name=? and exists"
                            " (select 1 from tzb_posxsd d where d.gl_djh=p.gl_djh and d.pos_xsrq>=? and d.pos_xsrq<=? and ") +
                 PosTakingsCondition(QStringLiteral("d")) + QStringLiteral(") group by p.g_sn order by p.g_sn desc"),
-            {cashier, from, to + QStringLiteral(" 23:59:00")});
+            {cashier, from, DayEndText(to)});
 }
 
 QString PosCashierDetailTitle(const QString& cashier) {
@@ -27,7 +28,7 @@ void PreparePosCashierDetailReport(TReport& report, const TDataGrid& list, const
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("title"), PosCashierDetailTitle(cashier));
   report.setVariable(QStringLiteral("date1"), from);
-  report.setVariable(QStringLiteral("date2"), to + QStringLiteral(" 23:59:00"));
+  report.setVariable(QStringLiteral("date2"), DayEndText(to));
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
   report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
   report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);

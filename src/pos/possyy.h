@@ -10,7 +10,7 @@ class TDataGrid;
 class TQuery;
 class TReport;
 
-// Dates as yyyy-MM-dd; the end counts up to 23:59:00 of its day. Highest goods code first;
+// Dates as yyyy-MM-dd; the end counts up to 23:59:59 of its day. Highest goods code first;
 // columns g_sn, gname, sl, zje.
 void OpenPosCashierDetail(TQuery& q, const QString& cashier, const QString& from, const QString& to);
 

@@ -49,11 +49,11 @@ TF_Posxs_Thje::TF_Posxs_Thje(double refund, QWidget* owner) : QDialog(owner), re
   QFont f = font();
   f.setPointSize(14);
   setFont(f);
-  posyfje = new QLabel(QString::number(refund, 'f', 2), this);
+  posyfje = new QLabel(MoneyFieldText(refund), this);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("商品总额："), posyfje);
   const auto amount = [&](const QString& caption, double v) {
-    auto* e = new QLineEdit(QString::number(v, 'f', 2), this);
+    auto* e = new QLineEdit(MoneyFieldText(v), this);
     e->setValidator(NewPosMoneyValidator(e));
     form->addRow(caption, e);
     QObject::connect(e, &QLineEdit::textEdited, this, [this] { amountsChanged(); });
@@ -100,7 +100,7 @@ TPosRefund TF_Posxs_Thje::refund() const {
   return r;
 }
 
-void TF_Posxs_Thje::amountsChanged() { zlje->setText(QString::number(PosRefundChange(refund_, refund()), 'f', 2)); }
+void TF_Posxs_Thje::amountsChanged() { zlje->setText(MoneyFieldText(PosRefundChange(refund_, refund()))); }
 
 QString TF_Posxs_Thje::readRefund(TPosRefund* r) {
   return ReadPosMoneyFields({{tfkje, "现金金额", &r->cash},

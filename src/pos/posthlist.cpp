@@ -1,4 +1,5 @@
 #include "pos/posthlist.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -11,7 +12,7 @@ void OpenPosSaleList(TQuery& q, const QString& from, const QString& to, const QS
       " u.u_name, c.ck_name, h.hy_bh, h.hy_name from tzb_posxsd d join tzb_user u on u.u_sn=d.u_sn"
       " join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_hyxx h on h.hy_sn=d.hy_sn"
       " where d.pos_xsrq>=? and d.pos_xsrq<=?");
-  QVariantList p{from, to + QStringLiteral(" 23:59:00")};
+  QVariantList p{from, DayEndText(to)};
   const TSessionState& s = Session();
   if (OperatorBoundToWarehouses()) {
     sql += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));

@@ -8,7 +8,7 @@
 
 class TQuery;
 
-// Dates as yyyy-MM-dd; the end counts up to 23:59:00 of its day. Highest number first.
+// Dates as yyyy-MM-dd; the end counts up to 23:59:59 of its day. Highest number first.
 void OpenPosSaleList(TQuery& q, const QString& from, const QString& to, const QString& key);
 // The lines of one listed receipt: value number.
 QString PosSaleListLinesSql();

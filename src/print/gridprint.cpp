@@ -10,13 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-void PrepareGridReport(TReport& report, const QString& templateName, const TDataGrid& grid, const TReportVars& vars) {
-  LoadReportTemplate(report, templateName);
-  const TSessionState& s = Session();
-  const TReportVars company{{QStringLiteral("comName"), s.CompanyName},     {QStringLiteral("comTele"), s.CompanyTele},
-                            {QStringLiteral("comLxr"), s.CompanyContact},   {QStringLiteral("comNote"), s.CompanyNote},
-                            {QStringLiteral("comAddress"), s.CompanyAddress}};
-  for (const auto& v : company + vars) report.setVariable(v.first, v.second);
+std::vector<QVariantList> ShownGridRows(const TDataGrid& grid) {
   std::vector<QVariantList> rows;
   const int n = int(grid.fields().size());
   for (int r : grid.shownRows()) {
@@ -24,13 +18,36 @@ void PrepareGridReport(TReport& report, const QString& templateName, const TData
     for (int f = 0; f < n; ++f) row << grid.value(r, f);
     rows.push_back(row);
   }
-  report.setDataset(kPrintDataset, grid.fields(), std::move(rows));
+  return rows;
+}
+
+void PrepareRowsReport(TReport& report, const QString& templateName, const QStringList& fields,
+                       std::vector<QVariantList> rows, const TReportVars& vars) {
+  LoadReportTemplate(report, templateName);
+  const TSessionState& s = Session();
+  const TReportVars company{{QStringLiteral("comName"), s.CompanyName},     {QStringLiteral("comTele"), s.CompanyTele},
+                            {QStringLiteral("comLxr"), s.CompanyContact},   {QStringLiteral("comNote"), s.CompanyNote},
+                            {QStringLiteral("comAddress"), s.CompanyAddress}};
+  for (const auto& v : company + vars) report.setVariable(v.first, v.second);
+  report.setDataset(kPrintDataset, fields, std::move(rows));
+}
+
+void PrepareGridReport(TReport& report, const QString& templateName, const TDataGrid& grid, const TReportVars& vars) {
+  PrepareRowsReport(report, templateName, grid.fields(), ShownGridRows(grid), vars);
 }
 
 void PreviewGridReport(const QString& templateName, const TDataGrid& grid, const TReportVars& vars, QWidget* parent) {
   if (grid.shownRows().empty()) return;
   TReport report;
   PrepareGridReport(report, templateName, grid, vars);
+  ShowReport(report, parent);
+}
+
+void PreviewRowsReport(const QString& templateName, const QStringList& fields, std::vector<QVariantList> rows,
+                       const TReportVars& vars, QWidget* parent) {
+  if (rows.empty()) return;
+  TReport report;
+  PrepareRowsReport(report, templateName, fields, std::move(rows), vars);
   ShowReport(report, parent);
 }
 

@@ -7,6 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <vector>
 
 class QLineEdit;
 class QWidget;
@@ -20,6 +23,13 @@ using TReportVars = QList<QPair<QString, QString>>;
 void PrepareGridReport(TReport& report, const QString& templateName, const TDataGrid& grid, const TReportVars& vars);
 // Nothing when the grid has no rows; otherwise prepares the report and shows its preview.
 void PreviewGridReport(const QString& templateName, const TDataGrid& grid, const TReportVars& vars, QWidget* parent);
+// The rows the grid shows, in its order, one value per field of the grid.
+std::vector<QVariantList> ShownGridRows(const TDataGrid& grid);
+// The same with rows made by the caller (a statement that adds rows to the shown ones).
+void PrepareRowsReport(TReport& report, const QString& templateName, const QStringList& fields,
+                       std::vector<QVariantList> rows, const TReportVars& vars);
+void PreviewRowsReport(const QString& templateName, const QStringList& fields, std::vector<QVariantList> rows,
+                       const TReportVars& vars, QWidget* parent);
 // Nothing when the grid has no rows; otherwise asks for a file and writes the workbook.
 void ExportShownGrid(const TDataGrid& grid);
 // The pickers' search: shows only the rows where any of the fields contains the text,

@@ -35,8 +35,13 @@ QString TPrintVars::value(const QString& name) const {
 
 namespace {
 
-// Numbers written by this routine itself: up to 15 significant digits, no fixed decimals.
-QString General(double v) { return QString::number(v, 'g', 15); }
+// Figures this routine computes itself (balances before and after a document): 15
+// significant digits, so that a sum's binary remainder is not printed; no fixed decimals.
+QString General(double v) { return PlainNumberText(v); }
+
+// An amount this routine adds up itself, as the document would store it: rounded to the
+// money decimals, so that its capital figures are not cut by the sum's binary remainder.
+double StoredAmount(double v) { return posting::RoundMoney(v); }
 
 // One row read by column name (lower case); every value as the database's text. A row
 // that is not there reads as empty texts.
@@ -101,7 +106,7 @@ struct Field {
 // multiplied by -1, in general form, then converted.
 QString NegatedUpper(const QString& stored) {
   if (stored.isEmpty()) return MoneyToChineseUpper(stored);
-  return MoneyToChineseUpper(General(-stored.toDouble()));
+  return AmountInCapitals(-stored.toDouble());
 }
 
 // Sets the fields' variables from `r` in the order listed.
@@ -133,10 +138,6 @@ void Balances(TPrintVars& v, const QString& number, const Row& h, const QString&
                                          h[paidCol].toDouble(), h[modeCol].toInt(), h[statusCol].toInt());
   v.set(QStringLiteral("khqk"), b.before);
   v.set(QStringLiteral("ljqkje"), b.including);
-}
-
-QString Sum(const QString& sql, const QString& number) {
-  return VariantText(QueryValue(sql, {number}));
 }
 
 // ---------------------------------------------------------------- kinds
@@ -182,7 +183,7 @@ void Sale(TPrintVars& v, const QString& number) {
   SetFields(v, h, {{"yf", "ls_yfje", As::Upper}});
   const double lineTotal =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {number});
-  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), lineTotal)));
+  v.set(QStringLiteral("yf2"), AmountInCapitals(StoredAmount(lineTotal)));
   SetFields(v, h, {{"sf", "ls_sfje", As::Upper}});
 }
 
@@ -215,10 +216,10 @@ void Transfer(TPrintVars& v, const QString& number) {
                              " left join tzb_ckxx i on i.ck_sn=h.ck_in left join tzb_user u on u.u_sn=h.u_sn"
                              " where h.gl_djh=? order by h.id limit 1"),
               {number});
-  const QString total = Sum(QStringLiteral("select coalesce(sum(a.db_sl*b.g_sj),0) from tzb_dbsp a"
-                                           " left join tzb_goods b on b.g_sn=a.g_sn where a.gl_djh=?"),
-                            number);
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(total));
+  const double total = QueryNumber(QStringLiteral("select coalesce(sum(a.db_sl*b.g_sj),0) from tzb_dbsp a"
+                                                 " left join tzb_goods b on b.g_sn=a.g_sn where a.gl_djh=?"),
+                                  {number});
+  v.set(QStringLiteral("yf"), AmountInCapitals(StoredAmount(total)));
   SetFields(v, h,
             {{"jhDate", "db_dbrq"}, {"uName", "u_name"}, {"ckOut", "ck_outname"}, {"ckIn", "ck_inname"},
              {"Note", "db_note"}});
@@ -462,12 +463,9 @@ void SetCompanyPrintVars(TPrintVars& v, bool full) {
 }
 
 void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m) {
-  const auto plain = [](double x) {
-    QString t = QString::number(x, 'f', 8);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
-  };
-  const QString hundredths = QStringLiteral("#.00");
+  // The amounts as the save will store them (rounded to the money decimals), so that the slip
+  // printed now and the one printed from the stored document agree.
+  const auto plain = [](double x) { return StoredNumberText(StoredAmount(x)); };
   v.set(QStringLiteral("khqk"), m.balanceBefore);
   v.set(QStringLiteral("aName"), Session().CurOperatorName);
   v.set(QStringLiteral("gldjh2"), m.originalNo.trimmed());
@@ -481,8 +479,8 @@ void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m) {
   v.set(QStringLiteral("xxyh"), m.settleMode == 0 ? plain(m.due - m.paid) : QStringLiteral("0"));
   v.set(QStringLiteral("xxyf"), plain(m.due));
   v.set(QStringLiteral("xxsf"), plain(m.paid));
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, m.due)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, m.paid)));
+  v.set(QStringLiteral("yf"), AmountInCapitals(StoredAmount(m.due)));
+  v.set(QStringLiteral("sf"), AmountInCapitals(StoredAmount(m.paid)));
   // The balance the stored document will leave: only "remainder to the account" (mode 1)
   // books due − paid to the partner; settled by the amount paid (mode 0) lets the rest off.
   v.set(QStringLiteral("ljqkje"),
@@ -497,6 +495,6 @@ void SetReturnEntryPrintVars(TPrintVars& v, const TReturnEntryPrint& e) {
   v.set(QStringLiteral("Kmmc"), e.account);
   v.set(QStringLiteral("checker"), QString());
   v.set(QStringLiteral("chkrq"), QString());
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), e.due)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), e.paid)));
+  v.set(QStringLiteral("yf"), AmountInCapitals(StoredAmount(e.due)));
+  v.set(QStringLiteral("sf"), AmountInCapitals(StoredAmount(e.paid)));
 }

@@ -1,6 +1,7 @@
 #include "production/bomlogic.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/rights.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
@@ -107,6 +108,14 @@ QString SaveBomLine(const TBomLineInput& in, qint64* written) {
   const QString note = SanitizeText(in.note.trimmed());
   const QString positions = SanitizeText(in.positions.trimmed());
   Transaction tx;
+  // The warehouse and the goods as they stand now: a line naming a warehouse or goods another
+  // workstation deleted meanwhile would send materials from nowhere, or of nothing.
+  if (const QString r = MissingWarehouseRefusal(in.warehouse); !r.isEmpty()) return r;
+  if (in.mode == BomLineMode::EditorAdd &&
+      QueryValue(QStringLiteral("select count(distinct g_sn) from tzb_goods where g_sn in (?, ?)"),
+                 {in.product, in.component})
+              .toInt() < (in.product == in.component ? 1 : 2))
+    return QStringLiteral("该商品已被删除！");
   qint64 id = in.lineId;
   switch (in.mode) {
     case BomLineMode::Window: {

@@ -1,4 +1,5 @@
 #include "production/djgzlogic.h"
+#include "base/formats.h"
 #include "base/rights.h"
 
 #include "base/session.h"
@@ -13,7 +14,7 @@ QString salesCte(const TTrackFilter& f, QVariantList& p) {
   QString sql = QStringLiteral(
       "with s as (select gl_djh, coalesce(ls_fdmc,'') as fdmc, ls_status, ls_xsrq, kh_sn, ck_sn, u_sn from tzb_lsxsd "
       "where ls_xsrq>=? and ls_xsrq<=?");
-  p << f.from.left(10) << f.to.left(10) + QStringLiteral(" 23:59:00");
+  p << f.from.left(10) << DayEndText(f.to);
   const QString k = keyOfDjgz(f);
   if (!k.isEmpty()) {
     sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("gl_djh"), QStringLiteral("ls_fdmc")});
@@ -28,7 +29,7 @@ const QString kGoodsDjgz = QStringLiteral("g.g_name, g.dw_name, g.gg_name");
 using namespace djgz_detail;
 
 TTrackSql TrackedSalesSql(const TTrackFilter& f) {
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:00")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   QString sql = QStringLiteral(
       "select d.gl_djh, d.ls_fdmc, d.ls_xsrq, k.kh_name, c.ck_name, u.u_name, d.ls_yfje, d.ls_sfje, d.ls_yhje, "
       "d.ls_ckrq, d.ls_note, d.a_name from tzb_lsxsd d left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on "

@@ -1,4 +1,5 @@
 #include "production/jgrklogic.h"
+#include "base/formats.h"
 #include "document/linegate.h"
 
 #include "base/datamodule.h"
@@ -100,7 +101,7 @@ QString keyCondJr(const QString& key, const QStringList& cols, QVariantList& par
 }
 
 QString rangeCondJr(const TJrFilter& f, const QString& col, QVariantList& params) {
-  params << f.from << f.to + QStringLiteral(" 23:59:00");
+  params << f.from << DayEndText(f.to);
   return QStringLiteral(" and ") + col + QStringLiteral(">=? and ") + col + QStringLiteral("<=?");
 }
 

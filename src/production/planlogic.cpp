@@ -91,13 +91,15 @@ void CopyPlanMaterials(PlanMaterials target, const QString& number, const QStrin
     ExecSql(QStringLiteral("delete from tzb_planpl where gl_djh=? and g_sn=?"), {number, product});
   const bool staging = target == PlanMaterials::Staging;
   // Each material's total is what a processing order of the quantity takes (per unit times
-  // units at the quantity decimals), its value following it: the plan's rest closes on it.
+  // units at the quantity decimals), its value following it, rounded as a stored amount: the
+  // plan's rest closes on it.
   const QString total = posting::PerUnitQtySql(QStringLiteral("l.pl_sl"), QStringLiteral("?"));
   ExecSql(QStringLiteral("insert into ") + table +
               QStringLiteral(" (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, ck_sn, a_name%1) "
                              "select coalesce(?,''), l.g_sn, l.pl_gsn, l.pl_sl, coalesce(g.g_jj,0), l.pl_sl*coalesce(g.g_jj,0), ")
                   .arg(staging ? QStringLiteral(", w_key") : QString()) +
-              total + QStringLiteral(", coalesce(g.g_jj,0)*") + total +
+              total + QStringLiteral(", qw_round(coalesce(g.g_jj,0)*") + total +
+              QStringLiteral(", %1)").arg(Session().MoneyDecimals) +
               QStringLiteral(", l.pl_note, l.ck_sn, ?%1 from tzb_plxx l ")
                   .arg(staging ? QStringLiteral(", qw_wkey()") : QString()) +
               QStringLiteral("join tzb_goods g on g.g_sn=l.pl_gsn where l.g_sn=? order by l.id"),

@@ -1,4 +1,5 @@
 #include "production/processinglogic.h"
+#include "base/formats.h"
 #include "document/linegate.h"
 
 #include "base/datamodule.h"
@@ -134,6 +135,10 @@ QString SetProcessingLine(const TProcessingLineInput& typed) {
   const QList<ProcBomLine> bom = flag == QLatin1String("1") ? procBom(in.product) : QList<ProcBomLine>{};
   for (const ProcBomLine& b : bom)
     if (!b.hasStock) return ProcessingNoStockText(b.material);
+  // A material whose quantity keeps to 0 at the quantity decimals would leave nothing while the
+  // product came in worth it.
+  for (const ProcBomLine& b : bom)
+    if (posting::IsZeroQty(posting::PerUnitQty(b.perUnit, in.qty))) return posting::kQtyNotAboveZero;
   for (const ProcBomLine& b : bom) {
     if (b.stock + 0.000005 >= posting::PerUnitQty(b.perUnit, in.qty)) continue;
     if (!IsTrueText(Session().AllowZeroStockOut)) return kProcessingShortStop;
@@ -202,16 +207,23 @@ QString SetProcessingLine(const TProcessingLineInput& typed) {
                                {"pl_wh", QString()}});
   }
 
-  double C = posting::RoundMoney(QueryNumber(QStringLiteral("select coalesce(sum(pl_cb),0) from ") + T +
-                                                 QStringLiteral(" where a_name=? and g_sn=?") +
-                                                 (staging ? QStringLiteral(" and coalesce(w_key,'')=qw_wkey()") : QStringLiteral(" and gl_djh=?")),
-                                             staging ? QVariantList{op, in.product} : QVariantList{op, in.product, in.number}));
-  if (posting::IsZeroQty(C) && QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? limit 1"), {in.product}).isNull())
-    C = posting::RoundMoney(GetCostPrice(in.product, in.receivingWarehouse, in.date));
-  double lineCost = C * in.qty, labour = in.labourPrice * in.qty;
+  // The product is worth what its material lines book; its unit cost is that value over its
+  // quantity (the approval sums it again from the materials' running cost).
+  double lineCost = QueryNumber(QStringLiteral("select coalesce(sum(pl_zcb),0) from ") + T +
+                                    QStringLiteral(" where a_name=? and g_sn=?") +
+                                    (staging ? QStringLiteral(" and coalesce(w_key,'')=qw_wkey()") : QStringLiteral(" and gl_djh=?")),
+                                staging ? QVariantList{op, in.product} : QVariantList{op, in.product, in.number});
+  double labour = in.labourPrice * in.qty;
   if (IsTrueText(Session().TotalsDecimalsOn)) {
     lineCost = posting::RoundTotals(lineCost);
     labour = posting::RoundTotals(labour);
+  }
+  double C = posting::IsZeroQty(in.qty) ? 0.0 : posting::RoundTo(lineCost / in.qty, 8);
+  if (posting::IsZeroQty(lineCost) &&
+      QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? limit 1"), {in.product}).isNull()) {
+    C = posting::RoundMoney(GetCostPrice(in.product, in.receivingWarehouse, in.date));
+    lineCost = C * in.qty;
+    if (IsTrueText(Session().TotalsDecimalsOn)) lineCost = posting::RoundTotals(lineCost);
   }
 
   switch (in.mode) {
@@ -325,7 +337,7 @@ void PlanImportCandidates(TQuery& list, const QString& from, const QString& to, 
       "p.gl_djh=l.gl_djh and coalesce(p.jg_status,0)=1 left join tzb_goods g on g.g_sn=l.g_sn left join tzb_dept d on "
       "d.de_sn=p.de_sn left join tzb_user u on u.u_sn=p.u_sn where coalesce(l.jg_sl,0)-coalesce(l.jg_scsl,0)>0 and "
       "p.jg_rq>=? and p.jg_rq<=?");
-  QVariantList params{from, to + QStringLiteral(" 23:59:59")};
+  QVariantList params{from, DayEndText(to)};
   if (!text.isEmpty()) {
     const QString like = LikeContains(text);
     sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("l.gl_djh"), QStringLiteral("p.jg_ddh"),

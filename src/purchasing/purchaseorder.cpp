@@ -1,4 +1,5 @@
 #include "document/linegate.h"
+#include "base/formats.h"
 #include "purchasing/purchaseorder.h"
 #include "ledger/approval.h"
 
@@ -6,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/barcode.h"
 #include "document/docnumber.h"
 #include "document/linecalc.h"
@@ -303,6 +305,10 @@ QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
   Transaction tx;
   if (QueryValue(QStringLiteral("select 1 from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {c.number}).isNull())
     throw AppError(QStringLiteral("单据不存在或已审核！"));
+  // The supplier, warehouse and clerk as they stand now: the dialog's lists may be stale.
+  RefuseInWrite(MissingPartnerRefusal(QStringLiteral("ghs"), c.supplierSn, QString()));
+  RefuseMissingWarehouse(c.warehouseSn);
+  RefuseMissingClerk(c.clerkSn);
   const QString number = c.date.left(10) == c.loadedDate.left(10) ? c.number : RedatePendingDoc(spec, c.number, c.date);
   ExecSql(QStringLiteral("update tzb_cgd set j_jhrq=?, ghs_sn=?, ck_sn=?, u_sn=?, j_note=? where gl_djh=? and "
                          "coalesce(j_status,0)=0"),
@@ -328,7 +334,7 @@ void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
   const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
   const QString key = SanitizeText(f.key.trimmed());
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:00")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   QString where = QStringLiteral("d.j_status=1 and d.j_jhrq between ? and ?");
   if (oneWarehouse) {
     where += QStringLiteral(" and d.ck_sn=?");

@@ -142,8 +142,8 @@ void PreparePurchasePlanPrint(TReport& report, const QString& number) {
         std::pair{"planNote", "plan_note"}, std::pair{"chkName", "j_checker"}})
     v.set(QString::fromLatin1(var), column(col));
   v.set(QStringLiteral("jhDate"), column("j_jhrq").left(10));
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(QString::number(h.eof() ? 0 : h.num(QStringLiteral("j_yfje")), 'f', 2)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(QString::number(h.eof() ? 0 : h.num(QStringLiteral("j_sfje")), 'f', 2)));
+  v.set(QStringLiteral("yf"), AmountInCapitals(h.eof() ? 0 : h.num(QStringLiteral("j_yfje"))));
+  v.set(QStringLiteral("sf"), AmountInCapitals(h.eof() ? 0 : h.num(QStringLiteral("j_sfje"))));
   ApplyPrintVars(report, v);
   BindPrintQuery(report);
 }

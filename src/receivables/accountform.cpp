@@ -612,10 +612,15 @@ void TAccountForm::btnPrinClick() {
     sn.clear();
   }
   const double balance = StatementBalance(side_, sn, tdate12->date());
+  TAccountFilter f = filterOf(tdate11, tdate12, tName1, pickedSn());
+  f.descending = comSort->currentIndex() == 1;
+  std::vector<QVariantList> rows = ShownGridRows(*gridDj);
+  const double broughtForward = BuildStatementRows(side_, f, gridDj->fields(), rows);
   TReportVars vars = period;
   vars << qMakePair(QStringLiteral("bTitle"), who + (c ? QStringLiteral("客户对账单") : QStringLiteral("供货商对账单")))
-       << qMakePair(QStringLiteral("sLjjeAll"), QString::number(balance, 'f', 2));
-  PreviewGridReport(c ? QStringLiteral("khdzd") : QStringLiteral("ghsdzd"), *gridDj, vars, this);
+       << qMakePair(QStringLiteral("sLjjeAll"), StoredNumberText(balance))
+       << qMakePair(QStringLiteral("sQcje"), StoredNumberText(broughtForward));
+  PreviewRowsReport(c ? QStringLiteral("khdzd") : QStringLiteral("ghsdzd"), gridDj->fields(), std::move(rows), vars, this);
 }
 
 void TAccountForm::btnPrin1Click() {

@@ -1,4 +1,5 @@
 #include "receivables/accountlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -8,7 +9,11 @@
 #include "receivables/sqltext.h"
 #include "base/sqlname.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,8 +22,8 @@ using Sql = TSqlText;
 bool isCustomer(const QString& side) { return side == QLatin1String("kh"); }
 
 QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-// Date texts carry a time; the last moment of the end day counted is 23:59:00.
-QVariantList period(const TAccountFilter& f) { return {day(f.from), day(f.to) + QStringLiteral(" 23:59:00")}; }
+// Date texts carry a time; the last moment of the end day counted is 23:59:59.
+QVariantList period(const TAccountFilter& f) { return {day(f.from), DayEndText(day(f.to))}; }
 
 QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
 
@@ -186,7 +191,7 @@ void OpenAccountDocLines(TQuery& q, const QString& docNo) {
 double StatementBalance(const QString& side, const QString& partnerSn, const QDate& upTo) {
   const QString type = isCustomer(side) ? QStringLiteral("kh") : QStringLiteral("ghs");
   // Ledger dates are "yyyy-MM-dd"; comparing with the end of the day keeps rows that carry a time.
-  const QString moment = day(upTo) + QStringLiteral(" 23:59:59");
+  const QString moment = DayEndText(day(upTo));
   if (!partnerSn.isEmpty())
     return QueryScalar(QStringLiteral("select k_ljje from tzb_ysyfk where k_type=? and k_ghskh=? and k_rq<=? "
                                       "order by k_rq desc, id desc limit 1"),
@@ -197,6 +202,113 @@ double StatementBalance(const QString& side, const QString& partnerSn, const QDa
                                     "where rn=1"),
                      {type, moment})
       .toDouble();
+}
+
+double BuildStatementRows(const QString& side, const TAccountFilter& f, const QStringList& fields,
+                        std::vector<QVariantList>& rows) {
+  const bool c = isCustomer(side);
+  const PartnerSide k = partnerSide(side);
+  const QString partner = f.partnerFiltered ? f.partnerSn : QString();
+  const auto col = [&fields](const char* name) { return int(fields.indexOf(QString::fromLatin1(name))); };
+  const int cDjh = col("djh"), cRq = col("rq"), cType = col("fktype"), cNote = col("dnote"), cName = col("partner_name"),
+            cSort = col("dsort");
+  const int cYf = col("yfje"), cSf = col("sfje"), cWf = col("wfje"), cHk = col("hkje"), cYh = col("yhje");
+  const int cYfS = col("yfje_s"), cSfS = col("sfje_s"), cWfS = col("wfje_s"), cHkS = col("hkje_s");
+  const int width = int(fields.size());
+  const auto put = [](QVariantList& r, int i, const QVariant& v) {
+    if (i >= 0 && i < r.size()) r[i] = v;
+  };
+
+  QHash<QString, int> listed;  // document number -> its row
+  for (int i = 0; i < int(rows.size()); ++i)
+    if (cDjh >= 0) listed.insert(rows[i].value(cDjh).toString(), i);
+
+  // The period's documents of the list, shown or not: a filter that hides one hides its
+  // entries too.
+  QSet<QString> periodDocs;
+  {
+    const QString out = c ? QStringLiteral("select gl_djh from tzb_lsxsd where ls_status=1 and ls_xsrq between ? and ?")
+                          : QStringLiteral("select j_sn from tzb_jhd where j_status=1 and j_jhrq between ? and ?");
+    const QString back = c ? QStringLiteral("select gl_djh from tzb_xsthd where th_status=1 and th_xsrq between ? and ?")
+                           : QStringLiteral("select gl_djh from tzb_thd where th_status=1 and th_thrq between ? and ?");
+    TCursor d(out + QStringLiteral(" union ") + back, period(f) + period(f));
+    while (d.next()) periodDocs.insert(d.text(0));
+  }
+
+  // Each ledger entry's change of the balance is what the running balance adds up.
+  Sql s;
+  s(QStringLiteral("select y.gl_djh, coalesce(y.gl_djh2,''), y.k_rq, y.k_djtxt, y.k_note, p.%1, "
+                   "coalesce(y.k_qcje,0)+coalesce(y.k_yfje,0), coalesce(y.k_sfje,0), "
+                   "coalesce(y.k_qcje,0)+coalesce(y.k_yfje,0)-coalesce(y.k_sfje,0) from tzb_ysyfk y "
+                   "left join %2 p on p.%3=y.k_ghskh where y.k_type=? and y.k_rq between ? and ?")
+        .arg(k.name, k.table, k.key),
+    QVariantList{c ? QStringLiteral("kh") : QStringLiteral("ghs"), day(f.from), day(f.to) + QStringLiteral(" 23:59:59")});
+  if (!partner.isEmpty()) s(QStringLiteral(" and y.k_ghskh=?"), {partner});
+  s(QStringLiteral(" order by y.k_rq, y.id"));
+
+  QHash<int, double> own, collected;  // per listed row: its own entries, the entries against it
+  std::vector<QVariantList> others;
+  TCursor y(s.text, s.params);
+  while (y.next()) {
+    const QString no = y.text(0), link = y.text(1);
+    const double movement = y.num(8);
+    if (auto it = listed.constFind(no); it != listed.constEnd()) {
+      own[*it] += movement;
+      continue;
+    }
+    if (auto it = listed.constFind(link); !link.isEmpty() && it != listed.constEnd()) {
+      collected[*it] += movement;
+      continue;
+    }
+    if (periodDocs.contains(no) || (!link.isEmpty() && periodDocs.contains(link))) continue;
+    QVariantList r;
+    for (int i = 0; i < width; ++i) r << QVariant();
+    put(r, cDjh, no);
+    put(r, cRq, y.text(2));
+    put(r, cType, y.text(3));
+    put(r, cNote, y.text(4));
+    put(r, cName, y.text(5));
+    put(r, cSort, QStringLiteral("3"));
+    put(r, cYf, y.num(6));
+    put(r, cYfS, y.num(6));
+    put(r, cSf, y.num(7));
+    put(r, cSfS, y.num(7));
+    put(r, cWf, movement);
+    put(r, cWfS, movement);
+    others.push_back(r);
+  }
+
+  // A document owes what its own entry of the period less the collections against it left. A
+  // document whose entry the ledger no longer holds (folded by a year-end settlement) keeps
+  // the figures of the list.
+  for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+    QVariantList& r = rows[it.key()];
+    const bool back = cSort >= 0 && r.value(cSort).toString() == QLatin1String("2");
+    const double sign = back ? -1 : 1;  // a return shows its amounts positive
+    const double got = -collected.value(it.key());
+    const double owed = it.value() - got;
+    put(r, cHkS, got);
+    put(r, cHk, sign * got);
+    put(r, cWfS, owed);
+    put(r, cWf, sign * owed);
+  }
+
+  for (QVariantList& r : others) rows.push_back(std::move(r));
+  const auto date10 = [cRq](const QVariantList& r) { return r.value(cRq).toString().left(10); };
+  std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+    return f.descending ? date10(a) > date10(b) : date10(a) < date10(b);
+  });
+
+  QVariantList first;
+  for (int i = 0; i < width; ++i) first << QVariant();
+  const double broughtForward = StatementBalance(side, partner, f.from.addDays(-1));
+  put(first, cRq, day(f.from));
+  put(first, cType, QStringLiteral("上期结余"));
+  put(first, cSort, QStringLiteral("0"));
+  put(first, cWf, broughtForward);
+  put(first, cWfS, broughtForward);
+  rows.insert(rows.begin(), first);
+  return broughtForward;
 }
 
 void OpenGoodsSummary(TQuery& q, const QString& side, const TAccountFilter& f) {

@@ -6,6 +6,10 @@
 // and sales returns, side "ghs" purchase receipts and purchase returns. Nothing is written.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
 
 class TQuery;
 
@@ -49,6 +53,19 @@ void OpenAccountDocLines(TQuery& q, const QString& docNo);
 // The balance a statement carries: the partner's last running balance up to the date, or, with
 // an empty partner, the sum of every partner's last balance. 0 when the ledger has no row.
 double StatementBalance(const QString& side, const QString& partnerSn, const QDate& upTo);
+
+// The rows a statement (对账单) prints, so that its owed column adds up to the balance at the
+// period's end: first the balance brought forward (fktype "上期结余", wfje the partner ledger's
+// balance before the period); then the shown documents (`rows`, with the documents list's
+// columns `fields`), each owing what the partner ledger holds for it in the period (its own
+// entry less the collections made against it in the period, which go to hkje and are not
+// listed again); then, by date among them, every other entry of the period's ledger
+// (registrations, collections against documents of earlier periods, openings, entries of
+// other documents), with its number, date, type text and note. Entries of the period's
+// documents that a filter hides stay out. f gives the period, the partner and the order.
+// Returns the balance brought forward.
+double BuildStatementRows(const QString& side, const TAccountFilter& f, const QStringList& fields,
+                        std::vector<QVariantList>& rows);
 
 // Goods summary (汇总表) and journal (流水表) of the goods sold to (bought from) partners.
 void OpenGoodsSummary(TQuery& q, const QString& side, const TAccountFilter& f);

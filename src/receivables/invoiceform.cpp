@@ -430,7 +430,7 @@ TInvoiceDialog::TInvoiceDialog(const QString& side, Mode mode, qint64 rowId, QWi
     const QString last = QueryScalar(QStringLiteral("select fp_ljje from tzb_fpdjb where fp_type=? and fp_ghskh=? and "
                                                     "coalesce(fp_check,0)<>0 order by fp_rq desc, id desc limit 1"),
                                      {side, partnerSn});
-    due->setText(last);
+    due->setText(last.isEmpty() ? last : MoneyFigureText(last.toDouble()));
     number->setText(NextDocNoToday(QStringLiteral("tzb_fpdjb"), QStringLiteral("gl_djh"), InvoicePrefix(side)));
     comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
     tje->setValue(0);
@@ -444,10 +444,12 @@ TInvoiceDialog::TInvoiceDialog(const QString& side, Mode mode, qint64 rowId, QWi
     tnote->setText(q.text(QStringLiteral("fp_note")));
     tfpno->setText(q.text(QStringLiteral("fp_no")));
     tje->setValue(mode == Register ? q.num(QStringLiteral("fp_yfje")) : q.num(QStringLiteral("fp_kpje")));
-    due->setText(mode == Register ? QString::number(q.num(QStringLiteral("fp_yfje")), 'f', 2)
-                                  : QueryScalar(QStringLiteral("select fp_ljje from tzb_fpdjb where fp_type=? and fp_ghskh=? "
-                                                               "and coalesce(fp_check,0)<>0 order by fp_rq desc, id desc limit 1"),
-                                                {side, partnerSn}));
+    const QString shownDue =
+        mode == Register ? q.text(QStringLiteral("fp_yfje"))
+                         : QueryScalar(QStringLiteral("select fp_ljje from tzb_fpdjb where fp_type=? and fp_ghskh=? "
+                                                      "and coalesce(fp_check,0)<>0 order by fp_rq desc, id desc limit 1"),
+                                       {side, partnerSn});
+    due->setText(shownDue.isEmpty() ? shownDue : MoneyFigureText(shownDue.toDouble()));
   }
   tfpno->setFocus();
 }

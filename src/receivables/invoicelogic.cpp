@@ -1,4 +1,5 @@
 #include "receivables/invoicelogic.h"
+#include "base/formats.h"
 
 #include "ledger/stockpost.h"
 #include "base/datamodule.h"
@@ -35,7 +36,7 @@ Partners partnersOf(const QString& side) {
 // Period, partner and key conditions on the rows of alias r.
 QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   QString w = QStringLiteral(" and r.fp_rq between ? and ?");
-  p << invoiceDay(f.from) << invoiceDay(f.to) + QStringLiteral(" 23:59:00");
+  p << invoiceDay(f.from) << DayEndText(invoiceDay(f.to));
   if (f.partnerFiltered) {
     w += QStringLiteral(" and r.fp_ghskh=?");
     p << f.partnerSn;

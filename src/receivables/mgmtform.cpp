@@ -116,7 +116,7 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent)
   gridMxb = new TDataGrid(this);
   AddCountColumn(gridMxb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
   gridMxb->addColumn(pName, partnerWord + QStringLiteral("名称"), 140);
-  // Dates may carry a time: the closing row's "… 23:59", a sale stamped to the second.
+  // Dates may carry a time: the closing row's "… 23:59:59", a sale stamped to the second.
   gridMxb->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 140);
   gridMxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
   gridMxb->addColumn(QStringLiteral("djlx"), QStringLiteral("单据类型"), 80);

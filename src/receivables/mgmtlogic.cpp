@@ -1,4 +1,5 @@
 #include "receivables/mgmtlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -39,7 +40,7 @@ Side sideOf(const QString& side) {
 using MgmtSql = TSqlText;
 
 QString mgmtDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString endOf(const QDate& d) { return mgmtDay(d) + QStringLiteral(" 23:59:59"); }
+QString endOf(const QDate& d) { return DayEndText(mgmtDay(d)); }
 
 // The partners the operator may see, as a table expression named alias.
 void partners(MgmtSql& s, const Side& k, const QString& alias) {
@@ -223,7 +224,7 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   textFilter(s, QStringLiteral("g.gl_djh"), QStringLiteral("g.gl_bz"), K);
   // Closing rows.
   s(QStringLiteral(" union select lu.id, lu.k_ghskh, p.%1, ?, '', ?, %2, lu.k_ljje, '', '', '', 3").arg(k.name, blank),
-    {mgmtDay(f.to) + QStringLiteral(" 23:59"), last});
+    {DayEndText(mgmtDay(f.to)), last});
   from(QStringLiteral("lu"), QStringLiteral("lu.k_ghskh"));
   textFilter(s, QStringLiteral("lu.gl_djh"), QStringLiteral("lu.k_note"), K, " where ");
   s(QStringLiteral(" order by k_ghskh, k_rq, part, id"));

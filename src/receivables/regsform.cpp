@@ -446,7 +446,7 @@ void TRegListForm::prinDj(const QString& docNo) {
   const double amount = q.num(kind.money ? QStringLiteral("k_sfje") : QStringLiteral("k_yfje"));
   report.setVariable(QStringLiteral("comName"), Session().CompanyName);
   report.setVariable(QStringLiteral("ysyfje"), RegPrintBalance(kind, docNo));
-  report.setVariable(QStringLiteral("yf"), MoneyToChineseUpper(QString::number(amount, 'f', 2)));
+  report.setVariable(QStringLiteral("yf"), AmountInCapitals(amount));
   report.setDataset(kPrintDataset, q.columns(), q.rows());
   ShowReport(report, this);
 }

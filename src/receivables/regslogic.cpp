@@ -1,4 +1,5 @@
 #include "receivables/regslogic.h"
+#include "base/formats.h"
 
 #include "ledger/stockpost.h"
 #include "base/writecheck.h"
@@ -162,7 +163,7 @@ void OpenRegList(TQuery& q, const TRegKind& k, const TRegFilter& f) {
                     "where d.k_djlx=? and d.k_rq>=? and d.k_rq<=?")
                     .arg(k.partnerName, partners, k.partnerKey);
   params << k.kind << f.from.toString(QStringLiteral("yyyy-MM-dd"))
-         << f.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+         << DayEndText(f.to);
   if (f.partnerFiltered) {
     sql += QStringLiteral(" and d.k_ghskh=?");
     params << f.partnerSn;

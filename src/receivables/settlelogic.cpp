@@ -1,6 +1,7 @@
 #include "receivables/settlelogic.h"
 
 #include "base/datamodule.h"
+#include "ledger/approval.h"
 #include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -123,6 +124,14 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
     *error = QStringLiteral("%1账户“%2”已不存在，请重新选择！").arg(word, in.account);
     return {};
   }
+  // A registration names the document's partner: one deleted since (or never entered) would
+  // give a collection or payment that no approval can post, while the document's settled
+  // amount already counts it.
+  if (!in.clearOnly)
+    if (const QString r = MissingPartnerRefusal(side, d.partnerSn, docNo); !r.isEmpty()) {
+      *error = r;
+      return {};
+    }
   const QString amount = PlainAmount(in.amount);
   const QString remark = SanitizeText(in.remark.trimmed());
   QString regNo, line;

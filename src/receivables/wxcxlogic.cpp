@@ -1,4 +1,5 @@
 #include "receivables/wxcxlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -6,7 +7,7 @@
 #include "base/textutil.h"
 
 TScanPaySql ScanPayRecordsSql(const TScanPayFilter& f) {
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:00")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   QString sql = QStringLiteral(
       "select w.*, coalesce(w.total_fee,0)/100.0 as xsje, coalesce(w.refund_fee,0)/100.0 as thje from tzb_wxfk w "
       "where w.wx_time>=? and w.wx_time<=?");

@@ -8,7 +8,7 @@
 enum class ScanPayKind { All, WeChat, Alipay };
 
 struct TScanPayFilter {
-  QString from, to;  // yyyy-MM-dd; the end runs to " 23:59:00" of its day
+  QString from, to;  // yyyy-MM-dd; the end runs to " 23:59:59" of its day
   QString key;       // part of the document number or the operator
   ScanPayKind kind = ScanPayKind::All;
 };

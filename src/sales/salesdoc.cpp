@@ -31,9 +31,7 @@ namespace {
 // A switch that only "0" and "False" turn off (empty counts as on).
 
 QString PlainNumber(double v) {
-  QString t = QString::number(v, 'f', 8);
-  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+  return StoredFigureText(v);
 }
 
 int TotalsDec() { return posting::TotalsDecimals(); }
@@ -446,6 +444,6 @@ TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
   v.set(QStringLiteral("fpje"), PlainNumber(in.invoiceAmount));
   const double linesTotal =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {in.number});
-  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), linesTotal)));
+  v.set(QStringLiteral("yf2"), AmountInCapitals(posting::RoundMoney(linesTotal)));
   return v;
 }

@@ -6,6 +6,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/writecheck.h"
+#include "ledger/approval.h"
 #include "ledger/postingutil.h"
 #include "base/numbering.h"
 #include "base/session.h"
@@ -170,6 +171,7 @@ QString SaveHeaderChange(THeaderChange c) {
   // Approved or deleted meanwhile: a posted document must not change under its postings.
   if (PendingCount(*k, c.openNumber) == 0) throw AppError(QStringLiteral("单据不存在，可能已被其他操作员审核或删除！"));
   RequireFigures(figures);
+  RefuseInWrite(MissingPartnerRefusal(QStringLiteral("kh"), c.customerSn, QString()));
   RefuseMissingWarehouse(c.warehouseSn);
   RefuseMissingClerk(c.clerkSn);
   // The number drawn when the date was picked may have been used since (a draft of the

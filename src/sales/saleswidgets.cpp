@@ -112,3 +112,13 @@ void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* fro
   *from = item == 7 ? allFrom : r.first;
   *to = r.second;
 }
+
+void SetupSalesHistoryGrid(TDataGrid* grid) {
+  SetupGridColumns(grid, {{"ls_xsrq", "销售日期", 130},
+                          {"gl_djh", "单据号", 120},
+                          {"ls_dj", "销售单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                          {"ls_dzl", "打折率", 60, ColumnKind::Rate, false, false, ColumnView::SalePrice},
+                          {"ls_sl", "数量", 70, ColumnKind::Qty, false, true},
+                          {"ls_zje", "总金额", 80, ColumnKind::Money, false, false, ColumnView::SalePrice}});
+  if (!IsTrueText(Session().DiscountEnabled)) grid->columnByField(QStringLiteral("ls_dzl"))->setVisible(false);
+}

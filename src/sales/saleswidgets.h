@@ -53,3 +53,10 @@ class QDate;
 // the range of one of them; "所有时间" starts at allFrom.
 QStringList PresetPeriodItems();
 void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* from, QDate* to);
+
+// The grid "客户消费该商品记录" of the sales, return and exchange line dialogs: 销售日期, 单据号,
+// 销售单价 (before the line's discount), 打折率, 数量, 总金额, so that a row's price, rate and
+// quantity give its total. Prices only for operators who may see them; the rate only while
+// discounts are in use. Applied again at every showing (the operator or the settings may have
+// changed); the query must deliver ls_xsrq, gl_djh, ls_dj, ls_dzl, ls_sl and ls_zje.
+void SetupSalesHistoryGrid(TDataGrid* grid);

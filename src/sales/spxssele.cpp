@@ -10,6 +10,7 @@
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
+#include "sales/saleswidgets.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "sales/price.h"
@@ -122,11 +123,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
 
   tabs = new QTabWidget(this);
   cxGridView = new TDataGrid(tabs);
-  cxGridView->addColumn(QStringLiteral("ls_xsrq"), QStringLiteral("销售日期"), 130);
-  cxGridView->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
-  FormatMoneyColumn(cxGridView->addColumn(QStringLiteral("ls_dj"), QStringLiteral("销售单价"), 80));
-  FormatQtyColumn(cxGridView->addColumn(QStringLiteral("ls_sl"), QStringLiteral("数量"), 70));
-  FormatMoneyColumn(cxGridView->addColumn(QStringLiteral("ls_zje"), QStringLiteral("总金额"), 80));
+  SetupSalesHistoryGrid(cxGridView);
   cxGrid1View = new TDataGrid(tabs);
   cxGrid1View->addColumn(QStringLiteral("kb_bjrq"), QStringLiteral("报价日期"), 110);
   FormatMoneyColumn(cxGrid1View->addColumn(QStringLiteral("kb_bj"), QStringLiteral("报价"), 80));
@@ -229,8 +226,6 @@ void TF_Spxs_Sele::FormActivate() {
   };
   show(IsTrueText(s.RetailPriceEnabled), {LLsj, tlsj});
   show(see, {lgsj, tgsj, btnSpsj});
-  cxGridView->columnByField(QStringLiteral("ls_dj"))->setVisible(see);
-  cxGridView->columnByField(QStringLiteral("ls_zje"))->setVisible(see);
   cxGrid1View->columnByField(QStringLiteral("kb_bj"))->setVisible(see);
   cxGrid1View->columnByField(QStringLiteral("g_sj"))->setVisible(see);
   tgsj->setEnabled(priceEdit);

@@ -101,13 +101,13 @@ bool HistoryOfAllCustomers() {
 QString SalesLineHistorySql(bool allCustomers, int limit, SalesLineKind kind) {
   if (kind == SalesLineKind::Order)
     return QStringLiteral(
-               "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_xssp l "
+               "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_dzl, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_xssp l "
                "join tzb_xsd d on d.gl_djh=l.gl_djh left join tzb_khxx k on k.kh_sn=d.kh_sn "
                "left join tzb_goods g on g.g_sn=l.g_sn where l.g_sn=?") +
            (allCustomers ? QString() : QStringLiteral(" and d.kh_sn=?")) + QStringLiteral(" order by l.id desc limit ") +
            QString::number(limit);
   return QStringLiteral(
-             "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_lsxssp l "
+             "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_dzl, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_lsxssp l "
              "join tzb_lsxsd d on d.gl_djh=l.gl_djh and d.ls_status=1 "
              "left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_goods g on g.g_sn=l.g_sn "
              "where l.g_sn=?") +

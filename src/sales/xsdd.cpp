@@ -1,4 +1,5 @@
 #include "sales/xsdd.h"
+#include "base/formats.h"
 #include "ledger/approval.h"
 
 #include "base/datamodule.h"
@@ -6,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/barcode.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -273,6 +275,13 @@ QString ChangeSalesOrderHeader(const TOrderHeaderChange& c) {
   Transaction tx;
   if (QueryScalar(QStringLiteral("select id from tzb_xsd where gl_djh=? and ls_status=0 limit 1"), {c.number}).isEmpty())
     throw AppError(QStringLiteral("单据不存在或已审核，不能修改！"));
+  // What the dialog offered may be gone since (another workstation), or never have been (a
+  // caller without the dialog): the order would name a customer, warehouse or clerk nobody has.
+  RefuseInWrite(MissingPartnerRefusal(QStringLiteral("kh"), c.customerSn, QString()));
+  RefuseMissingWarehouse(c.warehouseSn);
+  RefuseMissingClerk(c.clerkSn);
+  if (const QString gone = GoodsMissingInWarehouse(c.number, c.warehouseSn); !gone.isEmpty())
+    throw AppError(QStringLiteral("当前仓库中不存在商品：“") + gone + QStringLiteral("”，不能更换仓库！"));
   const QString number = RedatePendingDoc(spec, c.number, c.date.left(10));
   ExecSql(QStringLiteral("update tzb_xsd set kh_sn=?, ck_sn=?, u_sn=?, ls_xsrq=?, ls_note=? where gl_djh=?"),
           {c.customerSn, c.warehouseSn, c.clerkSn, c.date.left(10), SanitizeName(c.note.trimmed()).left(200), number});
@@ -335,7 +344,7 @@ void OpenSalesOrderQuery(TQuery& q, const TOrderQuery& f) {
   const TSessionState& s = Session();
   const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:59")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   if (oneWarehouse) p << f.warehouseSn;
   if (restrict) p << s.CurOperatorSn;
   const QString key = SanitizeText(f.key.trimmed());

@@ -1,4 +1,5 @@
 #include "sales/xsddimport.h"
+#include "base/formats.h"
 #include "base/rights.h"
 
 #include "base/datamodule.h"
@@ -177,7 +178,7 @@ TOrderImportResult ImportSalesOrderLines(const QList<qint64>& orderLineIds, cons
 }
 
 void OpenImportableOrders(TQuery& q, const TOrderImportFilter& f) {
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:59")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   QString sql = QStringLiteral(
       "select d.*, k.kh_name, c.ck_name, u.u_name from tzb_xsd d join tzb_khxx k on k.kh_sn=d.kh_sn "
       "join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on u.u_sn=d.u_sn "
@@ -194,7 +195,7 @@ void OpenImportableOrders(TQuery& q, const TOrderImportFilter& f) {
 }
 
 void OpenImportableLines(TQuery& q, const TOrderImportFilter& f) {
-  QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:59")};
+  QVariantList p{f.from.left(10), DayEndText(f.to)};
   // Lines of void orders are not offered: a void order gives nothing to a sale.
   QString sql = QStringLiteral(
       "select o.*, d.ls_xsrq, d.ck_sn, d.u_sn, d.kh_sn, k.kh_name, c.ck_name, u.u_name, g.g_name, g.gg_name, "

@@ -521,7 +521,7 @@ bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput
 
 QString ExchangeHistorySql(const TExchangeLineContext& ctx, QVariantList* params) {
   QString sql = QStringLiteral(
-      "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje from tzb_lsxssp l join tzb_lsxsd d on d.gl_djh=l.gl_djh "
+      "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_dzl, l.ls_sl, l.ls_zje from tzb_lsxssp l join tzb_lsxsd d on d.gl_djh=l.gl_djh "
       "where l.g_sn=?");
   *params = {ctx.goodsSn};
   if (ExOnUnlessOff(Session().ShowCustomerHistory)) {

@@ -575,11 +575,7 @@ TF_Xshh_Sele::TF_Xshh_Sele(const TExchangeLineContext& ctx, QWidget* owner) : QD
   auto* tabs = new QTabWidget(this);
   gridXsLs = new TDataGrid(tabs);
   gridXsLs->setObjectName(QStringLiteral("cxGridXsLsView"));
-  SetupGridColumns(gridXsLs, {{"ls_xsrq", "销售日期", 140},
-                              {"gl_djh", "单据号", 130},
-                              {"ls_dj", "销售单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
-                              {"ls_sl", "数量", 70, ColumnKind::Qty},
-                              {"ls_zje", "总金额", 90, ColumnKind::Money, false, false, ColumnView::SalePrice}});
+  SetupSalesHistoryGrid(gridXsLs);
   tabs->addTab(gridXsLs, QStringLiteral("客户消费该商品记录"));
   lay->addWidget(tabs, 1);
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);

@@ -1,4 +1,5 @@
 #include "salesext/htgllogic.h"
+#include "base/formats.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,7 +228,7 @@ TQueryStatement ContractListStatement(const TContractFilter& f) {
   const QString partnerJm = f.customer ? QStringLiteral("coalesce(p.kh_jm,'')") : QStringLiteral("coalesce(p.ghs_jm,'')");
   // The whole to-day counts, whatever time a date may carry.
   QString sql = ContractSelect(f.customer) + QStringLiteral(" and h.ht_rq>=? and h.ht_rq<=?");
-  QVariantList p{f.from, f.to + QStringLiteral(" 23:59:59")};
+  QVariantList p{f.from, DayEndText(f.to)};
   if (!key.isEmpty()) {
     sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("coalesce(h.ht_name,'')"),
                                                   QStringLiteral("coalesce(h.ht_jm,'')"), partnerName, partnerJm,

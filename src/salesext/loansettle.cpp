@@ -29,6 +29,10 @@ namespace loansettle_detail {
 const QString kAskSave = QStringLiteral("数据保存后不能再修改，是否确认保存！");
 const QString kNoHandler = QStringLiteral("请选择经办人！");
 
+double DepositLeft(const TQuery& l) {
+  return qMax(0.0, posting::RoundMoney(l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"))));
+}
+
 double Outstanding(const TQuery& l) {
   return l.num(QStringLiteral("jh_sl")) - l.num(QStringLiteral("jh_hhsl")) - l.num(QStringLiteral("jh_xssl"));
 }
@@ -193,7 +197,7 @@ void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, 
     const double o = Outstanding(l);
     if (!posting::QtyExceeds(o, 0)) continue;
     const int days = LoanDaysLent(l.text(QStringLiteral("jh_rq")), now);
-    const double available = l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"));
+    const double available = DepositLeft(l);
     const double rent = posting::RoundMoney(l.num(QStringLiteral("jh_zj")) * days * o);
     InsertRow("tzb_khjhsptmp", {{"gl_djh", hhNumber},
                                 {"g_sn", l.text(QStringLiteral("g_sn"))},
@@ -237,7 +241,7 @@ QString ChangeStagedReturnLine(const TStagedReturnChange& typed) {
   const TQuery l = LoanLine(s.field(QStringLiteral("id2")).toLongLong());
   const double max = Outstanding(l);
   if (posting::QtyExceeds(c.qty, max)) return QStringLiteral("还货数量不能超过：") + QString::number(max, 'g', 15);
-  if (posting::QtyExceeds(c.availableDeposit, l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"))))
+  if (posting::QtyExceeds(c.availableDeposit, DepositLeft(l)))
     return QStringLiteral("可用押金不能大于剩余押金，重新输入！");
   ExecSql(QStringLiteral("update tzb_khjhsptmp set jh_sl2=?, jh_hhsl=?, jh_ts=?, jh_zj=?, jh_yj=?, jh_zzj=?, jh_thyj=?, "
                          "jh_kmmc=?, jh_zje=? where ") + posting::OwnWorkRowById(),
@@ -314,6 +318,7 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
 }
 
 double LoanLineOutstanding(qint64 loanLine) { return Outstanding(LoanLine(loanLine)); }
+double LoanDepositLeft(qint64 loanLine) { return DepositLeft(LoanLine(loanLine)); }
 
 double ConversionRent(qint64 loanLine, int days) {
   const TQuery l = LoanLine(loanLine);
@@ -376,7 +381,7 @@ QString SaveLoanConversion(const TLoanConversion& typed) {
                              {"a_name", Op()},
                              {"jh_kmmc", c.account},
                              {"id2", c.loanLine},
-                             {"jh_yj", l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"))},
+                             {"jh_yj", DepositLeft(l)},
                              {"jh_yj2", rentCharged},
                              {"jh_zzj", rentCharged},
                              {"jh_ts", days},

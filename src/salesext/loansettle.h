@@ -56,6 +56,10 @@ struct TLoanConversion {
 };
 // The outstanding quantity of a loan line (lent − returned − sold).
 double LoanLineOutstanding(qint64 loanLine);
+// The deposit a loan line has left for what is still out: its deposit less what earlier returns
+// used of it, at least 0 (rent above the deposit has used it up; it never makes the rest
+// unreturnable). What a return proposes and accepts as its available deposit.
+double LoanDepositLeft(qint64 loanLine);
 // The rent a conversion charges when not waived: outstanding × rent per unit and day × days.
 double ConversionRent(qint64 loanLine, int days);
 // After the question, in one transaction: the HH settlement with its "销售" line and "hh" row,

@@ -429,7 +429,7 @@ TF_Khjhgl_Xs::TF_Khjhgl_Xs(qint64 loanLine, QWidget* owner) : QDialog(owner), li
   days_ = LoanDaysLent(l.text(QStringLiteral("jh_rq")), QDateTime::currentDateTime());
   ts->setValue(days_);
   tzj->setValue(l.num(QStringLiteral("jh_zj")));
-  tyj2->setValue(l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2")));
+  tyj2->setValue(LoanDepositLeft(line_));
   tdj->setValue(l.num(QStringLiteral("g_sj")));
   tlsj->setValue(l.num(QStringLiteral("g_lsj")));
   chkZj->setChecked(true);

@@ -159,7 +159,9 @@ QString ReadThroughOnlineBackup(const QString& source, const QString& target) {
       const int step = sqlite3_backup_step(b, -1);
       const int finish = sqlite3_backup_finish(b);
       if (step != SQLITE_DONE || finish != SQLITE_OK)
-        why = QStringLiteral("无法读取文件：") + QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish));
+        why = QStringLiteral("无法读取文件：") +
+              SqliteErrorText(step != SQLITE_DONE ? step : finish,
+                              QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish)));
       // The copy is a plain file with a rollback journal, whatever mode the chosen file was in:
       // it has no log of its own, and the connection that opens it sets its mode.
       else if (sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -1,4 +1,5 @@
 #include "shell/couriers.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/writecheck.h"
@@ -187,7 +188,7 @@ void SearchWaybills(TQuery& q, const QDate& from, const QDate& to, const QString
     where += QStringLiteral(" and d.kg_sn=?");
     p << kgSn;
   }
-  p[1] = p[1].toString() + QStringLiteral(" 23:59:59");
+  p[1] = DayEndText(p[1].toString());
   // Waybills whose company is missing (stored without one, or the company deleted since) are
   // listed too, with an empty company name.
   const QString from_ = QStringLiteral(" from tzb_kdd d left join tzb_kdgs g on g.kg_sn=d.kg_sn");

@@ -1,4 +1,5 @@
 #include "shell/reminders.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -42,7 +43,7 @@ void SearchDueReminders(TQuery& q, const QDate& from, const QDate& to, const QSt
                                        QStringLiteral("t.tx_note")},
                                       Key(key), p);
   const qint64 span = from.daysTo(to);
-  p << from.toString(kDay) << to.toString(kDay) + QStringLiteral(" 23:59:00") << QString::number(today.dayOfWeek())
+  p << from.toString(kDay) << DayEndText(to) << QString::number(today.dayOfWeek())
     << today.toString(QStringLiteral("dd")) << int(span > 6) << int(span > 30);
   OpenQuery(q,
             QStringLiteral(

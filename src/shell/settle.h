@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-// The chosen date followed by " 23:59:00": everything dated at or before it is settled.
+// The chosen date's last second: everything dated at or before it is settled.
 QString SettlementCutoff(const QDate& date);
 // Whether tzb_nj already holds a run whose cut-off is at or after the date.
 bool SettlementAlreadyDone(const QDate& date);
@@ -20,12 +20,12 @@ QDate DefaultSettlementDate(const QDate& today);
 // its full path; throws AppError when the copy fails.
 QString MakeSettlementBackup(const QDateTime& now = QDateTime::currentDateTime());
 
-// Why the date cannot be settled on the run date (a date after it), empty when it can.
+// Why the date cannot be settled on the run date (the run date itself or later), empty when it can.
 QString SettlementDateRefusal(const QDate& date, const QDate& today);
 // Summary, deletions and carry-forward as one transaction: all of it or nothing. Rows not
 // approved yet (pending documents, invoices, cash rows, collections, payments and expenses)
-// stay; a run that found nothing keeps one summary row. Throws AppError for a date after the
-// run date, and WriteRefusal (nothing written) unless the account as it stands inside the
+// stay; a run that found nothing keeps one summary row. Throws AppError for a date not before
+// the run date, and WriteRefusal (nothing written) unless the account as it stands inside the
 // settlement holds the administrator role.
 void RunSettlement(const QDate& date, const QDate& runDate = QDate::currentDate());
 

@@ -49,6 +49,14 @@ const SkinColours kSkins[] = {
     {"Xmas2008Blue", 0xdde7f3, 0xffffff, 0xbfd2ea, 0x2456a6, 0x0f1e38},
 };
 
+// A colour the share t of the way from a to b: hints and disabled texts lie between the text
+// and the field behind it, on dark skins as on light ones (lighter() of a near-black text
+// stays near black, and of a light text cannot get lighter).
+QColor Between(const QColor& a, const QColor& b, double t) {
+  auto mix = [t](int x, int y) { return int(x + (y - x) * t + 0.5); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
 QPalette PaletteOf(const SkinColours& s) {
   QPalette p;
   const QColor window(s.window), base(s.base), button(s.button), hl(s.highlight), text(s.text);
@@ -63,9 +71,9 @@ QPalette PaletteOf(const SkinColours& s) {
   p.setColor(QPalette::HighlightedText, QColor(Qt::white));
   p.setColor(QPalette::ToolTipBase, base);
   p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, text.lighter(180));
-  p.setColor(QPalette::Disabled, QPalette::Text, text.lighter(220));
-  p.setColor(QPalette::Disabled, QPalette::ButtonText, text.lighter(220));
+  p.setColor(QPalette::PlaceholderText, Between(text, base, 0.55));
+  p.setColor(QPalette::Disabled, QPalette::Text, Between(text, base, 0.6));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, Between(text, button, 0.6));
   return p;
 }
 }  // namespace

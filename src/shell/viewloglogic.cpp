@@ -1,4 +1,5 @@
 #include "shell/viewloglogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -13,7 +14,7 @@ void SearchLog(TQuery& q, const QDate& from, const QDate& to, const QString& tex
   const QString key = SanitizeText(text.trimmed());
   // The whole last day counts: a row written at 23:59:30 belongs to it.
   const QString start = from.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString end = to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  const QString end = DayEndText(to);
   OpenQuery(q,
             QStringLiteral("select id,log_time,a_name,log_note from tzb_log where log_time>=? and log_time<=? "
                            "and (?='' or instr(lower(ifnull(log_note,'')),lower(?))>0 "

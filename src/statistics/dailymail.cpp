@@ -1,6 +1,7 @@
 #include "statistics/dailymail.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "document/docwidgets.h"
@@ -49,9 +50,10 @@ void WriteRowsWorkbook(const QString& path, TQuery& q, const std::vector<Column>
   lxw_format* head = workbook_add_format(book);
   format_set_bold(head);
   lxw_format* money = workbook_add_format(book);
-  format_set_num_format(money, "#,##0.00;-#,##0.00");
+  // Amounts and quantities with the decimals the windows show them with.
+  format_set_num_format(money, ExcelNumberFormat(PrintMoneyFormat()).toUtf8().constData());
   lxw_format* qty = workbook_add_format(book);
-  format_set_num_format(qty, "0.####");
+  format_set_num_format(qty, ExcelNumberFormat(PrintQtyFormat()).toUtf8().constData());
   lxw_format* pct = workbook_add_format(book);
   format_set_num_format(pct, "0.00");
   for (size_t c = 0; c < cols.size(); ++c) {

@@ -57,6 +57,7 @@ QList<TColumnSpec> SpxsDetailColumns() {
           {"dw_name", "单位", 36},
           {"gl_cbj", "成本价", 60, K::Money, false, false, V::CostPrice},
           {"gl_dj", "销售单价", 60, K::Money, false, false, V::SalePrice},
+          {"gl_dzl", "打折率", 50, K::Rate, false, false, V::SalePrice},
           {"gl_sl", "销售数量", 60, K::Qty, false, true},
           {"gl_zcb", "总成本", 70, K::Money, false, true, V::CostPrice},
           {"gl_je", "金额", 70, K::Money, false, true, V::SaleTax},
@@ -296,6 +297,9 @@ void TF_Spxstj::showClasses(QLineEdit* box) {
 void TF_Spxstj::setupGrids() {
   SetupStatGrid(cxGrid1, SpxsDetailColumns());
   cxGrid1->columnByField(QStringLiteral("g_jm"))->setVisible(false);
+  // The unit price is before the line's discount: with discounts in use the rate shows beside
+  // it, so that price × quantity × rate gives the row's total.
+  if (!IsTrueText(Session().DiscountEnabled)) cxGrid1->columnByField(QStringLiteral("gl_dzl"))->setVisible(false);
   SpxsCountFooter(cxGrid1, QStringLiteral("gl_djh"), QStringLiteral("合计："));
   SetupStatGrid(cxGrid2, SpxsSummaryColumns(SpxsGoodsColumns()));
   SpxsCountFooter(cxGrid2, QStringLiteral("g_sn"), QStringLiteral("品种合计："));

@@ -204,7 +204,7 @@ std::shared_ptr<const TGridSource> LoadSpxsDetail(const TSpxsFilter& f) {
   auto raw = TCompactRowsSource::Read(
       QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
                      "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
-                     "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, ") +
+                     "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, l.gl_dzl, ") +
           SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) + QStringLiteral(" as lrl, null as g_sccs") +
           from,
       params);

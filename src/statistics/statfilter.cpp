@@ -1,4 +1,5 @@
 #include "statistics/statfilter.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -15,7 +16,7 @@ void TStatWhere::add(const QString& cond, const QVariantList& values) {
 
 QString StatPeriodStart(const QDate& from) { return from.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString StatPeriodEnd(const QDate& to) { return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"); }
+QString StatPeriodEnd(const QDate& to) { return DayEndText(to); }
 
 void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to) {
   w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));

@@ -33,7 +33,7 @@ QList<TStatBand> TzbDetailBands() {
        {{"gl_djh", "单据号", 105}, {"gl_kdrq", "开单日期", 128}, {"ghs_name", "相关单位", 80}, {"g_sn", "商品编号", 70},
         {"g_name", "商品名称", 110}, {"gc_name", "商品类别", 62}, {"id", "id", 40}, {"gl_flag", "gl_flag", 40},
         {"dw_name", "单位", 36}, {"gg_name", "规格型号", 62}, {"color_name", "颜色", 50}, {"dnote", "单据类型", 76},
-        {"ck_name", "仓库", 60}, {"hj_name", "库位", 40}}},
+        {"ck_name", "仓库", 60}, {"hj_name", "库位", 60}}},
       {QStringLiteral("上期"), {{"gl_sqsl", "数量", 52, K::Qty}, {"gl_sqje", "金额", 68, K::Money, false, false, V::CostPrice}}},
       {QStringLiteral("入库"),
        {{"rksl", "数量", 52, K::Qty, false, true},
@@ -64,7 +64,7 @@ QList<TStatBand> TzbSummaryBands() {
       {QStringLiteral("本期入库"),
        {{"rksl", "数量", 58, K::Qty, false, true}, {"rkzje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("本期出库"),
-       {{"cksl", "数量", 58, K::Qty, false, true}, {"ckzje", "金额", 76, K::Money, false, true, V::SalePrice}}},
+       {{"cksl", "数量", 58, K::Qty, false, true}, {"ckzje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("期末存量"),
        {{"glkc", "数量", 58, K::Qty, false, true}, {"glkczje", "金额", 76, K::Money, false, true, V::CostPrice}}},
       {QStringLiteral("差额"), {{"cesl", "数量", 58, K::Qty, false, true}, {"ceje", "金额", 76, K::Money, false, true}}},
@@ -116,7 +116,7 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
   tsplb = MakeStatSearchEdit(this);
   tsplb->setObjectName(QStringLiteral("tsplb"));
   tsplb->setReadOnly(true);
-  tsplb->setFixedWidth(110);
+  tsplb->setFixedWidth(100);
   tsplb->installEventFilter(this);
   filters->addWidget(tsplb);
   filters->addWidget(new QLabel(QStringLiteral("仓库："), this));
@@ -127,18 +127,24 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
   filters->addWidget(new QLabel(QStringLiteral("商品相关信息："), this));
   tkey = MakeStatSearchEdit(this);
   tkey->setObjectName(QStringLiteral("tkey"));
-  tkey->setFixedWidth(120);
+  tkey->setFixedWidth(100);
   filters->addWidget(tkey);
   btnSearch1 = new QPushButton(QStringLiteral("查询(F2)"), this);
   btnSearch1->setObjectName(QStringLiteral("btnSearch1"));
   btnSearch1->setAutoDefault(false);
   filters->addWidget(btnSearch1);
-  rMxb = new QRadioButton(QStringLiteral("明细表"), this);
+  // The two views are one choice: they stay side by side when a narrow screen wraps the row.
+  auto* views = new QWidget(this);
+  views->setObjectName(QStringLiteral("viewSwitch"));
+  auto* viewRow = new QHBoxLayout(views);
+  viewRow->setContentsMargins(0, 0, 0, 0);
+  rMxb = new QRadioButton(QStringLiteral("明细表"), views);
   rMxb->setObjectName(QStringLiteral("rMxb"));
-  rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
+  rHzb = new QRadioButton(QStringLiteral("汇总表"), views);
   rHzb->setObjectName(QStringLiteral("rHzb"));
-  filters->addWidget(rMxb);
-  filters->addWidget(rHzb);
+  viewRow->addWidget(rMxb);
+  viewRow->addWidget(rHzb);
+  filters->addWidget(views);
   filters->addStretch();
   v->addLayout(filters);
 

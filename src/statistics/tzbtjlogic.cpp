@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/stockpost.h"
 #include "statistics/statfilter.h"
 
 namespace {
@@ -127,9 +128,10 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
                      "l.color_name, g.g_sccs, '' as hj_name, gc.gc_name from tzb_goodslist l "
                      "left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) "
                      "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 where c2.gc_sn=g.gc_sn) "
-                     "where l.gl_flag='qc'") +
+                     "where l.gl_flag='qc' and coalesce(l.ghs_name,'')<>?") +
       w.sql + QStringLiteral(" order by l.g_sn, l.gl_kdrq, l.id");
-  OpenQuery(q, sql, w.params);
+  // A set average revalues the stock: it is no opening entry.
+  OpenQuery(q, sql, QVariantList{kSetAverageMark} + w.params);
 }
 
 namespace {
@@ -213,14 +215,15 @@ QString TzbRowCase(const std::vector<TzbShare>& shares) {
 }
 
 // The four movement figures of a real goods item as shares of its ledger rows: receipts by their
-// absolute values (sales returns at cost in cost mode), opening rows and stock gains signed,
-// issues by their absolute values (sales at cost in cost mode). Transfers, splits, bundles and
-// stock checks count by the sign of their quantity.
+// absolute values, opening rows and stock gains signed, issues by their absolute values.
+// Transfers, splits, bundles and stock checks count by the sign of their quantity. Sales and
+// sales returns count at the cost they booked (their amount is the selling price): opening and
+// closing are stock values, so only at cost does opening + receipts − issues give the closing.
 struct TzbRowFigures {
   QString rksl, rkzje, cksl, ckzje;
 };
 
-TzbRowFigures TzbMovementCases(bool cost) {
+TzbRowFigures TzbMovementCases() {
   const QString q = QStringLiteral("coalesce(l.gl_sl,0)");
   const QString aq = QStringLiteral("abs(coalesce(l.gl_sl,0))");
   const QString j = QStringLiteral("coalesce(l.gl_je,0)");
@@ -232,14 +235,14 @@ TzbRowFigures TzbMovementCases(bool cost) {
   std::vector<TzbShare> rksl, rkzje, cksl, ckzje;
   for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
     rksl.push_back({c, aq});
-    rkzje.push_back({c, cost && qstrcmp(c, "xt") == 0 ? az : aj});
+    rkzje.push_back({c, qstrcmp(c, "xt") == 0 ? az : aj});
   }
   for (const char* c : {"db", "cf", "kb", "bh"}) {
     rksl.push_back({c, when(">0", aq)});
     rkzje.push_back({c, when(">0", aj)});
   }
   rksl.push_back({"xs", when("<0", aq)});
-  rkzje.push_back({"xs", when("<0", cost ? az : aj)});
+  rkzje.push_back({"xs", when("<0", az)});
   rksl.push_back({"qc", q});
   rkzje.push_back({"qc", j});
   rksl.push_back({"pd", when(">=0", q)});
@@ -253,7 +256,7 @@ TzbRowFigures TzbMovementCases(bool cost) {
     ckzje.push_back({c, when("<0", aj)});
   }
   cksl.push_back({"xs", when(">0", aq)});
-  ckzje.push_back({"xs", when(">0", cost ? az : aj)});
+  ckzje.push_back({"xs", when(">0", az)});
   return {TzbRowCase(rksl), TzbRowCase(rkzje), TzbRowCase(cksl), TzbRowCase(ckzje)};
 }
 
@@ -292,7 +295,7 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   // Each row adds its share to the receipts and issues by its movement code and the sign of its
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.
-  const TzbRowFigures m = TzbMovementCases(f.costMode);
+  const TzbRowFigures m = TzbMovementCases();
   const QString sums = QStringLiteral("sum(") + m.rksl + QStringLiteral(") as rksl, sum(") + m.rkzje +
                        QStringLiteral(") as rkzje, sum(") + m.cksl + QStringLiteral(") as cksl, sum(") + m.ckzje +
                        QStringLiteral(") as ckzje");

@@ -1,4 +1,5 @@
 #include "statistics/yyfxlogic.h"
+#include "base/formats.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -152,9 +153,9 @@ QMap<QString, QString> YyfxPanelTexts(const TYyfxPanel& p, bool canSeeCost) {
     else if (money.contains(name))
       t = YyfxShort(v) + QStringLiteral("元");
     else if (totals.contains(name))
-      t = QString::number(v, 'f', 2);
+      t = MoneyFigureText(v);
     else if (payments.contains(name))
-      t = QString::number(v, 'f', 2) + QStringLiteral("元");
+      t = MoneyFigureText(v) + QStringLiteral("元");
     else if (name == QLatin1String("xsmll"))
       t = YyfxShort(v) + QStringLiteral("%");
     else

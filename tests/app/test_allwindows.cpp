@@ -53,6 +53,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QFont>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -346,6 +347,51 @@ TEST_F(AllWindows, EveryPickerAndDialogAWindowOpensFitsAndShowsItsTextsWhole) {
   EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
                                   << problems.join(QLatin1Char('\n')).toStdString();
   std::cerr << opened.size() << " dialogs inspected:\n" << opened.join(QLatin1Char('\n')).toStdString() << "\n";
+}
+
+// The stock summary in both its views (明细表 and 汇总表): the window fits the screen, the view
+// switch reads whole on its line and no column caption is cut.
+TEST_F(AllWindows, StockSummaryFitsInBothItsViews) {
+  // A Chinese desktop draws every text in its CJK font, Latin figures too.
+  const QFont was = QApplication::font();
+  QFont cjk(QStringLiteral("Noto Sans CJK SC"), was.pointSize());
+  QApplication::setFont(cjk);
+  struct Restore {
+    QFont font;
+    ~Restore() { QApplication::setFont(font); }
+  } restore{was};
+  QStringList problems;
+  ScopedModalRunner runner([&](QDialog* d) {
+    d->show();
+    QApplication::processEvents();
+    problems << Inspect(d, QStringLiteral("TF_Tzbtj"));
+    auto* summary = d->findChild<QRadioButton*>(QStringLiteral("rHzb"));
+    auto* detail = d->findChild<QRadioButton*>(QStringLiteral("rMxb"));
+    if (!summary || !detail) {
+      problems << QStringLiteral("no view switch");
+      return int(QDialog::Rejected);
+    }
+    summary->click();
+    QApplication::processEvents();
+    problems << Inspect(d, QStringLiteral("TF_Tzbtj_汇总表"));
+    // Both choices stand side by side on one line, each at least as wide as its text asks.
+    for (QRadioButton* r : {detail, summary})
+      if (r->width() < r->sizeHint().width() || r->height() > r->sizeHint().height() + 4)
+        problems << Describe(r, r->text()) + QStringLiteral(" %1×%2 of %3×%4")
+                                                 .arg(r->width()).arg(r->height())
+                                                 .arg(r->sizeHint().width()).arg(r->sizeHint().height());
+    if (detail->mapTo(d, QPoint(0, 0)).y() != summary->mapTo(d, QPoint(0, 0)).y())
+      problems << QStringLiteral("the view switch stands on two lines");
+    const QSize least = d->minimumSizeHint();
+    if (least.width() > 1024 - kFrame || least.height() > 768 - kTitleBar)
+      problems << QStringLiteral("needs at least %1×%2").arg(least.width()).arg(least.height());
+    d->hide();
+    return int(QDialog::Rejected);
+  });
+  std::unique_ptr<QDialog> w(CreateRegisteredForm(QStringLiteral("TF_Tzbtj"), nullptr));
+  ASSERT_TRUE(w);
+  RunModal(w.get());
+  EXPECT_TRUE(problems.isEmpty()) << ScreenName().toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {

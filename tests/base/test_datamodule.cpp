@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/datamodulesync.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -263,6 +264,52 @@ TEST(DataModule, ExceptionHandlerBranches) {
     EXPECT_EQ(s.lastText(), "数据库格式不可识别！\r\n\r\n系统将退出！");
   }
   SetEndProgramHandler(nullptr);
+}
+
+// A write that waits past the busy timeout for another workstation's lock fails whole, writes
+// nothing, and tells the operator in the system's words, once; a read inside another's write
+// and every other failure keep working and keep SQLite's text.
+TEST(DataModule, AWriteHeldPastTheBusyTimeoutSaysSoInTheSystemsWords) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT)");
+  ExecSql("insert into t (a) values ('kept')");
+  TF_DataModule& here = db.dm();
+  TF_DataModule other(QStringLiteral("tzb.db"), QStringLiteral("other-workstation"));
+  here.setBusyTimeout(150);
+  const QString busy = QString::fromUtf16(kDatabaseBusyText);
+  std::vector<AppError> failures;
+  {
+    Transaction holding(&other);
+    other.run(QStringLiteral("insert into t (a) values ('theirs')"), {}, nullptr, nullptr);
+    for (const auto& write : std::vector<std::function<void()>>{
+             [] {
+               Transaction tx;
+               ExecSql("insert into t (a) values ('mine')");
+               ExecSql("update t set a='changed'");
+               tx.commit();
+             },
+             [] { ExecSql("update t set a='changed'"); }}) {
+      try {
+        write();
+        ADD_FAILURE() << "the write went through another workstation's lock";
+      } catch (const AppError& e) {
+        failures.push_back(e);
+      }
+    }
+    EXPECT_EQ(QueryScalar("select group_concat(a) from t"), "kept");  // reads go on meanwhile
+  }
+  ASSERT_EQ(failures.size(), 2u);
+  for (const AppError& e : failures) {
+    EXPECT_EQ(e.message(), busy);
+    DialogScript shown;
+    ApplicationEvents1Exception(e);
+    ASSERT_EQ(shown.shown().size(), 1u);
+    EXPECT_EQ(shown.shown()[0].text, busy);
+  }
+  ExecSql("insert into t (a) values ('mine')");  // the lock is gone: the write goes through
+  EXPECT_EQ(QueryScalar("select group_concat(a) from (select a from t order by id)"), "kept,mine");
+  EXPECT_EQ(SqliteErrorText(1, "no such table: x"), "no such table: x");
+  EXPECT_EQ(SqliteErrorText(5 | (2 << 8), "database is locked"), QString::fromUtf16(kDatabaseBusyText));
 }
 
 TEST(DataModule, DamagedDatabaseFileNamesTheFile) {

@@ -1,12 +1,17 @@
 // Draft numbers: a number somebody else uses is replaced, and every draft row of the
 // operator follows it, in every line table of the kind.
 #include "common/undoscope.h"
+#include "base/numbering.h"
 #include "base/session.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docspec.h"
 #include "ledger/postfixture.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QObject>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -188,4 +193,177 @@ TEST(DraftNumbersOfWindows, NoTwoOpenEntryWindowsShowOneNumber) {
     ShowsDraftNumber(&third, [&] { return thirdNo; });
     EXPECT_EQ(thirdNo, left);
   }
+}
+
+namespace {
+// The program another desk runs under the same login: its own opening of the database file.
+class OtherDesk {
+public:
+  OtherDesk() : mine_(F_DataModule), theirs_(QStringLiteral("tzb.db"), QStringLiteral("otherdesk")) {}
+  ~OtherDesk() { F_DataModule = mine_; }
+  template <class F>
+  auto run(F&& f) {
+    F_DataModule = &theirs_;
+    struct Back {
+      TF_DataModule* m;
+      ~Back() { F_DataModule = m; }
+    } back{mine_};
+    return f();
+  }
+
+private:
+  TF_DataModule* mine_;
+  TF_DataModule theirs_;
+};
+}  // namespace
+
+// Two programs logged in under one name (two desks): the number a window of one shows is held
+// in the database, so the other never shows it, never takes it up as its draft and never
+// writes lines under it or moves them away; once the window closes (or its program ends or
+// died) the draft under it comes back at either desk.
+TEST(DraftNumbersOfWindows, TwoDesksUnderOneLoginNeverShareADraft) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  const struct {
+    const char* prefix;
+    const char* lineTable;
+  } kinds[] = {{"BS", "tzb_bssp"}, {"XS", "tzb_lsxssp"}, {"CF", "tzb_cfsp"}, {"JG", "tzb_scjgdlb"}, {"WF", "tzb_wfjgd"}};
+  const QString day = "2025-01-10";
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    TDocSpec spec;
+    FillSpecFromKind(spec, k.prefix);
+    if (QLatin1String(k.prefix) == QLatin1String("WF")) {
+      spec.rowDocument = true;
+      spec.rowLinkCol = "g_sn";
+      spec.lineTables = {"tzb_wfjgd", "tzb_wfjgdpl"};
+    }
+    const auto resumedOrEntry = [&] {
+      const QString resumed = ResumeDraftNumber(spec);
+      return resumed.isEmpty() ? EntryDocNo(spec, day) : resumed;
+    };
+    OtherDesk b;
+    auto windowA = std::make_unique<QObject>();
+    const QString n = resumedOrEntry();
+    ShowsDraftNumber(windowA.get(), [&] { return n; });
+    Draft(k.lineTable, n, "admin", "G1");
+
+    b.run([&] {
+      EXPECT_TRUE(DraftNumberShownElsewhere(n));
+      EXPECT_NE(resumedOrEntry(), n);
+      EXPECT_FALSE(LineNumberFree(spec, n));
+      // A caller that still names the number (drawn before the claim, or without a window)
+      // writes its line under a number of its own and moves none of A's.
+      const QString got = AddUnderNumber(spec, n, day, [&](const QString& no) { Draft(k.lineTable, no, "admin", "G2"); });
+      EXPECT_NE(got, n);
+      EXPECT_EQ(ClaimFreshNumber(spec, n, day) == n, false);
+      EXPECT_NE(RenumberForDate(spec, n, "2025-01-11"), n);
+    });
+    EXPECT_EQ(RowCount(k.lineTable, "gl_djh=?", {n}), 1);
+    EXPECT_EQ(RowCount(k.lineTable, "gl_djh=? and g_sn='G1'", {n}), 1);
+    ExecSql("delete from " + QString::fromLatin1(k.lineTable) + " where g_sn='G2'");  // B's own draft goes
+
+    // A's window closes with its draft unsaved: the draft comes back at B's desk.
+    windowA.reset();
+    b.run([&] {
+      EXPECT_FALSE(DraftNumberShownElsewhere(n));
+      QObject windowB;
+      const QString m = resumedOrEntry();
+      ShowsDraftNumber(&windowB, [&] { return m; });
+      EXPECT_EQ(m, n);
+      EXPECT_EQ(DraftLineCount(spec, m), 1);
+    });
+    ExecSql("delete from " + QString::fromLatin1(k.lineTable));
+    if (spec.lineTables.size() > 1) ExecSql("delete from " + spec.lineTables.back());
+  }
+}
+
+// A claim holds while its program runs: given up when the program ends, at once when its
+// process is gone from this workstation, and when a program elsewhere stopped renewing it.
+TEST(DraftNumbersOfWindows, ClaimsOfProgramsThatEndedOrDiedHoldNoLonger) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  const QString n = "BS25011010001";
+  const auto claimOf = [&](const QString& host, qint64 pid, int minutesAgo) {
+    ExecSql("delete from tzb_djhzy");
+    ExecSql("insert into tzb_djhzy (gl_djh, zy_inst, zy_host, zy_pid, zy_beat, a_name) values (?,?,?,?,?,?)",
+            {n, "elsewhere", host, pid,
+             QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString("yyyy-MM-dd hh:mm:ss"), "admin"});
+  };
+  const QString here = QSysInfo::machineHostName();
+  const struct {
+    QString host;
+    qint64 pid;
+    int minutesAgo;
+    bool holds;
+  } cases[] = {
+      {here, QCoreApplication::applicationPid(), 0, true},  // a program of this desk that runs
+      {here, 0x7ffffff0, 0, false},                          // its process is gone: it died
+      {here, QCoreApplication::applicationPid(), 11, false}, // not renewed either
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host.toStdString() + " " + std::to_string(c.minutesAgo));
+    claimOf(c.host, c.pid, c.minutesAgo);
+    EXPECT_EQ(DraftNumberClaimedElsewhere(n), c.holds);
+    EXPECT_EQ(ClaimDraftNumber(n), !c.holds);
+    EXPECT_EQ(RowCount("tzb_djhzy", "gl_djh=?", {n}), 1);  // a claim that no longer holds is given up
+  }
+  // Elsewhere the clock may be off by more than the lapse, either way: a claim renewed there
+  // "11 minutes ago" or "in 20 minutes" by this clock holds while its renewals change, and
+  // lapses once this program has seen it unchanged for the lapse.
+  for (const int minutesAgo : {11, -20}) {
+    SCOPED_TRACE(minutesAgo);
+    claimOf("desk-2", 0x7ffffff0, minutesAgo);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 60);
+    EXPECT_FALSE(ClaimDraftNumber(n));
+    ExecSql("update tzb_djhzy set zy_beat=? where zy_inst='elsewhere'",
+            {QDateTime::currentDateTime().addSecs(-60 * minutesAgo + 60).toString("yyyy-MM-dd hh:mm:ss")});
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 60);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));  // renewed meanwhile
+    MoveDraftClaimClockOn(kDraftClaimLapseSeconds - 1);
+    EXPECT_TRUE(DraftNumberClaimedElsewhere(n));
+    MoveDraftClaimClockOn(2);
+    EXPECT_FALSE(DraftNumberClaimedElsewhere(n));  // not renewed for the lapse
+    EXPECT_TRUE(ClaimDraftNumber(n));
+    EXPECT_EQ(RowCount("tzb_djhzy", "gl_djh=? and zy_inst<>'elsewhere'", {n}), 1);
+  }
+  // The program's end gives up all its claims.
+  ExecSql("delete from tzb_djhzy");
+  ASSERT_TRUE(ClaimDraftNumber(n));
+  ASSERT_TRUE(ClaimDraftNumber("XS25011010001"));
+  ReleaseDraftClaims();
+  EXPECT_EQ(RowCount("tzb_djhzy"), 0);
+}
+
+// A pending document moved onto the day of the number the other desk's window shows (held,
+// no line under it yet) may take that number, as it takes the entry tab's own; the other
+// desk's first line then goes under a number of its own, never into the moved document.
+TEST(DraftNumbersOfWindows, ADocumentMovedOntoTheOtherDesksNumberTakesNoneOfItsLines) {
+  PostingDb db;
+  Session().CurOperatorName = "admin";
+  TDocSpec bs;
+  FillSpecFromKind(bs, "BS");
+  ExecSql("insert into tzb_bsd (gl_djh, bs_bsrq, bs_status, a_name) values ('BS25010910001', '2025-01-09', 0, 'admin')");
+  ExecSql("insert into tzb_bssp (gl_djh, g_sn, a_name) values ('BS25010910001', 'G1', 'admin')");
+  OtherDesk b;
+  QString shownAtB;
+  auto windowB = std::make_unique<QObject>();
+  b.run([&] {
+    shownAtB = EntryDocNo(bs, "2025-01-10");
+    ShowsDraftNumber(windowB.get(), [&] { return shownAtB; });
+    return 0;
+  });
+  const QString moved = RedatePendingDoc(bs, "BS25010910001", "2025-01-10");
+  b.run([&] {
+    shownAtB = AddUnderNumber(bs, shownAtB, "2025-01-10", [&](const QString& no) { Draft("tzb_bssp", no, "admin", "G2"); });
+    return 0;
+  });
+  EXPECT_NE(shownAtB, moved);
+  EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=?", {moved}), 1);
+  EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=? and g_sn='G2'", {shownAtB}), 1);
+  b.run([&] {
+    windowB.reset();
+    return 0;
+  });
 }

@@ -14,6 +14,7 @@
 #include "base/sessionfixture.h"
 #include "finance/assetcards.h"
 #include "finance/assetlogic.h"
+#include "ledger/ledgercheck.h"
 #include "platform/apperror.h"
 #include "platform/excelread.h"
 
@@ -449,4 +450,68 @@ TEST_F(AssetTest, TemplateWorkbookHoldsTheImportColumnsAndImportsNothing) {
   const qint64 size = QFileInfo(path).size();
   EnsureAssetTemplate();
   EXPECT_EQ(QFileInfo(path).size(), size);
+}
+
+namespace {
+// A deleted card's records stay under its number: card ZC005 of 10 units, 4 lent, 1 disposed
+// of, then deleted.
+void DeletedCardWithRecords(const QString& number) {
+  AddAssetCard(TestAssetCard(number), {});
+  TAssetLending l;
+  l.quantity = 4;
+  AddAssetLending(number, l);
+  TAssetDisposal d;
+  d.quantity = 1;
+  AddAssetDisposal(number, d);
+  DeleteAssetCard(QueryValue("select id from tzb_gdzc where zc_bh=?", {number}).toLongLong());
+}
+}  // namespace
+
+// No path gives a new card a number that a deleted card's records still name (adding, copying,
+// renumbering, the import), so those records never count as the new card's; the card keeps
+// its own number with its own records.
+TEST_F(AssetTest, ANumberADeletedCardsRecordsStillNameIsGivenToNoCard) {
+  DeletedCardWithRecords("ZC005");
+  const qint64 other = AddAssetCard(Card("B1", 5), {});
+  const QString path = dir.filePath("assets.xlsx");
+  ASSERT_TRUE(WriteAssetWorkbook(path));
+  const struct {
+    const char* path;
+    std::function<void()> give;
+  } paths[] = {
+      {"add", [&] { AddAssetCard(Card("ZC005", 5), {}); }},
+      {"copy", [&] { CopyAssetCard(other, "ZC005"); }},
+      {"change", [&] { TAssetCard c = StoredAssetCard(other); c.number = "ZC005"; ModifyAssetCard(other, c, false, {}); }},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.path);
+    try {
+      p.give();
+      ADD_FAILURE() << "given";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), kAssetNumberHasRecords);
+    }
+    EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc where zc_bh='ZC005'").toInt(), 0);
+  }
+  EXPECT_EQ(CheckAssetCard(Card("ZC005"), 0), kAssetNumberHasRecords);
+  // The workbook's row ZC005 is refused at the reading, and again at the import when the
+  // records came after the reading.
+  StageAssetWorkbook(path);
+  EXPECT_EQ(QueryScalar("select zc_flag from tzb_gdzctmp where zc_bh='ZC005'"), "2");
+  ImportStagedAssets();
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc where zc_bh='ZC005'").toInt(), 0);
+  ExecSql("delete from tzb_gdzc where zc_bh<>'B1'");
+  StageAssetWorkbook(path);
+  DeletedCardWithRecords("ZC006");
+  EXPECT_THROW(ImportStagedAssets(), AppError);
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc where zc_bh='ZC006'").toInt(), 0);
+  // A card keeps its own number and its records.
+  TAssetLending l;
+  l.quantity = 2;
+  AddAssetLending("B1", l);
+  TAssetCard b = StoredAssetCard(other);
+  b.remark = "改";
+  EXPECT_NO_THROW(ModifyAssetCard(other, b, false, {}));
+  EXPECT_EQ(Q("B1"), "5/3/2/0");
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }

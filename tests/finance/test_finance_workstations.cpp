@@ -142,6 +142,7 @@ TEST_F(FinanceWorkstationsTest, ACardSavedUnchangedKeepsUnitsLentOrDisposedMeanw
   // A change the window makes is added to what is available now; more than that is refused.
   ExecSql("delete from tzb_gdzc");
   ExecSql("delete from tzb_gdzcjy");
+  ExecSql("delete from tzb_gdzcbf");  // a deleted card's records keep its number from a new card
   const qint64 id = AddAssetCard(Card("A1"), {});
   TAssetCard window = StoredAssetCard(id);
   window.quantity = 12;

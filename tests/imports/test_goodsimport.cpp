@@ -1,6 +1,7 @@
 // New goods from a workbook bound by header, and the positional imports of prices, shelves
 // and extra units.
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "common/testdb.h"
 #include "imports/goodsimport.h"
 #include "imports/importfixture.h"
@@ -373,4 +374,40 @@ TEST_F(GoodsChangeTest, ABarcodeTakenAfterTheReadingRefusesTheImportWhole) {
   }
   EXPECT_EQ(RowCount("tzb_goodsdw"), 0);
   EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 2);
+}
+
+// The warehouse or class the import was given is deleted at another workstation as the import
+// begins: the import is refused inside its write, and no goods, stock or opening row names
+// what no longer exists.
+TEST_F(GoodsImportTest, AWarehouseOrClassDeletedMeanwhileRefusesTheImport) {
+  TGoodsImportOptions opt = inDefaultClass();
+  opt.warehouseSn = "100003";
+  opt.classSn = "1001";
+  opt.classKey = 7;
+  const struct {
+    const char* deletes;
+    const char* refusal;
+  } cases[] = {{"delete from tzb_ckxx where ck_sn='100003'", "该仓库不存在，可能已被其他操作员删除！"},
+               {"delete from tzb_goodsclass where gc_sn='1001'", "该类别已被删除，请重新选择类别！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deletes);
+    ExecSql("delete from tzb_ckxx where ck_sn='100003'");
+    ExecSql("delete from tzb_goodsclass where gc_sn='1001'");
+    ExecSql("insert into tzb_ckxx (ck_sn, ck_name) values ('100003', '空仓库')");
+    ExecSql("insert into tzb_goodsclass (gc_sn, gc_name, gc_key, gc_pid, gc_cid) values ('1001', '饮料', 7, 1, 7)");
+    const ExcelSheet sheet = prepare({{"商品名称", "单位", "预设进价", "期初库存"}, {"甲", "个", 2.0, 50.0}, {"乙", "个", 1.0, 30.0}}, opt);
+    TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+    OnNextWrite meanwhile(*F_DataModule, other, [&] { ExecSql(QString::fromLatin1(c.deletes)); });
+    try {
+      ImportGoods(sheet, opt);
+      ADD_FAILURE() << "imported";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_TRUE(meanwhile.fired());
+    EXPECT_EQ(RowCount("tzb_goods", "g_name in ('甲','乙')"), 0);
+    EXPECT_EQ(RowCount("tzb_kcsp", "ck_sn='100003'"), 0);
+    EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc'"), 0);
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+  }
 }

@@ -131,7 +131,7 @@ TEST_F(CfkbWindow, SplitInThreeStepsThenPendingApprovedQueriedAndCancelled) {
   // The panel lists the goods in the split warehouse; the header goods is never a line choice.
   chooseHeader(e, "G3");
   EXPECT_EQ(e->chosenGoods(), "G3");
-  EXPECT_EQ(e->kc_cbj->text(), "4");
+  EXPECT_EQ(e->kc_cbj->text(), "4.00");
   e->tsl->setValue(2);
   pick(e, {{"G1", 1, 5, W2}, {"G2", 3, 1, W1}});
   ASSERT_EQ(e->lines->rowCount(), 2);
@@ -263,7 +263,7 @@ TEST_F(CfkbWindow, BundleCostFollowsItsLinesAndApprovesOnSave) {
   TCfkbEntry* e = f->bundleEntry;
   EXPECT_EQ(e->gldjh->text().left(2), "KB");
   chooseHeader(e, "G3");
-  EXPECT_EQ(e->kc_cbj->text(), "0");  // no lines: no cost
+  EXPECT_EQ(e->kc_cbj->text(), "0.00");  // no lines: no cost
   e->tsl->setValue(4);
   pick(e, {{"G1", 2, 2, {}}, {"G2", 1, 3, {}}});
   ASSERT_EQ(e->lines->rowCount(), 2);

@@ -295,3 +295,51 @@ TEST_F(FineQuantities, ALineEditorsStoredAmountsFollowTheStoredQuantity) {
   EXPECT_DOUBLE_EQ(s.total, 13.53);
   EXPECT_DOUBLE_EQ(s.costAmount, 3.69);
 }
+
+// A line written outside the program (another program's version, a hand edit of the file) may
+// carry digits the stock does not keep: each approval keeps them as the line writers would, so
+// that the stock row and the ledger do not come apart, and refuses a quantity that keeps to 0
+// with the entry's message, writing nothing.
+TEST_F(FineQuantities, EachApprovalKeepsALineWrittenOutsideTheProgramAtTheQuantityDecimals) {
+  const struct {
+    const char* name;
+    std::function<void()> pending;
+    const char* plant;  // sets the line's quantities to ?
+    std::function<void()> approve;
+    const char* stored;
+    bool refusesZero;
+  } kinds[] = {
+      {"transfer", [] { PendingTransfer(); }, "update tzb_dbsp set db_sl=?, db_zsl=?",
+       [] { ApproveStockTransfer(QueryNumber("select id from tzb_kcdbd"), "admin"); }, "select db_zsl from tzb_dbsp", true},
+      {"loss", [] { PendingLoss(false); }, "update tzb_bssp set bs_sl=?+0*?",
+       [] { ApproveLossOverflow("BS", QueryNumber("select id from tzb_bsd"), "admin"); }, "select bs_sl from tzb_bssp", true},
+      {"overflow", [] { PendingLoss(true); }, "update tzb_bysp set by_sl=?+0*?",
+       [] { ApproveLossOverflow("BY", QueryNumber("select id from tzb_byd"), "admin"); }, "select by_sl from tzb_bysp", true},
+      {"count", [] { PendingCount(); }, "update tzb_kcpdsp set pd_sl=?+0*?",
+       [] { ApproveStocktaking(QueryNumber("select id from tzb_kcpd"), "admin"); }, "select pd_sl from tzb_kcpdsp", false},
+  };
+  for (const auto& k : kinds) {
+    for (const double typed : {99.9996, 0.004}) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::to_string(typed));
+      InventoryDb fresh;
+      Session().QtyDecimals = 2;
+      Session().AllowZeroStockOut = "1";
+      k.pending();
+      ExecSql(QString::fromLatin1(k.plant), {typed, typed});
+      const bool refused = typed < 0.005 && k.refusesZero;
+      const QString before = refused ? DatabaseSnapshot() : QString();
+      try {
+        k.approve();
+        EXPECT_FALSE(refused);
+      } catch (const AppError& e) {
+        EXPECT_TRUE(refused) << ExceptionText(e).toStdString();
+        EXPECT_TRUE(ExceptionText(e).contains(QStringLiteral("数量不能为0或负数"))) << ExceptionText(e).toStdString();
+        EXPECT_EQ(DatabaseSnapshot(), before);
+        continue;
+      }
+      EXPECT_DOUBLE_EQ(QueryNumber(QString::fromLatin1(k.stored)), typed > 1 ? 100 : 0);
+      const QStringList issues = CheckLedgers();
+      EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+    }
+  }
+}

@@ -299,23 +299,28 @@ TEST_F(StockCheckTest, SetAverageForOneWarehouseOrAll) {
   EnsureMonthStockRows("2025-02");
   ASSERT_EQ(SetStockAverage("G1", kCheckW1, 8), "");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 8);
-  // The month rows show the stock at the value its last row now leaves (20 at 8 and 10 at 2).
+  // The revaluation is dated today: the months before keep their value, this month's row shows
+  // the stock at the new average (20 at 8 and 10 at 2).
   for (const char* m : {"2025-01", "2025-02"})
-    EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq=? and ck_sn=?", {m, kCheckW1}), 180) << m;
+    EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq=? and ck_sn=?", {m, kCheckW1}), 120) << m;
+  EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq=? and ck_sn=?", {posting::TodayText().left(7), kCheckW1}),
+                   180);
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1", kCheckW2), 2);
-  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 8);
-  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 160);
+  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=? order by gl_kdrq desc, id desc limit 1", {kCheckW1}), 8);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=? order by gl_kdrq desc, id desc limit 1", {kCheckW1}), 160);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G1'"), 6);  // (20 × 8 + 10 × 2) / 30
   EXPECT_DOUBLE_EQ(Num("select g_cbj from tzb_goods where g_sn='G1'"), 6);
 
   ASSERT_EQ(SetStockAverage("G1", "-1", 4), "");
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G1' and kc_cbj<>4"), 0);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G1'"), 4);
-  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW2}), 40);
-  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 4);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=? order by gl_kdrq desc, id desc limit 1", {kCheckW2}), 40);
+  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=? order by gl_kdrq desc, id desc limit 1", {kCheckW1}), 4);
 
   ASSERT_EQ(SetStockAverage("G1", kCheckW1, 0), "");  // 0 is a price
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 0);
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 
   // Book stock that sums to 0 leaves the goods' average alone.
   ExecSql("update tzb_kcsp set kc_zsl=0 where g_sn='G2'");

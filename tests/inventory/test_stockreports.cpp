@@ -225,7 +225,7 @@ TEST_F(StockReportTest, RebuildGivesTheSumsOfEachGoodsLastBalanceAtEveryMonthEnd
   std::vector<LedgerRow> rows{
       {"qc", "2026-01-05", "G1", kMainWh, "", 10, 100, 0, 10, 100},
       {"cj", "2026-01-31 23:59:00", "G1", kMainWh, "S1", 5, 50, 0, 15, 150},   // still January
-      {"xs", "2026-01-31 23:59:30", "G1", kMainWh, "K1", -2, 20, 0, 13, 130},  // February's
+      {"xs", "2026-01-31 23:59:30", "G1", kMainWh, "K1", -2, 20, 0, 13, 130},  // January's last second
       {"qc", "2026-01-10", "G2", kMainWh, "", 4, 8, 0, 4, 8},
       {"xs", "2026-02-10", "G2", kMainWh, "K1", -4, 8, 0, 0, 0},               // leaves 0
       {"qc", "2026-02-01", "G1", kPartsWh, "", 6, 60, 0, 6, 60},
@@ -258,7 +258,7 @@ TEST_F(StockReportTest, RebuildGivesTheSumsOfEachGoodsLastBalanceAtEveryMonthEnd
     }
   }
   expected.insert("2026-04|100001", {7, 7});  // outside the range: untouched
-  ASSERT_EQ(MonthStockEndText("2026-02"), "2026-02-28 23:59:00");
+  ASSERT_EQ(MonthStockEndText("2026-02"), "2026-02-28 23:59:59");
 
   std::vector<int> progress;
   EXPECT_EQ(RebuildMonthStockRows("2026-01", "2026-03", [&](int done, int total) {
@@ -268,7 +268,7 @@ TEST_F(StockReportTest, RebuildGivesTheSumsOfEachGoodsLastBalanceAtEveryMonthEnd
             3);
   EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(monthRows(), expected);
-  EXPECT_EQ(expected.value("2026-01|100001"), qMakePair(21.0, 162.0));  // the back-dated row is January's last
+  EXPECT_EQ(expected.value("2026-01|100001"), qMakePair(19.0, 142.0));  // the back-dated row is January's last
   EXPECT_EQ(expected.value("2026-02|100001"), qMakePair(13.0, 130.0));  // G2 at 0 still counts
   EXPECT_EQ(expected.value("2026-02|100002"), qMakePair(7.0, 70.0));
   // A warehouse whose only goods left nothing still gets its row of 0.

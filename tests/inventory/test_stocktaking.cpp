@@ -2,6 +2,7 @@
 // date tests and the approval guard, the refusals that keep the books untouched, cancelling
 // every document after the last stocktaking, the picker's staging with the count dialog, and
 // the workbook import.
+#include "common/onnextwrite.h"
 #include <QTemporaryDir>
 
 #include "common/undoscope.h"
@@ -355,6 +356,25 @@ TEST_F(CancelAfter, CancelsTheLaterDocumentsOfEveryWarehouse) {
   EXPECT_EQ(Num("select db_status from tzb_kcdbd where gl_djh='DB1'"), 1);
   EXPECT_EQ(Num("select count(*) from tzb_kcpd where pd_status=1"), 2);
   EXPECT_TRUE(Session().CallerModule.isEmpty());
+  expectClean();
+}
+
+// The run asks about the last count, and another workstation approves a later count while
+// the first cancellation begins: the documents before that count are counted by it now, so
+// the run stops with nothing cancelled (and says which count is the last now).
+TEST_F(CancelAfter, ACountApprovedMeanwhileStopsTheRun) {
+  const QString later = draft(W2, {{"G1", 16}}, "2025-01-15");
+  save(later, W2, true, "2025-01-15");
+  TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+  OnNextWrite meanwhile(*F_DataModule, other, [&] { EXPECT_EQ(ApproveStocktakingNumber(later), ApproveOutcome::Approved); });
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  CancelEverythingAfterLastStocktaking();
+  EXPECT_TRUE(meanwhile.fired());
+  EXPECT_EQ(LastStocktaking().number, later);
+  EXPECT_EQ(approved("XS2"), 1);
+  EXPECT_EQ(approved("XS3"), 1);
+  EXPECT_EQ(s.lastText(), "最后一笔库存盘点单已变为：" + later + "，开单日期：2025-01-15，请重新取消盘点之后的全部单据！");
   expectClean();
 }
 

@@ -1,5 +1,8 @@
 #include "ledger/ledgercheck.h"
 
+// Invariants kept in files of their own.
+void CheckAssetRecords(QStringList& issues, const LedgerCheckOptions& o);
+
 #include "base/datamodule.h"
 #include "base/session.h"
 
@@ -12,6 +15,16 @@
 #include <limits>
 #include <map>
 #include <tuple>
+
+// Invariants kept in files of their own.
+void CheckTillHandovers(QStringList& issues, const LedgerCheckOptions& o);
+// Settled books (ledgercheck_settled.cpp).
+QString SettledCutoff();
+QSet<QString> SettledDocuments();
+QHash<QString, double> SettledUnmatchedTerm();
+bool IsCarriedRow(const QString& flag, const QString& number, const QString& note);
+void CheckSettledBooks(QStringList& issues, const LedgerCheckOptions& o);
+void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o);
 
 namespace {
 
@@ -88,7 +101,19 @@ struct Checker {
       // Taken out of positive stock at cost (count shortage, transfer out, split, bundle line):
       // the average stays where it was.
       const bool keepsAverage = kLeavesAtCost.contains(f) && qty < 0 && S > 0;
-      if (kIn.contains(f)) {
+      // Goods going back at their booked price out of positive stock (a return to the supplier,
+      // a production return) take out what the row books, never more than the stock is worth,
+      // and are not weighed in as if they came in.
+      // A revaluation of no quantity on positive stock likewise moves it by what it books, down to
+      // nothing.
+      const bool takesBooked = recomputes && !kLeavesAtCost.contains(f) && qty <= 0 && S > 0 && S + qty > 1e-9;
+      // A row of no quantity revalues the stock; at an empty place it sets the price.
+      const bool setsPrice = recomputes && qty == 0 && S == 0;
+      if (takesBooked) {
+        S += qty;
+        Q = S;
+        X = std::max(0.0, V + amount);
+      } else if (kIn.contains(f)) {
         double q2 = qty, a2 = amount;
         Q = S;
         X = V;
@@ -109,6 +134,7 @@ struct Checker {
         if (S != 0) A = std::fabs(X / Q);
       }
       if (zeroPrices && !keepsAverage && S == 0 && Q != 0) A = std::fabs(price);
+      if (setsPrice) A = std::fabs(price);
       A = round(A, o.moneyDecimals);
       S = round(S, stockDecimals());
       V = S == 0 ? 0 : round(A * S, o.totalsDecimals);
@@ -314,6 +340,7 @@ struct Checker {
               {kPseudo});
     for (const QVariantList& r : m.rows()) issues << QStringLiteral("receipt row %1/%2 has no layer").arg(r[0].toString(), r[1].toString());
     // A sales line costs what its matches took (and no more than its quantity is matched).
+    const QSet<QString> settledSales = SettledDocuments();
     TQuery s;
     OpenQuery(s, "select l.gl_djh, l.id2, l.ls_zsl, l.ls_zcb, (select coalesce(sum(c.gl_sl),0) from tzb_cklist c where "
                  "c.gl_djh=l.gl_djh and c.ckid=l.id2), (select coalesce(sum(c.gl_sl*c.gl_cbj),0) from tzb_cklist c "
@@ -326,7 +353,8 @@ struct Checker {
       const double qty = num(r[2]), matched = num(r[4]);
       if (matched > qty + o.tolerance) issues << where + " matched beyond its quantity";
       if (std::fabs(matched - qty) <= o.tolerance) expect(where + " FIFO cost", num(r[3]), round(num(r[5]), o.totalsDecimals));
-      expect(where + " ledger cost", num(r[6]), num(r[3]));
+      // A settled sale's ledger row is folded into the carried rows.
+      if (!(r[6].isNull() && settledSales.contains(r[0].toString()))) expect(where + " ledger cost", num(r[6]), num(r[3]));
     }
   }
 
@@ -406,6 +434,10 @@ struct Checker {
       f.qty = std::fabs(f.qty);
       f.amount = std::fabs(f.amount);
     }
+    // A settled document that stays (open business) moved its goods before the cut-off: they are
+    // in the carried rows, and CheckSettledBooks holds that it has no rows of its own.
+    for (auto it = want.begin(); it != want.end();)
+      it = settled.contains(it->first[0]) && !got.count(it->first) ? want.erase(it) : std::next(it);
     std::map<QStringList, bool> keys;
     for (const auto& [key, f] : want) keys[key] = true;
     for (const auto& [key, f] : got) keys[key] = true;
@@ -421,7 +453,10 @@ struct Checker {
     }
   }
 
+  QSet<QString> settled;  // approved documents dated in settled books
+
   void documentLines() {
+    settled = SettledDocuments();
     linesAgainstRows("sale",
                      "select l.gl_djh, l.g_sn, h.ck_sn, l.ls_zsl, l.ls_zje from tzb_lsxssp l join tzb_lsxsd h on "
                      "h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>?",
@@ -568,7 +603,7 @@ struct Checker {
     for (const QVariantList& r : m.rows()) {
       const QDate first = QDate::fromString(r[0].toString() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
       if (!first.isValid()) continue;
-      const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+      const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
       TQuery s;
       OpenQuery(s, "select coalesce(sum(g.gl_kc),0), coalesce(sum(g.gl_kczje),0), coalesce(sum(abs(g.gl_kc)),0) from tzb_goodslist g where g.ck_sn=? and "
                    "g.g_sn<>? and g.gl_kdrq<=? and not exists (select 1 from tzb_goodslist n where n.g_sn=g.g_sn and "
@@ -604,6 +639,7 @@ struct Checker {
     struct Walk {
       double sent = 0, ordered = 0;
       QString partner;
+      bool settled = false;  // dated in settled books: its history partly folded
       // (ledger id, kind, quantity): kind 0 products received, 1 material sent or taken back.
       std::vector<std::tuple<qint64, int, double>> events;
     };
@@ -611,8 +647,10 @@ struct Checker {
     constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
     auto at = [&](const QVariant& v) { return v.isNull() ? kAfterAll : v.toLongLong(); };
     TQuery p;
+    const QString settledCut = SettledCutoff();
     OpenQuery(p, "select m.gl_djh, m.g_sn, m.pl_gsn, m.sent, (select coalesce(sum(w.wf_sl),0) from tzb_wfjgd w where "
-                 "w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), h.ghs_sn from (select gl_djh, g_sn, pl_gsn, "
+                 "w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), h.ghs_sn, (select min(w.wf_fdrq) "
+                 "from tzb_wfjgd w where w.gl_djh=m.gl_djh) from (select gl_djh, g_sn, pl_gsn, "
                  "sum(coalesce(pl_zsl,0)) as sent from tzb_wfjgdpl where coalesce(pl_note,'')<>'-99' group by gl_djh, "
                  "g_sn, pl_gsn) m join (select gl_djh, min(ghs_sn) as ghs_sn from tzb_wfjgd where wf_status=1 group by "
                  "gl_djh) h on h.gl_djh=m.gl_djh");
@@ -621,6 +659,7 @@ struct Checker {
       w.sent = num(r[3]);
       w.ordered = num(r[4]);
       w.partner = r[5].toString();
+      w.settled = !settledCut.isEmpty() && r[6].toString() <= settledCut;
     }
     // Material: an adjustment's lines of one order, product and material as one movement (their
     // sum) at the document's first ledger row, returned rests at their own (a line without one
@@ -649,6 +688,12 @@ struct Checker {
       std::stable_sort(w.events.begin(), w.events.end(),
                        [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
       const double rate = w.ordered > 0 ? w.sent / w.ordered : 0.0;
+      // An order a settlement kept (dated up to its cut-off): the rows of what it received and
+      // took back up to the cut-off are folded, and with them the order they were written in,
+      // which the walk needs (products received later count only for what comes back after
+      // them, so what the order holds at its end may be below 0). The walk held before the
+      // settlement; after it, it is not made again for that order.
+      if (w.settled) continue;
       double held = w.sent, received = 0;
       for (const auto& [id, kind, q] : w.events) {
         if (kind == 0) {
@@ -669,7 +714,7 @@ struct Checker {
     TQuery l;
     OpenQuery(l, "select l.gl_djh, l.g_sn, h.kh_sn, coalesce(l.jh_sl,0), coalesce(l.jh_hhsl,0), coalesce(l.jh_xssl,0) from "
                  "tzb_khjhsp l join tzb_khjh h on h.gl_djh=l.gl_djh where h.jh_status=1 and coalesce(h.jh_flag,'jh')='jh' "
-                 "and coalesce(l.jh_flag,'jh')='jh' order by l.id");
+                 "and coalesce(l.jh_flag,'借货')='借货' order by l.id");
     for (const QVariantList& r : l.rows())
       if (num(r[4]) + num(r[5]) > num(r[3]) + 1e-6)
         issues << QStringLiteral("loan %1 goods %2 customer %3: lent %4, returned %5 and converted %6")
@@ -692,30 +737,7 @@ struct Checker {
     for (const QVariantList& x : r.rows())
       if (std::fabs(num(x[2])) > std::fabs(num(x[3])) + 1e-6)
         issues << QStringLiteral("sale %1 goods %2: returned %3 of %4 sold").arg(x[0].toString(), x[1].toString()).arg(num(x[2])).arg(num(x[3]));
-    // A cashier's handovers follow one another without overlap, and every stored till sale
-    // between two of them lies inside one.
-    TQuery h;
-    OpenQuery(h, "select a_name, jb_begintime, jb_endtime, id from tzb_poshb order by a_name, jb_begintime, id");
-    QString cashier, lastEnd;
-    for (const QVariantList& x : h.rows()) {
-      const QString who = x[0].toString(), begin = x[1].toString(), end = x[2].toString();
-      if (who != cashier) {
-        cashier = who;
-        lastEnd.clear();
-      } else if (!lastEnd.isEmpty()) {
-        if (begin <= lastEnd)
-          issues << QStringLiteral("cashier %1: handover from %2 overlaps the one ending %3").arg(who, begin, lastEnd);
-        else {
-          TQuery s;
-          OpenQuery(s, "select gl_djh, pos_xsrq from tzb_posxsd where a_name=? and coalesce(pos_note,'')<>'gd' and "
-                       "pos_xsrq>? and pos_xsrq<? order by id",
-                    {who, lastEnd, begin});
-          for (const QVariantList& y : s.rows())
-            issues << QStringLiteral("cashier %1: till sale %2 of %3 lies in no handover").arg(who, y[0].toString(), y[1].toString());
-        }
-      }
-      lastEnd = std::max(lastEnd, end);
-    }
+    // The handover spans are CheckTillHandovers'.
   }
 
   // ---- names and codes ----
@@ -837,9 +859,14 @@ struct Checker {
     TQuery m;
     OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
     for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
+    // Settled books: what the rows folded into the carried rows left unmatched.
+    const QHash<QString, double> settled = SettledUnmatchedTerm();
+    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[it.key()] += it.value();
     TQuery g;
-    OpenQuery(g, "select g_sn, gl_flag, gl_sl from tzb_goodslist where g_sn<>?", {kPseudo});
+    OpenQuery(g, "select g_sn, gl_flag, gl_sl, coalesce(gl_djh,''), coalesce(gl_note,'') from tzb_goodslist where g_sn<>?",
+              {kPseudo});
     for (const QVariantList& r : g.rows()) {
+      if (IsCarriedRow(r[1].toString(), r[3].toString(), r[4].toString())) continue;
       const QString f = r[1].toString().toLower();
       const double q = num(r[2]);
       const double leaving = kIn.contains(f) ? -q : kOut.contains(f) ? q : 0.0;
@@ -879,5 +906,9 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   if (options.processorsAndLoans) c.processorsAndLoans();
   if (options.till) c.till();
   if (options.names) c.names();
+  CheckTillHandovers(c.issues, options);
+  CheckSettledBooks(c.issues, options);
+  CheckAssetRecords(c.issues, options);
+  CheckStockValue(c.issues, options);
   return c.issues;
 }

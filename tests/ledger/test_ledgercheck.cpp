@@ -77,7 +77,11 @@ protected:
     // approved adjustment taking 4 back; two handovers of one cashier around a till sale.
     ExecSql("insert into tzb_khjh (gl_djh, kh_sn, jh_rq, ck_sn, jh_status, jh_flag) values "
             "('JH1', 'K1', '2025-01-09', '100001', 1, 'jh')");
-    ExecSql("insert into tzb_khjhsp (gl_djh, g_sn, jh_sl, jh_hhsl, jh_xssl, jh_flag) values ('JH1', 'G2', 5, 2, 0, 'jh')");
+    ExecSql("insert into tzb_khjhsp (gl_djh, g_sn, jh_sl, jh_hhsl, jh_xssl, jh_flag) values ('JH1', 'G2', 5, 2, 0, '借货')");
+    // An asset card of 10 units, 4 of them lent (and 2 more lent and returned), 1 disposed of.
+    ExecSql("insert into tzb_gdzc (zc_sn, zc_bh, zc_mc, zc_sl, zc_zsl, zc_jcsl, zc_bfsl) values ('100001', 'A1', '车床', 5, 10, 4, 1)");
+    ExecSql("insert into tzb_gdzcjy (gl_djh, zc_bh, jy_sl, jy_gh) values ('ZY1', 'A1', 4, '0'), ('ZY2', 'A1', 2, '1')");
+    ExecSql("insert into tzb_gdzcbf (gl_djh, zc_bh, bf_sl) values ('ZF1', 'A1', 1)");
     ExecSql("insert into tzb_wfjgd (gl_djh, g_sn, ghs_sn, ck_sn, wf_fdrq, wf_sl, wf_shsl, wf_thsl, wf_status) values "
             "('WF1', 'G2', 'S1', '100001', '2025-01-10', 5, 0, 0, 1)");
     ExecSql("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_zsl, ck_sn) values ('WF1', 'G2', 'G1', 2, 10, "
@@ -152,6 +156,10 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       {"adjustment above what the processor holds", "update tzb_wftzdpl set pl_zsl=-12 where gl_djh='WT1'",
        "outsourcing order WF1 product G2 material G1"},
       {"loan over-returned", "update tzb_khjhsp set jh_xssl=4 where gl_djh='JH1'", "loan JH1 goods G2 customer K1"},
+      {"asset lent", "update tzb_gdzc set zc_jcsl=3 where zc_bh='A1'", "asset A1: lent 3"},
+      {"asset disposed", "update tzb_gdzc set zc_bfsl=0 where zc_bh='A1'", "asset A1: lent 4 and disposed 0"},
+      {"a deleted card's records under a new card's number", "insert into tzb_gdzcjy (gl_djh, zc_bh, jy_sl, jy_gh) values "
+       "('ZY3', 'A1', 2, '0')", "asset A1: lent 4 and disposed 1, its records lend 6"},
       // 7. the till.
       {"returned beyond the sale", "update tzb_xsthsp set th_zsl=6 where gl_djh='XT1'", "sale XS1 goods G1: returned"},
       {"handovers overlap", "update tzb_poshb set jb_begintime='2025-01-12 10:30:00' where jb_endtime like '%18:00:00'",

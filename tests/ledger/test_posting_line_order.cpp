@@ -99,6 +99,7 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
   ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, u_sn, a_name) "
           "values (?,'100001','100002','2025-03-10',0,'100001','admin')",
           {no});
+  const double cgpl0 = goods("g_cgpl", "G1"), scjj0 = goods("g_scjj", "G1");
   ApproveProcessingOrder(LastInsertId().toLongLong(), "admin");
 
   // The month row moves by what the walk leaves for the materials in the ledger (G1 taken down
@@ -115,10 +116,11 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
   EXPECT_NEAR(Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), ledger("gl_kczje"), 1e-9);
   EXPECT_EQ(stock("kc_zsl", "G1", mat), (0.3 - 0.1) - 0.2);
   EXPECT_EQ(goods("g_kc", "G1"), (kc0 - 0.1) - 0.2);
-  EXPECT_EQ(goods("g_cgpl", "G1"), 2);
-  // The last entry's price, the running cost the materials left at (G1's average 5, whatever
-  // the lines captured); G1's book stock is nothing but noise, so no book average either.
-  EXPECT_EQ(goods("g_scjj", "G1"), 5);
+  // A material leaving is no purchase: its count and last purchase price stay. The book
+  // average is the running cost it left at (G1's average 5, whatever the lines captured); its
+  // book stock is nothing but noise, so no book average of its own.
+  EXPECT_EQ(goods("g_cgpl", "G1"), cgpl0);
+  EXPECT_EQ(goods("g_scjj", "G1"), scjj0);
   EXPECT_EQ(goods("g_pjjj", "G1"), 5);
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G2' and ck_sn=?", {mat}), 1);
   EXPECT_EQ(stock("kc_sl", "G2", mat), -0.05 + -0.05);

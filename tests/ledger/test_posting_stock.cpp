@@ -111,9 +111,9 @@ TEST_F(StockWalk, PurchaseReturnOutOfPositiveStock) {
   const qint64 ret = ledgerRow("ct", "2025-01-02", -3, -12, 4);
   walk(q);
   const Running r = running(ret);
-  EXPECT_DOUBLE_EQ(r.pjjj, 2.46);  // (20 + 12) / (10 + 3)
+  EXPECT_DOUBLE_EQ(r.pjjj, 1.14);  // (20 - 12) / 7: the return takes out what it books
   EXPECT_DOUBLE_EQ(r.kc, 7);
-  EXPECT_NEAR(r.kczje, 17.22, 1e-9);
+  EXPECT_NEAR(r.kczje, 7.98, 1e-9);
 }
 
 TEST_F(StockWalk, EmptyingAndZeroingTheStock) {

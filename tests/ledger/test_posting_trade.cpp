@@ -284,7 +284,7 @@ TEST_F(Trade, PurchaseReturnAgainstItsReceiptUnderFifo) {
   EXPECT_DOUBLE_EQ(g.num("gl_sysl"), -3);
   EXPECT_DOUBLE_EQ(g.num("gl_je"), -12);
   EXPECT_DOUBLE_EQ(g.num("gl_kc"), 17);
-  EXPECT_DOUBLE_EQ(g.num("gl_pjjj"), 3.13);  // (60 + 12) / (20 + 3): weighed with absolute values
+  EXPECT_DOUBLE_EQ(g.num("gl_pjjj"), 2.82);  // (60 - 12) / 17: the return takes out what it books
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G2'"), 17);
   EXPECT_EQ(Num("select g_cgpl from tzb_goods where g_sn='G2'"), 1);
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "增加采购退货单CT1，共1种商品");

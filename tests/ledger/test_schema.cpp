@@ -118,8 +118,8 @@ TEST(Schema, CreateAllTablesBuildsEveryDescribedTable) {
   TestDb db(false);
   CreateAllTables();
   const QStringList tables = DatabaseTables();
-  ASSERT_EQ(tables.size(), 203);
-  ASSERT_EQ(SchemaTables().size(), 203);
+  ASSERT_EQ(tables.size(), 204);
+  ASSERT_EQ(SchemaTables().size(), 204);
   int numeric = 0;
   QSet<QString> numericTables;
   for (const TableDesc& t : SchemaTables()) {
@@ -313,12 +313,20 @@ TEST(Schema, ResetKeepsTheTwentyFiveTablesAndClearEmptiesStock) {
     QMap<QString, int> before;
     for (const QString& t : AllTablesInOrder()) before[t] = RowCount(t);
     clear ? ClearBusinessData() : ResetBusinessTables();
+    // Keeping the stock rows, the reset opens them: an opening row each, the current month's rows
+    // from them, and the warehouses' rows of the pseudo goods that the month rows need.
+    const QStringList opened = {"tzb_goodslist", "tzb_kcjs", "tzb_kcsp"};
     for (const QString& t : AllTablesInOrder()) {
+      if (!clear && opened.contains(t)) continue;
       const bool kept = KeptByReset().contains(t) && !(clear && t == "tzb_kcsp");
       EXPECT_EQ(RowCount(t), kept ? before[t] : DefaultRowsOf(t)) << t.toStdString();
     }
     EXPECT_EQ(RowCount("tzb_goods"), 2);
-    EXPECT_EQ(RowCount("tzb_goods", "g_kc<>0 or g_kc is null or ghs_sn<>'100001'"), 0);
+    EXPECT_EQ(RowCount("tzb_goods", "ghs_sn<>'100001'"), 0);
+    EXPECT_EQ(RowCount("tzb_goods", "g_kc=7 and g_name='用户商品'"), clear ? 0 : 1);
+    EXPECT_EQ(RowCount("tzb_goodslist"), clear ? 0 : 1);
+    EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and gl_sl=7 and g_sn='10000001'"), clear ? 0 : 1);
+    EXPECT_EQ(RowCount("tzb_kcsp", "g_sn<>'00000000'"), clear ? 0 : 1);
     EXPECT_EQ(RowCount("tzb_goods", "g_name='用户商品'"), 1);
     EXPECT_EQ(RowCount("tzb_admin", "a_name='zhang'"), 1);
     EXPECT_EQ(RowCount("tzb_kcsp", "kc_sl=7"), clear ? 0 : 1);

@@ -306,7 +306,7 @@ std::vector<KindCase> Cases() {
                  x.approveHeader("JG1");
                  x.row("pl", "JG1", kDocDay, "G1", W1, -6, 5);
                  x.row("jg", "JG1", kDocDay, "G3", W1, 2, 15);
-                 ExecSql("update tzb_goods set g_cgpl=g_cgpl+1 where g_sn in ('G1','G3')");
+                 ExecSql("update tzb_goods set g_cgpl=g_cgpl+1 where g_sn='G3'");  // the product's entry only
                  posting::InsertRow("tzb_yyfy", {{"gl_djh", "JG1"}, {"fy_rq", kDocDay}, {"fy_je", -4}});
                },
                "tzb_scjgd"});

@@ -63,7 +63,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2027-01-01");
+  EXPECT_EQ(CurrentSchemaDate(), "2027-01-02");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).

@@ -362,6 +362,34 @@ TEST_P(PartnerSides, ADocumentSavedMeanwhileOnAnotherWorkstationKeepsItsPartner)
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_ghskh=? and k_type=?"), {sn, c().ledgerType}), journal);
 }
 
+// The warehouse a partner is bound to is read inside the add and the change: another
+// workstation deletes it as the write begins, and the partner is not bound to nothing.
+TEST_P(PartnerSides, AWarehouseDeletedAsThePartnerIsWrittenIsRefused) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name) values ('100009', '临时仓')"));
+  const QString sn = AddPartner(GetParam(), Named(QStringLiteral("西城商行")));
+  const int partners = RowCount(c().table);
+  TPartnerInput in = Named(QStringLiteral("北城商行"));
+  in.warehouseSn = QStringLiteral("100009");
+  in.warehouseName = QStringLiteral("临时仓");
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "add" : "change");
+    ExecSql(QStringLiteral("insert or ignore into tzb_ckxx (ck_sn, ck_name) select '100009', '临时仓' where not exists "
+                           "(select 1 from tzb_ckxx where ck_sn='100009')"));
+    OnNextWrite gone(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_ckxx where ck_sn='100009'")); });
+    try {
+      if (add) AddPartner(GetParam(), in);
+      else ModifyPartner(GetParam(), sn, in, false);
+      ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), "该仓库不存在，可能已被其他操作员删除！");
+    }
+    EXPECT_TRUE(gone.fired());
+  }
+  EXPECT_EQ(RowCount(c().table), partners);
+  EXPECT_EQ(RowCount(c().table, QStringLiteral("ck_sn='100009'")), 0);
+}
+
 // A document whose partner was removed under it (another workstation, an older program) is
 // not approved: nothing is posted to an account no partner owns.
 TEST(PartnerApproval, AnApprovalRefusesAPartnerThatDoesNotExist) {

@@ -54,6 +54,36 @@ TEST_F(FcwxTest, AddAndChangeRefuseBadInput) {
             "K2:7:2025-03-02:改:P1");
 }
 
+// What the dialog asks for is refused inside the write from a caller without it: a customer or
+// goods that does not exist, a date that is none (a record under it shows in neither tab) and
+// a note longer than its column (the database's own length error never leaves the routine).
+// A note of 51 to 200 characters fits its column.
+TEST_F(FcwxTest, RecordsNamingNothingOrBadDatesAndNotesAreRefused) {
+  const QString n200(200, QChar(0x4FEE)), n201(201, QChar(0x4FEE));
+  const struct {
+    TRepairInput in;
+    const char* refusal;
+  } cases[] = {
+      {{"K9", "P1", 1, "2025-03-01", ""}, "请选择客户！"},
+      {{"K1", "P9", 1, "2025-03-01", ""}, "请选择商品！"},
+      {{"K1", "", 1, "2025-03-01", ""}, "请选择商品！"},
+      {{"K1", "P1", 1, "abc", ""}, "返厂日期不是有效的日期！"},
+      {{"K1", "P1", 1, "2025-13-45", ""}, "返厂日期不是有效的日期！"},
+      {{"K1", "P1", 1, "2025-03-01", n201}, "备注不能超过200个字！"},
+  };
+  const qint64 p1 = idOf("P1", 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    EXPECT_EQ(AddRepairRecord(c.in), QString::fromUtf8(c.refusal));
+    if (!c.in.goods.isEmpty() && c.in.goods != "P9") EXPECT_EQ(ChangeRepairRecord(p1, c.in), QString::fromUtf8(c.refusal));
+  }
+  EXPECT_EQ(TakeBackRepairRecord(p1, 1, "abc"), "取回日期不是有效的日期！");
+  EXPECT_EQ(TakeBackRepairRecord(p1, 1, "2025-02-30"), "取回日期不是有效的日期！");
+  EXPECT_EQ(Num("select count(*) from tzb_fcwxd"), 2);
+  EXPECT_EQ(Text("select wx_rq||':'||wx_sl||':'||kh_sn from tzb_fcwxd where id=?", {p1}), "2025-03-01:5:K1");
+  EXPECT_EQ(AddRepairRecord({"K1", "P1", 1, "2025-03-01", n200}), "");
+}
+
 // A quantity typed finer than the quantity decimals (two) is the register's as the field
 // would keep it: sent 1.2345 is 1.23, taking back 0.2345 leaves 1 at the factory.
 TEST_F(FcwxTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {

@@ -11,11 +11,13 @@
 #include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
 #include "outsourcing/wftzlogic.h"
+#include "shell/settle.h"
 #include "wfjgfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -23,6 +25,7 @@ struct OutsourcingVariant {
   const char* name;
   bool fifo;
   unsigned seed;
+  int settleStep = -1;  // the step before which the books are settled (none: -1)
 };
 
 class RandomOutsourcing : public RandomSteps {
@@ -32,16 +35,27 @@ public:
     db_.addSupplier("S9", "材料供应商");
   }
 
+  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
+  // run, with the same pending documents saved at that step, without it.
+  std::function<void(const QDate&)> settle;
+  // After the settle step: the figures after each later step.
+  QStringList trace;
+
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
+      if (i == v_.settleStep) settleHere();
       // Most documents are dated the day the sequence has reached; some are back-dated, and
-      // a receipt or adjustment is never dated before its order.
+      // a receipt or adjustment is never dated before its order. After a settlement every
+      // document is dated after its cut-off.
       if (chance(0.5)) day_ = std::min(28, day_ + 1);
-      date_ = QDate(2025, 3, chance(0.7) ? day_ : int(pick(1, day_ + 0.99))).toString("yyyy-MM-dd");
+      date_ = QDate(2025, 3, std::max(cutDay_ + 1, chance(0.7) ? day_ : int(pick(1, day_ + 0.99)))).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date_).toStdString());
       const double r = pick(0, 1);
       if (r < 0.15 && !approved.isEmpty()) cancel(one(approved));
-      else if (r < 0.22 && !cancelled.isEmpty()) approve(one(cancelled));
+      else if (r < 0.22 && !cancelled.isEmpty()) {
+        const QString no = one(cancelled);
+        if (open(no)) approve(no);
+      }
       else if (r < 0.40) order();
       else if (r < 0.58) receipt();
       else if (r < 0.68) bulk();
@@ -49,7 +63,16 @@ public:
       else if (r < 0.88) purchase();
       else materialReturn();
       check();
+      if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
     }
+    // Whatever is still pending after the cut-off is approved at the end.
+    if (cutDay_ > 0)
+      for (const QString& no : QStringList(cancelled))
+        if (open(no)) {
+          approve(no);
+          check();
+          trace << figures(QStringLiteral("end ") + no);
+        }
   }
 
 private:
@@ -60,11 +83,71 @@ private:
                                  : OutsourcingBulkSpec();
   }
 
+  // Held back (at the settle step), a document is left pending.
   void approve(const QString no) {
+    if (holdBack_) {
+      cancelled << no;
+      return;
+    }
     approveDoc(no, [&] { return ApproveOne(specOf(no), no) == ApproveOutcome::Approved; });
   }
 
+  static QString dateOf(const QString& no) {
+    return Text("select coalesce((select min(wf_fdrq) from tzb_wfjgd where gl_djh=?1), (select min(ws_shrq) from tzb_wfshd "
+                "where gl_djh=?1), (select min(wt_rq) from tzb_wftzd where gl_djh=?1), '')",
+                {no});
+  }
+  static QString day(int d) { return QDate(2025, 3, d).toString("yyyy-MM-dd"); }
+  // Whether the document is dated after the cut-off (every one is, without a settle step): the
+  // later steps cancel, approve again and return the rest of only those, in both runs alike.
+  bool open(const QString& no) const { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
+
+  // Pending documents of every kind the driver writes, dated the day after the cut-off and saved
+  // in both runs (an order, a receipt and a bulk receipt of open lines, an adjustment); then the
+  // settlement, when given.
+  void settleHere() {
+    cutDay_ = day_;
+    date_ = day(cutDay_ + 1);
+    holdBack_ = true;
+    order();
+    receipt();
+    bulk();
+    adjustment();
+    holdBack_ = false;
+    if (settle) settle(QDate(2025, 3, cutDay_));
+    check();
+    trace << figures(QStringLiteral("settled"));
+    day_ = std::max(day_, cutDay_ + 1);
+  }
+
+  // What a later step leaves: stock rows, the ledger rows after the cut-off with their running
+  // figures, FIFO layers, the open orders' figures and material lines, and which documents stand
+  // approved.
+  QString figures(const QString& label) const {
+    const QString cut = day(cutDay_) + QStringLiteral(" 23:59:59");
+    QString out = label + QLatin1Char('\n');
+    for (const char* sql :
+         {"select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,6)||'/'||round(kc_zsl,6)||'/'||"
+          "round(coalesce(kc_cbj,0),6) as x from tzb_kcsp order by g_sn, ck_sn)",
+          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||'/'||ck_sn||'/'||gl_flag||':'||gl_sl||'/'||"
+          "round(gl_kc,6)||'/'||round(gl_kczje,4)||'/'||round(gl_pjjj,6)||'/'||round(coalesce(gl_zje,0),4) as x from "
+          "tzb_goodslist where gl_kdrq>?1 order by gl_kdrq, id)",
+          "select group_concat(x, ';') from (select g_sn||':'||round(sum(gl_sysl),6) as x from tzb_rklist group by g_sn "
+          "order by g_sn)",
+          "select group_concat(x, ';') from (select gl_djh||'/'||g_sn||':'||wf_sl||'/'||round(coalesce(wf_shsl,0),6)||'/'||"
+          "round(coalesce(wf_thsl,0),6) as x from tzb_wfjgd where wf_status=1 and (wf_fdrq>?1 or "
+          "wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0.000001) order by gl_djh, g_sn)",
+          "select group_concat(x, ';') from (select p.gl_djh||'/'||p.g_sn||'/'||p.pl_gsn||'/'||coalesce(p.pl_note,'')||':'||"
+          "round(sum(p.pl_zsl),6) as x from tzb_wfjgdpl p where p.gl_djh in (select gl_djh from tzb_wfjgd where wf_status=1 "
+          "and (wf_fdrq>?1 or wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0.000001)) group by p.gl_djh, p.g_sn, p.pl_gsn, "
+          "coalesce(p.pl_note,'') order by 1)"})
+      out += QueryScalar(QString::fromLatin1(sql).replace(QStringLiteral("?1"), QStringLiteral("'") + cut + QStringLiteral("'"))) +
+             QLatin1Char('\n');
+    return out + QStringList(approved).join(QLatin1Char(','));
+  }
+
   void cancel(const QString no) {
+    if (!open(no)) return;
     cancelDoc(no, [&] {
       return unposted([&] {
         if (no.startsWith("WF")) UnpostOutsourcingOrder(no);
@@ -146,8 +229,12 @@ private:
   // More of a material sent to the processor, or some of it taken back.
   void adjustment() {
     TQuery q;
+    // After a settlement, of the orders both runs hold: those dated after the cut-off and those
+    // with products still at the processor (the settlement deletes a finished order before it).
     OpenQuery(q, "select p.id from tzb_wfjgdpl p join tzb_wfjgd h on h.gl_djh=p.gl_djh and h.g_sn=p.g_sn and h.wf_status=1 "
-                 "where coalesce(p.pl_note,'')<>'-99' order by p.id");
+                 "where coalesce(p.pl_note,'')<>'-99' and (?1='' or h.wf_fdrq>?1 or h.wf_sl-coalesce(h.wf_shsl,0)-"
+                 "coalesce(h.wf_thsl,0)>0.000001) order by p.id",
+              {cutDay_ > 0 ? day(cutDay_) + QStringLiteral(" 23:59:59") : QString()});
     const auto rows = q.rows();
     if (rows.empty()) return order();
     const qint64 line = rows[size_t(index(qsizetype(rows.size())))][0].toLongLong();
@@ -188,7 +275,7 @@ private:
   // An order line's rest comes back from the processor as its materials.
   void materialReturn() {
     const QVariantList l = openLine();
-    if (l.isEmpty()) return;
+    if (l.isEmpty() || !open(l[1].toString())) return;
     DialogScript s;
     for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
     if (attempt("material return of line " + l[0].toString(), [&] { return RunMaterialReturn(l[0].toLongLong()); }))
@@ -274,6 +361,8 @@ private:
   int day_ = 10;
   int purchases_ = 0;
   QString date_;
+  int cutDay_ = 0;         // the cut-off day once the settle step is passed
+  bool holdBack_ = false;  // documents written are left pending
 };
 
 }  // namespace
@@ -309,3 +398,38 @@ TEST(RandomOutsourcing, WritersRefuseFiguresThatAreNotQuantitiesAndLinesThatDoNo
 // An order line's processing price that is no real figure, and a receipt line naming an order
 // line that does not exist.
 TEST(RandomOutsourcing, LinesRefuseAPriceThatIsNotRealAndAnOrderLineThatDoesNotExist) { ProbeOutsourcing(true); }
+
+// The driver with a year-end settlement in the middle of its run, under average costing and
+// FIFO: orders with products and material at the processor, pending orders, receipts, bulk
+// receipts and adjustments wait across it; the book check holds before and after it, and every
+// later step leaves the figures the same run leaves without it.
+namespace {
+QStringList SettleOutsourcingRun(const OutsourcingVariant& v, bool settled, int steps) {
+  RandomOutsourcing books(v);
+  if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
+  SCOPED_TRACE(settled ? "with the settlement" : "without the settlement");
+  books.run(steps);
+  EXPECT_GT(books.approvals, steps / 4);
+  if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
+  return books.trace;
+}
+}  // namespace
+
+TEST(RandomOutsourcingSettled, LaterStepsGoOnAsWithoutTheSettlement) {
+  const OutsourcingVariant variants[] = {
+      {"average, settled", false, DriverSeed(10501u), 25},
+      {"FIFO, settled", true, DriverSeed(10601u), 25},
+      {"FIFO, settled late", true, DriverSeed(10701u), 40},
+  };
+  for (const OutsourcingVariant& v : variants) {
+    SCOPED_TRACE(VariantTrace(v));
+    const QStringList without = SettleOutsourcingRun(v, false, 80);
+    if (::testing::Test::HasFatalFailure()) return;
+    const QStringList with = SettleOutsourcingRun(v, true, 80);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_GT(with.size(), 20);
+    for (qsizetype i = 0; i < with.size(); ++i)
+      ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "trace entry " << i;
+  }
+}

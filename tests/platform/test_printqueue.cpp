@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QFile>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -155,6 +157,36 @@ TEST(PrintQueue, ReportPrintsAsOnePdfJobAndThrowsTheRefusal) {
   report.printTo(printer.uri());
   EXPECT_EQ(printer.jobs().size(), 2u);
   EXPECT_TRUE(script.lastText().contains(QStringLiteral("等待")));
+}
+
+// A report keeps its own paper on a queue whose default is another: the stock list (A4 landscape,
+// as 导出PDF lays it) asks a Letter printer for A4 turned; a portrait A5 list for A5 upright;
+// a raw job asks for nothing.
+TEST(PrintQueue, AReportAsksTheQueueForItsOwnPaperAndOrientation) {
+  TestIppPrinter printer;
+  struct Case {
+    QString xml;
+    const char* media;
+    int orientation;
+  };
+  QFile stock(QCoreApplication::applicationDirPath() + QStringLiteral("/report/kccx.qrt"));
+  ASSERT_TRUE(stock.open(QIODevice::ReadOnly));
+  const Case cases[] = {{QString::fromUtf8(stock.readAll()), "iso_a4_210x297mm", 4},
+                        {QString::fromUtf8(kListTemplate), "iso_a5_148x210mm", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.media);
+    TReport report;
+    report.loadFromString(c.xml);
+    ASSERT_GT(report.pageCount(), 0);
+    report.printTo(printer.uri());
+    ASSERT_FALSE(printer.jobs().empty());
+    EXPECT_EQ(printer.jobs().back().media, QString::fromLatin1(c.media));
+    EXPECT_EQ(printer.jobs().back().orientation, c.orientation);
+  }
+  const TPrintJobResult raw = SubmitPrintJob(printer.uri(), "\x1bp\x00", kPrintFormatRaw, QStringLiteral("钱箱"));
+  ASSERT_FALSE(raw.failed()) << raw.message.toStdString();
+  EXPECT_EQ(printer.jobs().back().media, QStringLiteral("na_letter_8.5x11in"));
+  EXPECT_EQ(PrintJobMediaName({58, 120, false}).startsWith(QLatin1String("custom_")), true);
 }
 
 // A printer still at the job before answers "busy": asked again until it takes the job, and

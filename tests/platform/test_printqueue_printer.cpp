@@ -217,6 +217,10 @@ QByteArray TestIppPrinter::answer(const QByteArray& body) {
           job.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
         if (ipp_attribute_t* a = ippFindAttribute(req, "document-format", IPP_TAG_MIMETYPE))
           job.format = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        if (ipp_attribute_t* a = ippFindAttribute(req, "media", IPP_TAG_KEYWORD))
+          job.media = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        if (ipp_attribute_t* a = ippFindAttribute(req, "orientation-requested", IPP_TAG_ENUM))
+          job.orientation = ippGetInteger(a, 0);
         job.data = body.mid(r.pos);
         jobs_.push_back(job);
         ippAddInteger(resp, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", job.id);

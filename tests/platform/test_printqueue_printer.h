@@ -21,6 +21,10 @@ public:
     QString format;
     QByteArray data;
     bool cancelled = false;  // by Cancel-Job
+    // The paper the job asked for; what the printer uses when it asks for none (a Letter
+    // printer's default, upright).
+    QString media = QStringLiteral("na_letter_8.5x11in");
+    int orientation = 3;  // IPP orientation-requested: 3 portrait, 4 landscape
   };
 
   TestIppPrinter();

@@ -624,6 +624,62 @@ TEST(Report, GrowingTextStretchesItsRowAndKeepsTheRowTogether) {
   }
 }
 
+// An empty collapsing text gives its line back: what stands below moves up and a roll of
+// paper ends as much sooner. A filled one, one with a neighbour on its line, or one that
+// does not collapse keeps its room.
+TEST(Report, EmptyCollapsingTextsTakeNoRoom) {
+  const QString tpl = QStringLiteral(R"(<report width="58" height="auto" margins="5,2,5,2">
+    <variables><var name="a"/><var name="b"/><var name="c"/><var name="d"/></variables>
+    <band type="title" height="30">
+      <text x="0" y="0" w="48" h="5">上</text>
+      <text x="0" y="5" w="48" h="5" collapse="true">[a]</text>
+      <text x="0" y="10" w="48" h="5" collapse="true">[b]</text>
+      <text x="0" y="15" w="20" h="5" collapse="true">[c]</text>
+      <text x="20" y="15" w="28" h="5">旁边</text>
+      <text x="0" y="20" w="48" h="5">[d]</text>
+      <line x1="0" y1="26" x2="48" y2="26"/>
+    </band></report>)");
+  struct Case {
+    const char *a, *b;
+    double freed;
+  } cases[] = {{"甲", "乙", 0}, {"", "乙", 5}, {"甲", " ", 5}, {"", "", 10}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.a) + "/" + k.b);
+    TReport r;
+    r.loadFromString(tpl);
+    r.setVariable("a", QString::fromUtf8(k.a));
+    r.setVariable("b", QString::fromUtf8(k.b));
+    const TPreparedPage& page = r.prepare().front();
+    EXPECT_NEAR(page.size.height(), 2 + 30 - k.freed + 2, 1e-6);
+    const auto at = [&](const QString& text) {
+      for (const TPreparedItem& it : page.items)
+        if (it.kind == TPreparedItem::Kind::Text && it.text == text) return it.rect.y();
+      return -1.0;
+    };
+    EXPECT_NEAR(at(QStringLiteral("上")), 2, 1e-6);
+    EXPECT_NEAR(at(QStringLiteral("旁边")), 2 + 15 - k.freed, 1e-6);  // [c] stays beside it
+    const TPreparedItem& rule = page.items.back();
+    ASSERT_EQ(rule.kind, TPreparedItem::Kind::Line);
+    EXPECT_NEAR(rule.line.y1(), 2 + 26 - k.freed, 1e-6);
+    // The empty texts left: [c] beside its neighbour, and [d], which does not collapse.
+    std::vector<QRectF> empties;
+    for (const TPreparedItem& it : page.items)
+      if (it.kind == TPreparedItem::Kind::Text && it.text.isEmpty()) empties.push_back(it.rect);
+    ASSERT_EQ(empties.size(), 2u);
+    EXPECT_NEAR(empties[0].width(), 20, 1e-6);
+    EXPECT_NEAR(empties[1].y(), 2 + 20 - k.freed, 1e-6);
+  }
+  // A page footer keeps its height: a collapsing text there is refused with its line.
+  TReport r;
+  try {
+    r.loadFromString(QStringLiteral("<report>\n<band type=\"pagefooter\" height=\"5\">"
+                                    "<text x=\"0\" y=\"0\" w=\"9\" h=\"5\" collapse=\"true\">x</text></band></report>"));
+    ADD_FAILURE() << "accepted";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().contains("第2行")) << e.message().toStdString();
+  }
+}
+
 TEST(Report, GroupHeadersAndFootersAroundRowsWithGroupTotals) {
   const QString tpl = QStringLiteral(R"(<report page="A4">
     <band type="groupheader" height="6" condition="[d.&quot;cls&quot;]"><text x="0" y="0" w="90" h="6">类别：[d."cls"] [COUNT()]行</text></band>

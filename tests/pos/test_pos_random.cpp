@@ -6,6 +6,7 @@
 // After every step the whole book check must be clean (the till's own invariants among them),
 // and a refused write must leave the database as it was.
 #include "common/randomsteps.h"
+#include "ledger/poscash.h"
 #include "ledger/poshandover.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
@@ -49,7 +50,8 @@ public:
       else if (r < 0.57 && !suspended_.isEmpty()) resume();
       else if (r < 0.75) tillReturn();
       else if (r < 0.85 && !stored_.isEmpty()) cancelInTheOffice();
-      else handover();
+      else if (r < 0.92) handover();
+      else handoverWhileTheOtherTillSells();
       checkBooks({});
     }
   }
@@ -274,11 +276,38 @@ private:
   void handover() {
     const QDateTime now = QDateTime::currentDateTime();
     const QString end = now.toString("yyyy-MM-dd HH:mm:ss");
-    const QString start = PosHandoverStart("amy", PosShiftStart("amy", now), end);
+    const QString start = PosHandoverFrom("amy", PosShiftStart("amy", now), end);
     if (start > end) return;
     const TPosShiftFigures f = CountPosShift("amy", start, end);
     if (attempt("handover from " + start, [&] { return SavePosHandover("amy", start, end, f, f.due(), QString()) != 0; }))
       ++handovers;
+  }
+
+  // amy's second till: her handover window is opened (the shift as the database holds it, as
+  // after a restart), then the other till sells or moves cash, or hands over itself, before she
+  // confirms. The save finds the figures changed, writes nothing, and the window counts again.
+  void handoverWhileTheOtherTillSells() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString end = now.toString("yyyy-MM-dd HH:mm:ss");
+    const QString start = PosHandoverFrom("amy", PosShiftStart("amy", now), end);
+    if (start > end) return;
+    const TPosShiftFigures shown = CountPosShift("amy", start, end);
+    const double r = pick(0, 1);
+    if (r < 0.5) sale();
+    else if (r < 0.7) SavePosCash(chance(0.5), std::round(pick(1, 20)), NextPosCashNumber(true));
+    else handover();
+    const QString later = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    qint64 saved = 0;
+    if (!attempt("handover shown from " + start, [&] { return (saved = SavePosHandover("amy", start, later, shown, shown.due(), QString())) != 0; })) {
+      // Counted again over what is left, as the window does, and confirmed.
+      const QString rest = PosHandoverFrom("amy", start, later);
+      if (rest > later) return;
+      const TPosShiftFigures again = CountPosShift("amy", rest, later);
+      if (attempt("handover again from " + rest, [&] { return SavePosHandover("amy", rest, later, again, again.due(), QString()) != 0; }))
+        ++handovers;
+    } else {
+      ++handovers;
+    }
   }
 
   PosDb db_;
@@ -308,6 +337,20 @@ TEST(RandomTill, BackDatedBackOfficeDocumentsAmidTheTillKeepTheBooksWhole) {
   EXPECT_GT(till.backOfficeDone, 15);
   EXPECT_GT(till.cancels, 3);
   EXPECT_GT(till.refusals, 0);
+}
+
+// Sales re-costed at approval, back-dated receipts that re-price them later, and amy's second
+// till handing over while the first sells: every till sale is handed over once, its handover's
+// figures are its span's, and the till's lines cost what the ledger booked.
+TEST(RandomTill, ReCostedSalesAndTwoTillsOfOneCashierKeepTheBooksWhole) {
+  const unsigned seed = DriverSeed(10171u);
+  SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+  RandomTill till(seed);
+  Session().SyncCostOnSalesApproval = QStringLiteral("1");
+  till.run(150, 0.3);
+  // Handovers are stamped to the second: a run of a few seconds saves a few, however many it tries.
+  EXPECT_GT(till.handovers, 0);
+  EXPECT_GT(till.backOfficeDone, 10);
 }
 
 // Amid a shuffled sequence, a till return line and a payment refuse figures that are not real.
@@ -356,7 +399,7 @@ TEST(RandomTillFound, ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers) 
   const auto handOver = [] {
     const QDateTime now = QDateTime::currentDateTime();
     const QString end = now.toString("yyyy-MM-dd HH:mm:ss");
-    const QString start = PosHandoverStart("amy", PosShiftStart("amy", now), end);
+    const QString start = PosHandoverFrom("amy", PosShiftStart("amy", now), end);
     const TPosShiftFigures f = CountPosShift("amy", start, end);
     return SavePosHandover("amy", start, end, f, f.due(), QString()) != 0;
   };

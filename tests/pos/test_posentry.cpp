@@ -141,7 +141,8 @@ TEST_F(PosEntryTest, AScanAfterAGiftIsCharged) {
   pay.cash = 20;
   ASSERT_EQ(PosCheckout(PosDb::sale(n, 20, pay)), n);
   EXPECT_DOUBLE_EQ(Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n}), 20);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PosEntryTest, ATakenNumberMovesTheWholeSale) {

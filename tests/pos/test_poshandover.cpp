@@ -59,7 +59,8 @@ TEST(PosHandover, SalesLessReturnsPlusCashInLessCashOut) {
 
 TEST(PosHandover, AfterARestartTheShiftStartsAfterTheLastHandover) {
   PosDb db;
-  const QDateTime now = QDateTime::currentDateTime();
+  // Yesterday, so that every moment of the day lies before the saves (no handover ends later).
+  const QDateTime now(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
   const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
   const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
   // The first shift: two sales, handed over at 12:00:00.
@@ -89,7 +90,8 @@ TEST(PosHandover, AfterARestartTheShiftStartsAfterTheLastHandover) {
 
 TEST(PosHandover, ACashInBeforeTheFirstSaleOpensTheShiftAfterARestart) {
   PosDb db;
-  const QDateTime now = QDateTime::currentDateTime();
+  // Yesterday, so that every moment of the day lies before the saves (no handover ends later).
+  const QDateTime now(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
   const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
   const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
   // Change money put in at 08:00:10, the first sale at 08:05; then the till restarts.
@@ -126,7 +128,8 @@ TEST(PosHandover, AHandedOverAmountBelowZeroIsRefused) {
 // after the span saved, so a sale stored while a window was open belongs to it.
 TEST(PosHandover, TwoTillsOfOneCashierNeverHandOverTheSameTakings) {
   PosDb db;
-  const QDateTime now = QDateTime::currentDateTime();
+  // Yesterday, so that every moment of the day lies before the saves (no handover ends later).
+  const QDateTime now(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
   const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
   const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
   Receipt("XS1", at("09:00:00").toLatin1().constData(), "amy", 10, 10, 0);  // till 1
@@ -145,7 +148,7 @@ TEST(PosHandover, TwoTillsOfOneCashierNeverHandOverTheSameTakings) {
   EXPECT_EQ(SavePosHandover(QStringLiteral("amy"), start, at("10:05:00"), two, 13, QString()), 0);
   EXPECT_EQ(DatabaseSnapshot(), before);
   // The window shows the span again: from one second after the saved handover.
-  const QString rest = PosHandoverStart(QStringLiteral("amy"), start, at("10:05:00"));
+  const QString rest = PosHandoverFrom(QStringLiteral("amy"), start, at("10:05:00"));
   EXPECT_EQ(rest, at("10:00:01"));
   const TPosShiftFigures again = CountPosShift(QStringLiteral("amy"), rest, at("10:05:00"));
   EXPECT_DOUBLE_EQ(again.sales, 4);
@@ -156,7 +159,7 @@ TEST(PosHandover, TwoTillsOfOneCashierNeverHandOverTheSameTakings) {
   // A span handed over already is refused, also when shown with its own figures.
   EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), start, at("09:30:00"), {}, 0, QString()), AppError);
   // The next shift starts after the last saved end.
-  EXPECT_EQ(PosHandoverStart(QStringLiteral("amy"), at("10:05:00"), at("10:05:00")), at("10:05:01"));
+  EXPECT_EQ(PosHandoverFrom(QStringLiteral("amy"), at("10:05:00"), at("10:05:00")), at("10:05:01"));
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 

@@ -78,7 +78,7 @@ protected:
     Header("XS003", Today() + QStringLiteral(" 11:00:00"), "U9", "100001", "");           // unknown handler
     Header("XS004", QStringLiteral("2001-05-01 09:00:00"), "100001", "100001", "");      // outside the range
     Header("XS005", Today(), "100001", "100001", "", "gd");                              // suspended: listed
-    Header("XS006", Today() + QStringLiteral(" 23:59:30"), "100001", "100001", "");     // after 23:59:00
+    Header("XS006", Today() + QStringLiteral(" 23:59:30"), "100001", "100001", "");     // in the day's last minute
   }
   static QStringList listed(const QString& key) {
     TQuery q;
@@ -96,13 +96,13 @@ TEST_F(PosSaleListTest, RangeKeyAndWarehouses) {
     const char* role;
     QStringList expected;
   } cases[] = {
-      {"", "0", "100002", {"XS005", "XS002", "XS001"}},
+      {"", "0", "100002", {"XS006", "XS005", "XS002", "XS001"}},
       {" 李四 ", "0", "100002", {"XS002"}},   // member name
       {"VIP8", "0", "100002", {"XS002"}},     // card number
       {"H1", "0", "100002", {"XS002"}},       // member key
       {"S00_", "0", "100002", {}},            // typed text is no pattern
       {"", "1", "100002", {"XS002"}},         // bound operator: his warehouses only
-      {"", "1", "100001", {"XS005", "XS002", "XS001"}},  // the administrators are not bound
+      {"", "1", "100001", {"XS006", "XS005", "XS002", "XS001"}},  // the administrators are not bound
   };
   for (const Case& c : cases) {
     Session().BindOperatorToWarehouse = QString::fromLatin1(c.bind);
@@ -252,7 +252,7 @@ TEST_F(PosShiftListsTest, CashierDetailLeavesSuspendedSalesOutAsTheHandoverDoes)
     ++previews;
     EXPECT_TRUE(r.fileName().endsWith(QStringLiteral("possyymx58.qrt")));
     EXPECT_EQ(r.variable("title"), QStringLiteral("当前收银员“amy”明细"));
-    EXPECT_EQ(r.variable("date2"), Today() + QStringLiteral(" 23:59:00"));
+    EXPECT_EQ(r.variable("date2"), Today() + QStringLiteral(" 23:59:59"));
     EXPECT_EQ(r.variable("comName"), QStringLiteral("本店"));
     EXPECT_FALSE(r.exportPng(Shot(QStringLiteral("till_cashier_detail_print.png"))).isEmpty());
   });

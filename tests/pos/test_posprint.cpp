@@ -1,6 +1,7 @@
 // Receipts, print settings, the drawer and the pole display.
 #include "posfixture.h"
 
+#include "base/productinfo.h"
 #include "base/progdir.h"
 #include "platform/modal.h"
 #include "platform/report.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -93,6 +96,38 @@ TEST_F(PosPrintTest, ReceiptVariablesTemplateAndPdf) {
   PrintPosReceipt(n, 3);
   EXPECT_EQ(previews, 1);
   EXPECT_EQ(pdfs.size(), 2);
+}
+
+// A fresh database's receipt reads the shop's name from 公司信息 and no product name; what the
+// till's 打印设置 stores prints as typed.
+TEST_F(PosPrintTest, ADefaultReceiptCarriesTheCompanyNameAndNoProductName) {
+  Session().CompanyName = QStringLiteral("木禾家具工坊");
+  const QString n = PaidSale();
+  const QString brand = GetProductInfo().ProductBrand;
+  ASSERT_FALSE(brand.isEmpty());
+  auto rendered = [&] {
+    TReport r;
+    PreparePosReceipt(r, n);
+    QStringList texts;
+    for (const char* v : {"bt1", "bt2", "jz1", "jz2"}) texts << r.variable(QString::fromLatin1(v));
+    const QString pdf = db.dir().file(QStringLiteral("receipt-texts.pdf"));
+    r.exportPdf(pdf);
+    return texts;
+  };
+  const QStringList fresh = rendered();
+  EXPECT_EQ(fresh[0], QStringLiteral("木禾家具工坊"));
+  EXPECT_EQ(fresh[1], QStringLiteral("欢迎惠顾"));
+  for (const QString& t : fresh) EXPECT_FALSE(t.contains(brand)) << t.toStdString();
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {db.dir().file(QStringLiteral("receipt-texts.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s+")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("木禾家具工坊"))) << printed.toStdString();
+  EXPECT_FALSE(printed.contains(brand)) << printed.toStdString();
+  ExecSql(QStringLiteral("update tzb_posprint set pp_bt1='', pp_jz1='谢谢', pp_jz2='再会'"));
+  EXPECT_EQ(rendered(), (QStringList{"木禾家具工坊", "欢迎惠顾", "谢谢", "再会"}));
+  ExecSql(QStringLiteral("update tzb_posprint set pp_bt1='东门店'"));
+  EXPECT_EQ(rendered().first(), QStringLiteral("东门店"));
 }
 
 TEST_F(PosPrintTest, SettingsDialogSavesTheRow) {

@@ -71,9 +71,13 @@ protected:
 
 TEST_F(PosPrintQueueTest, ReceiptIsOnePageAsLongAsItsContentWithinThePrintableWidth) {
   const QString one = sale(1), thirty = sale(30);
+  // Footers as a shop sets them, and none: either way the paper ends below the last text.
+  for (const char* footer : {"谢谢惠顾", ""})
   for (int width : {0, 1}) {
     SCOPED_TRACE(width == 0 ? "58 mm" : "80 mm");
-    ExecSql(QStringLiteral("update tzb_posprint set pp_kd=?"), {width});
+    SCOPED_TRACE(*footer ? "footers" : "no footers");
+    ExecSql(QStringLiteral("update tzb_posprint set pp_kd=?, pp_jz1=?, pp_jz2=?"),
+            {width, QString::fromUtf8(footer), QString::fromUtf8(footer)});
     const size_t before = printer.jobs().size();
     PrintPosReceipt(one, 1);
     PrintPosReceipt(thirty, 1);

@@ -55,12 +55,12 @@ TEST(PosShift, HandoverWindowShowsTheAmountDueAndSaves) {
     shown = true;
     hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
     hb->FormActivate();
-    EXPECT_EQ(hb->xsje->text(), QStringLiteral("200"));
-    EXPECT_EQ(hb->xj->text(), QStringLiteral("150"));
-    EXPECT_EQ(hb->wx->text(), QStringLiteral("50"));
-    EXPECT_EQ(hb->thje->text(), QStringLiteral("-50"));
-    EXPECT_EQ(hb->yjje->text(), QStringLiteral("220"));
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(hb->xj->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(hb->wx->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(hb->thje->text(), QStringLiteral("-50.00"));
+    EXPECT_EQ(hb->yjje->text(), QStringLiteral("220.00"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220.00"));
     QDir dir(QCoreApplication::applicationDirPath());
     dir.mkpath(QStringLiteral("screenshots"));
     hb->grab().save(dir.filePath(QStringLiteral("screenshots/till_handover.png")));
@@ -136,7 +136,7 @@ TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
     shown = true;
     hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
     hb->FormActivate();
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220.00"));
     // The other till's sale of 7 in cash, stored within the span the window shows.
     ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje,"
                            " pos_note) values ('XS10', ?, 'amy', 7, 7, 7, 0, '')"),
@@ -144,8 +144,8 @@ TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
     hb->FormKeyDown(Qt::Key_F5);
     EXPECT_EQ(script.lastText(), kPosShiftChanged);
     EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 0);
-    EXPECT_EQ(hb->xsje->text(), QStringLiteral("207"));
-    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("227"));
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("207.00"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("227.00"));
     hb->FormKeyDown(Qt::Key_F5);
     return hb->result();
   });
@@ -174,7 +174,7 @@ TEST(PosShift, TwoHandoverWindowsOfOneCashierHandTheShiftOverOnce) {
   for (TF_Posxs_Hb* w : {&first, &second}) {
     w->setStart(dayBefore);
     w->FormActivate();
-    EXPECT_EQ(w->tsjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(w->tsjje->text(), QStringLiteral("220.00"));
   }
   // The second till (the other workstation) saves first, a second later.
   second.tetime->setText(QTime::fromString(second.tetime->text(), "HH:mm:ss").addSecs(1).toString("HH:mm:ss"));
@@ -197,6 +197,40 @@ TEST(PosShift, TwoHandoverWindowsOfOneCashierHandTheShiftOverOnce) {
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_yjje) from tzb_poshb")), 220);
   // The next shift of either till starts after the saved handover.
   EXPECT_GT(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()), second.savedEnd());
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ResetApplicationTerminated();
+}
+
+// amy's other till, whose clock is ten minutes ahead, handed her shift over up to its now; this
+// till's sales are stamped after that span. Her handover here counts them at once rather than
+// refusing them as handed over until this clock has caught up.
+TEST(PosShift, AHandoverAfterATillWithAClockAheadCountsTheSalesStampedAfterIt) {
+  PosDb db;
+  ResetApplicationTerminated();
+  const QString ahead = QDateTime::currentDateTime().addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  ExecSql(QStringLiteral("insert into tzb_poshb (jb_begintime, jb_endtime, a_name, jb_xsje, jb_xjje, jb_yjje, jb_sjje, jb_thje,"
+                         " jb_rkje, jb_ckje, jb_yhkje, jb_wxje, jb_zfbje, jb_czkje, jb_djqje, jb_mlje, jb_zlje) values"
+                         " (?, ?, 'amy', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+          {ShiftNow(), ahead});
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  PosCheckout(PosDb::sale(n, 10, pay));
+  SavePosCash(true, 5, NextPosCashNumber(true));
+  TF_Posxs_Hb hb;
+  hb.setStart(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()));
+  hb.FormActivate();
+  EXPECT_EQ(hb.yjje->text(), QStringLiteral("15.00"));
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_TRUE(hb.btnOKClick()) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_xsje) from tzb_poshb")), 10);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_rkje) from tzb_poshb")), 5);
+  // What this till sells next lands after the span just handed over.
+  n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
+  pay.cash = 3;
+  const QString next = PosCheckout(PosDb::sale(n, 3, pay));
+  EXPECT_GT(QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where gl_djh=?"), {next}), hb.savedEnd());
   EXPECT_EQ(CheckLedgers(), QStringList());
   ResetApplicationTerminated();
 }

@@ -116,6 +116,25 @@ TEST_F(PrintRenderTest, StoredSaleRendersToPdf) {
   EXPECT_TRUE(text.contains(Squeezed(Session().CompanyName)));
 }
 
+// The sale's manufacturing number (ls_fdmc, filled by an order import) is captioned as what it
+// is in every sales template.
+TEST_F(PrintRenderTest, SalesTemplatesCaptionTheManufacturingNumber) {
+  Sale("XS2612160001", 1, 0, {{"A001", 2, 150}});
+  ExecSql("update tzb_lsxsd set ls_fdmc='MO-2612' where gl_djh='XS2612160001'");
+  for (const char* name : {"spxs", "spxs2", "spxs4"}) {
+    SCOPED_TRACE(name);
+    TReport report;
+    LoadReportTemplate(report, name);
+    PrepareStoredDocPrint(report, "XS2612160001", "spxs", "XS");
+    const QString pdf = ArtifactsDir() + QStringLiteral("/print_sale_caption_%1.pdf").arg(name);
+    report.exportPdf(pdf);
+    F_DataModule->Q_GoodsPrin.close();
+    const QString text = Squeezed(PdfText(pdf));
+    EXPECT_TRUE(text.contains("制造单号：MO-2612")) << text.toStdString();
+    EXPECT_FALSE(text.contains("订单号")) << text.toStdString();
+  }
+}
+
 // A sale reprinted after a later return: printed from the preview through the print dialog's
 // file output, the PDF read back shows the balances as they stood around the sale.
 TEST_F(PrintRenderTest, ReprintedSaleThroughThePrintDialogToAPdfFile) {
@@ -373,10 +392,10 @@ TEST_F(PrintRenderTest, OrdersWithMaterialsCountEachProductOnce) {
   for (const char* m : {"C003", "B002"})
     Insert("tzb_wfjgdpl", {{"gl_djh", "WF2612160001"}, {"g_sn", "A001"}, {"pl_gsn", m}, {"pl_sl", 1}, {"pl_zsl", 3}});
   const RenderedCase cases[] = {
-      {"cpjgd", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
-      {"cpjgd2", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
-      {"wfjgd", "WF2612160001", "WF", "WF", {"14", "140.00"}, {"24", "240.00"}},
-      {"wfjgd2", "WF2612160001", "WF", "WF", {"14"}, {"24"}},
+      {"cpjgd", "JG2612160001", "JG", "JG", {"15.00"}, {"25.00"}},
+      {"cpjgd2", "JG2612160001", "JG", "JG", {"15.00"}, {"25.00"}},
+      {"wfjgd", "WF2612160001", "WF", "WF", {"14.00", "140.00"}, {"24.00", "240.00"}},
+      {"wfjgd2", "WF2612160001", "WF", "WF", {"14.00"}, {"24.00"}},
   };
   for (const RenderedCase& c : cases) ExpectRenderedCells(c);
 }

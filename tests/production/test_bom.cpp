@@ -158,4 +158,23 @@ TEST_F(BomTest, OneLineDialogWritesByMode) {
   EXPECT_EQ(BomOf("P1"), QStringList({"M1×4@R9", "M2×6"}));
 }
 
+// The warehouse and the goods a bill's line names are read inside its write: gone meanwhile
+// (another workstation), the line is refused and the bill stays as it was.
+TEST_F(BomTest, ALineNamingAWarehouseOrGoodsGoneMeanwhileIsRefused) {
+  ExecSql("insert into tzb_ckxx (ck_sn, ck_name) values ('100009', '临时仓')");
+  const QStringList before = BomOf("P1");
+  TBomLineInput in;
+  in.mode = BomLineMode::EditorAdd;
+  in.product = "P1";
+  in.component = "M2";
+  in.qty = 1;
+  in.warehouse = "100009";
+  ExecSql("delete from tzb_ckxx where ck_sn='100009'");
+  EXPECT_EQ(SaveBomLine(in), "该仓库不存在，可能已被其他操作员删除！");
+  in.warehouse = "100001";
+  ExecSql("delete from tzb_goods where g_sn='M2'");
+  EXPECT_EQ(SaveBomLine(in), "该商品已被删除！");
+  EXPECT_EQ(BomOf("P1"), before);
+}
+
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(CpjgcxPrint, SumsAndCompanyFactsOnTheDocumentList) {
   PrintProductionList("cpjgdjb", grid, &f, "2026-03-01", "2026-03-31");
   SetReportViewer({});
   // 生产数量 10 + 4, 生产总成本 250 + 48, 总人工费 15 + 8.
-  for (const char* t : {"14", "298.00", "23.00", "华丰木器厂", "ZZ-01", "夜班"})
+  for (const char* t : {"14.00", "298.00", "23.00", "华丰木器厂", "ZZ-01", "夜班"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains("东莞市长安镇"); }));
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains("2026-03-01 至 2026-03-31"); }));

@@ -183,6 +183,24 @@ TEST_P(ProcessingPostTest, ApprovalPostsProductsMaterialsWagesCostAndPlanAndCanc
   EXPECT_EQ(Text("select group_concat(g_sn||'='||jg_scsl, ' ') from tzb_planlb where gl_djh='PL1'"), "P1=2 P2=2");
 }
 
+// 上次进价 and the purchase count are the receipts' own: the materials leaving (last bought at 56,
+// twice, though they leave at their average cost 10) keep both; the products entering take
+// their cost and one count more; the cancel takes back only what the approval gave.
+TEST_P(ProcessingPostTest, MaterialsKeepTheirLastPurchasePriceAndCountProductsTakeTheirCost) {
+  ExecSql("update tzb_goods set g_scjj=56, g_cgpl=2 where g_sn in ('M1','M2','S1')");
+  ExecSql("update tzb_goods set g_scjj=0, g_cgpl=0 where g_sn in ('P1','P2')");
+  const qint64 id = order();
+  ASSERT_EQ(ApproveProcessingOrder(id, "boss"), "JG250310001");
+  EXPECT_EQ(Text("select group_concat(g_sn||'='||g_scjj||'/'||g_cgpl, ' ') from (select * from tzb_goods where g_sn "
+                 "in ('M1','M2','S1','P1','P2') order by g_sn)"),
+            "M1=56/2 M2=56/2 P1=22.5/1 P2=7/1 S1=56/2");
+  ASSERT_TRUE(Unpost("JG250310001"));
+  EXPECT_EQ(Text("select group_concat(g_sn||'='||g_cgpl, ' ') from (select * from tzb_goods where g_sn "
+                 "in ('M1','M2','S1','P1','P2') order by g_sn)"),
+            "M1=2 M2=2 P1=0 P2=0 S1=2");
+  ExpectClean(fifo, receiptMode);
+}
+
 TEST_P(ProcessingPostTest, CancelOfOneOrderKeepsAnotherOrdersShareAboveThePlan) {
   // Two orders of 3 tables each against a plan of 2: cancelling one leaves the plan full.
   order("JG250310001");
@@ -280,6 +298,38 @@ TEST_F(ProcessingRefusalTest, MaterialsShortStopTheApprovalUnlessShortStockIsAll
   Session().AllowZeroStockOut = "1";  // the window has asked
   EXPECT_EQ(ApproveProcessingOrder(id, "boss"), "JG250310001");
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), -20);
+}
+
+}  // namespace
+
+namespace {
+
+// A product comes in worth what its material lines took out, also where its unit cost has more
+// decimals than money has; a material line of a positive bill whose quantity keeps to 0 is
+// refused with the quantity's message, nothing written.
+TEST_F(ProcessingRefusalTest, ProductsComeInWorthWhatTheirMaterialsTookOut) {
+  // 0.0125 of M1 at 10 a product: 0.125 each, 125 for 1,000 (not 0.13 × 1,000).
+  ASSERT_EQ(ApproveProcessingOrder(SaveProcessing("JG250310001", {{"P1", 1000, 0.13, 0, "", {{"M1", 0.0125, 10}}}}), "boss"),
+            "JG250310001");
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG250310001' and gl_flag='jg'"), 125, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_je from tzb_goodslist where gl_djh='JG250310001' and gl_flag='pl'"), -125, 1e-9);
+  EXPECT_NEAR(QueryNumber("select jg_cb from tzb_scjgdlb where gl_djh='JG250310001'"), 0.125, 1e-9);
+  QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+
+  // A bill of 0.004 for one product keeps to 0 at two quantity decimals, as the line dialog stores it.
+  const qint64 id = SaveProcessing("JG250310002", {{"P1", 1, 4, 0, "", {{"M1", 0.004, 1000}}}});
+  ExecSql("update tzb_scjgdpl set pl_zsl=0, pl_zcb=0 where gl_djh='JG250310002'");
+  const QString before = DatabaseSnapshot();
+  try {
+    ApproveProcessingOrder(id, "boss");
+    ADD_FAILURE() << "approved";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), posting::kQtyNotAboveZero);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 
 }  // namespace

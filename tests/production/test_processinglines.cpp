@@ -66,8 +66,10 @@ TEST_F(ProcessingLineTest, LineTotalsKeepTheirOwnDecimals) {
   Session().TotalsDecimals = "2";
   ExecSql("update tzb_kcsp set kc_cbj=0.333 where g_sn='M2'");
   ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P2", 3)), "");
-  EXPECT_DOUBLE_EQ(Num("select ts_dj from tzb_tempspxf where g_sn='P2'"), 0.333);
+  // The product is worth what its material lines book (0.999 at the totals decimals), each unit
+  // that over its quantity.
   EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf where g_sn='P2'"), 1);
+  EXPECT_DOUBLE_EQ(Num("select ts_dj from tzb_tempspxf where g_sn='P2'"), 0.33333333);
   Session().TotalsDecimalsOn = "0";
   // Without its own totals decimals the line keeps the money decimals: 0.999.
   TProcessingLineInput m = line(ProcessingLineMode::StageModify, "P2", 3);

@@ -380,4 +380,33 @@ TEST_F(PurchaseOrder, HeaderChangeToAnotherDayRenumbersWithoutTakingTheDraft) {
   EXPECT_THROW(ChangePurchaseOrderHeader({moved, day2, day2, "S1", "100001", "100001", "x"}), AppError);
 }
 
+// The supplier, warehouse and clerk a header change names are read inside its write: one
+// another workstation deleted meanwhile is refused and the order stays as it was.
+TEST_F(PurchaseOrder, HeaderChangeRefusesWhatIsGoneMeanwhile) {
+  const QString d = PurchaseDb::date();
+  const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}});
+  savePending(orderInput(n, d));
+  const QString keys = "select ghs_sn || '/' || ck_sn || '/' || coalesce(u_sn,'') || '/' || j_jhrq from tzb_cgd where gl_djh=?";
+  const QString before = Text(keys, {n});
+  const struct {
+    const char* what;
+    TOrderHeaderEdit edit;
+    const char* message;
+  } cases[] = {
+      {"supplier", {n, d, "2025-01-12", "S9", "100001", "100001", "x"}, "供货商“S9”不存在！"},
+      {"warehouse", {n, d, "2025-01-12", "S1", "100009", "100001", "x"}, "该仓库不存在，可能已被其他操作员删除！"},
+      {"clerk", {n, d, "2025-01-12", "S1", "100001", "100009", "x"}, "该经办人不存在，可能已被其他操作员删除！"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    try {
+      ChangePurchaseOrderHeader(k.edit);
+      ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(k.message));
+    }
+    EXPECT_EQ(Text(keys, {n}), before);
+  }
+}
+
 }  // namespace

@@ -273,10 +273,14 @@ TEST_F(WholeReturn, ASecondWorkstationsWholeReturnSavedMeanwhileRefusesThisOne) 
   TWholeReturnSource src, src2;
   QString n, n2;
   ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src, &n));
-  Session().CurOperatorName = "bob";
-  ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src2, &n2));
-  Session().CurOperatorName = "amy";
   TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  // Bob drafts his return at his own workstation (whose draft number is its own).
+  Session().CurOperatorName = "bob";
+  F_DataModule = &second;
+  const bool copied = CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src2, &n2);
+  F_DataModule = &db.dm();
+  ASSERT_TRUE(copied);
+  Session().CurOperatorName = "amy";
   {
     OnNextWrite meanwhile(db.dm(), second, [&] {
       Session().CurOperatorName = "bob";

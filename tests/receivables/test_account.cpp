@@ -87,12 +87,12 @@ TEST_F(AccountTest, DocumentsShowWhatIsDuePaidAndOwedWithReturnsPositive) {
   EXPECT_EQ(rows(q, {"yfje", "wfje", "hkje", "yhje"}).value(0), QStringLiteral("100|40|25|5"));
 }
 
-TEST_F(AccountTest, PeriodEndsAtTheLastMinuteAndOrdersSalesBeforeReturns) {
+TEST_F(AccountTest, PeriodEndsAtTheLastSecondAndOrdersSalesBeforeReturns) {
   struct Case {
     const char* stamp;
     bool listed;
   };
-  for (const Case& c : {Case{"2026-03-31 23:59:00", true}, Case{"2026-03-31 23:59:30", false}, Case{"2026-04-01", false},
+  for (const Case& c : {Case{"2026-03-31 23:59:00", true}, Case{"2026-03-31 23:59:30", true}, Case{"2026-04-01", false},
                         Case{"2026-03-01", true}, Case{"2026-02-28 23:59:59", false}}) {
     ExecSql(QStringLiteral("update tzb_lsxsd set ls_xsrq=? where gl_djh='XS26033110001'"), {QString::fromLatin1(c.stamp)});
     TQuery q;

@@ -12,6 +12,9 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "receivables/accountform.h"
+#include "receivables/accountlogic.h"
+#include "print/gridprint.h"
+#include "receivables/settlelogic.h"
 #include "receivables/receivables.h"
 #include "receivables/regsfixture.h"
 
@@ -32,6 +35,8 @@
 #include <QtCharts/QLineSeries>
 
 #include <gtest/gtest.h>
+
+#include "ledger/ledgercheck.h"
 
 namespace {
 
@@ -128,6 +133,106 @@ TEST_F(AccountForms, FooterAddsReturnsWithTheirSign) {
   useTemplates({QStringLiteral("khdzd")});
   const QString printed = printedTexts([&] { f.btnPrinClick(); }).join(QLatin1Char('|'));
   EXPECT_TRUE(printed.contains(QStringLiteral("欠款金额 70.00"))) << printed.toStdString();
+}
+
+// A statement adds up: the balance brought forward, the documents of the period and the
+// period's other ledger entries give the balance of its heading. A collection against a listed
+// document lowers that document and is not listed again; a free registration and a collection
+// against an earlier document are listed; an arrear cleared on the document without a
+// registration and a collection after the period leave the statement's figures alone.
+TEST_F(AccountForms, StatementAddsUpToItsHeading) {
+  Session().ApproveOnSave = QStringLiteral("1");
+  struct Side {
+    const char* side;
+    const char* partner;
+    const char* freeKind;  // the registration not made against a document
+    const char* doc;       // the documents' prefix
+    const char* title;
+  };
+  for (const Side& sd : {Side{"kh", "C1", "SK", "XS", "张三商行客户对账单"}, Side{"ghs", "S1", "FK", "CJ", "王五批发供货商对账单"}}) {
+    SCOPED_TRACE(sd.side);
+    const QString side = QString::fromLatin1(sd.side);
+    const bool c = side == QLatin1String("kh");
+    const auto doc = [&](const char* no, const char* date, double due) {
+      DocHead h = head(sd.doc, sd.partner, due, 0);
+      h.no = QString::fromLatin1(sd.doc) + QString::fromLatin1(no);
+      h.date = QString::fromLatin1(date);
+      if (c)
+        ApproveSalesDoc(db.saveSale(h, {{"G1", 1, due, 1, 5}}), "admin");
+      else
+        ApprovePurchaseReceipt(db.saveReceipt(h, {{"G1", 1, due}}), "admin");
+      return h.no;
+    };
+    const QString earlier = doc("24021510001", "2024-02-15", 80);
+    const QString listed = doc("24031010001", "2024-03-10", 142);
+    const QString free = add(sd.freeKind, sd.partner, "2024-03-12", 100);
+    ApproveRegistration(RegKind(QString::fromLatin1(sd.freeKind)), free);
+    const auto settle = [&](const QString& no, const char* date, double amount, bool clearOnly) {
+      TSettleInput in;
+      in.date = QString::fromLatin1(date);
+      in.amount = amount;
+      in.clerkSn = QStringLiteral("100001");
+      in.account = QStringLiteral("现金");
+      in.clearOnly = clearOnly;
+      QString error;
+      const QString reg = SettleDocument(side, no, in, &error);
+      EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+      return reg;
+    };
+    const QString against = settle(listed, "2024-03-15", 30, false);
+    settle(listed, "2024-03-16", 12, true);
+    const QString old = settle(earlier, "2024-03-20", 50, false);
+    settle(listed, "2024-04-02", 5, false);
+    ASSERT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+
+    TAccountForm f(side);
+    Session().PickedCustomerSn = QStringLiteral("C1");
+    Session().PickSupplierSn = QStringLiteral("S1");
+    f.tName1->setText(c ? QStringLiteral("张三商行") : QStringLiteral("王五批发"));
+    f.FormActivate();
+    f.tdate11->setDate(QDate(2024, 3, 1));
+    f.tdate12->setDate(QDate(2024, 3, 31));
+    f.btnSearch1Click();
+    ASSERT_EQ(f.gridDj->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(f.gridDj->value(0, QStringLiteral("wfje")).toDouble(), 95);  // 142 − 30 − 12 − 5
+
+    TAccountFilter flt;
+    flt.from = QDate(2024, 3, 1);
+    flt.to = QDate(2024, 3, 31);
+    flt.partnerFiltered = true;
+    flt.partnerSn = QString::fromLatin1(sd.partner);
+    std::vector<QVariantList> rows = ShownGridRows(*f.gridDj);
+    const QStringList& fields = f.gridDj->fields();
+    EXPECT_DOUBLE_EQ(BuildStatementRows(side, flt, fields, rows), 80);
+    const auto at = [&](int r, const char* field) { return rows[r].value(fields.indexOf(QString::fromLatin1(field))); };
+    QStringList numbers;
+    double owed = 0;
+    for (int r = 0; r < int(rows.size()); ++r) {
+      numbers << at(r, "djh").toString();
+      owed += at(r, "wfje_s").toDouble();
+    }
+    EXPECT_EQ(numbers, (QStringList{QString(), listed, free, old})) << numbers.join(' ').toStdString();
+    EXPECT_EQ(at(0, "fktype").toString(), QStringLiteral("上期结余"));
+    EXPECT_DOUBLE_EQ(at(1, "hkje").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(at(1, "wfje").toDouble(), 112);
+    EXPECT_DOUBLE_EQ(at(2, "wfje").toDouble(), -100);
+    EXPECT_DOUBLE_EQ(at(3, "sfje").toDouble(), 50);
+    EXPECT_FALSE(numbers.contains(against));
+    const double heading = StatementBalance(side, flt.partnerSn, flt.to);
+    EXPECT_DOUBLE_EQ(heading, 42);  // 80 + 142 − 100 − 30 − 50
+    EXPECT_NEAR(owed, heading, 1e-9);
+
+    useTemplates({QString::fromLatin1(c ? "khdzd" : "ghsdzd")});
+    const QString printed = printedTexts([&] { f.btnPrinClick(); }).join(QLatin1Char('|'));
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(sd.title))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("上期结余：80.00  截至2024-03-31累计欠款：42.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("欠款金额 42.00"))) << printed.toStdString();
+    // A number cell on its own (the listed document's note names its collections).
+    const auto cell = [](const QString& t) { return QLatin1Char('|') + t + QLatin1Char('|'); };
+    EXPECT_TRUE(printed.contains(cell(free))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(cell(old))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(cell(against))) << printed.toStdString();
+  }
 }
 
 // Under the default settings (no retail price, no courier printing, no production planning)

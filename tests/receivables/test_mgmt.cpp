@@ -100,7 +100,7 @@ TEST_F(MgmtTest, DetailViewListsLinesAndRegistrationsBetweenOpeningAndClosing) {
   OpenDetailView(q, QStringLiteral("kh"), march());
   EXPECT_EQ(rows(q, {"k_ghskh", "k_rq", "djlx", "g_name", "gl_sl", "gl_zje"}),
             (QStringList{"C1|2026-03-01|上期应收||0|100", "C1|2026-03-05|收款||0|-30", "C1|2026-03-07|商品销售|茶叶|2|80",
-                         "C1|2026-03-10|应收款||0|50", "C1|2026-03-31 23:59|期末应收||0|120"}));
+                         "C1|2026-03-10|应收款||0|50", "C1|2026-03-31 23:59:59|期末应收||0|120"}));
 }
 
 TEST_F(MgmtTest, RecalculationMendsBalancesAndNeedsAPickedPartner) {

@@ -2,6 +2,7 @@
 // settled amount and the note line of the document, and deleting that registration again.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
@@ -126,6 +127,28 @@ TEST_F(SettleTest, Refusals) {
     EXPECT_EQ(error, QString::fromUtf8(c.message)) << c.no;
   }
   EXPECT_EQ(DatabaseSnapshot(), snapshot);
+}
+
+// The document's partner is deleted at another workstation as the settlement begins (no
+// approval on save): no pending registration that no approval could post, and the document's
+// settled amount stays.
+TEST_F(SettleTest, APartnerDeletedMeanwhileRefusesTheSettlement) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  for (const char* side : {"kh", "ghs"}) {
+    SCOPED_TRACE(side);
+    const bool customer = QLatin1String(side) == QLatin1String("kh");
+    const QString no = customer ? QStringLiteral("XS26030110001") : QStringLiteral("CJ26030110001");
+    TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+    OnNextWrite meanwhile(*F_DataModule, other, [&] {
+      ExecSql(customer ? QStringLiteral("delete from tzb_khxx where kh_sn='C1'") : QStringLiteral("delete from tzb_ghsxx where ghs_sn='S1'"));
+    });
+    QString error;
+    EXPECT_TRUE(SettleDocument(QString::fromLatin1(side), no, in(200), &error).isEmpty());
+    EXPECT_TRUE(meanwhile.fired());
+    EXPECT_EQ(error, customer ? QStringLiteral("单据XS26030110001的客户“C1”不存在！") : QStringLiteral("单据CJ26030110001的供货商“S1”不存在！"));
+    EXPECT_EQ(RowCount("tzb_ysyfk_dj"), 0);
+    EXPECT_DOUBLE_EQ(Num(customer ? "select ls_hkje from tzb_lsxsd" : "select j_hkje from tzb_jhd"), 0);
+  }
 }
 
 TEST_F(SettleTest, AFailedPostingLeavesTheDocumentUnsettled) {

@@ -55,8 +55,8 @@ TEST_F(ScanPayTest, FeesInYuanKindsKeyAndPeriodEnd) {
     const char* key;
     QStringList expected;
   } cases[] = {
-      {ScanPayKind::All, "", {"3:1.00", "2:5.00", "1:12.34"}},  // 23:59:30 is past the end
-      {ScanPayKind::WeChat, "", {"3:1.00", "1:12.34"}},
+      {ScanPayKind::All, "", {"4:7.00", "3:1.00", "2:5.00", "1:12.34"}},  // 23:59:30 is still the end day
+      {ScanPayKind::WeChat, "", {"4:7.00", "3:1.00", "1:12.34"}},
       {ScanPayKind::Alipay, "", {"2:5.00"}},
       {ScanPayKind::All, "amy", {"3:1.00", "2:5.00"}},
       {ScanPayKind::All, "0001", {"1:12.34"}},
@@ -87,8 +87,8 @@ TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
   w.tdate11->setDate(QDate(2025, 3, 1));
   w.tdate12->setDate(QDate(2025, 3, 31));
   w.btnSearch1Click();
-  ASSERT_EQ(w.grid->rowCount(), 3);
-  EXPECT_DOUBLE_EQ(w.grid->value(2, QStringLiteral("xsje")).toDouble(), 12.34);
+  ASSERT_EQ(w.grid->rowCount(), 4);  // the end day's last minute counts
+  EXPECT_DOUBLE_EQ(w.grid->value(3, QStringLiteral("xsje")).toDouble(), 12.34);
   QCoreApplication::processEvents();
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
@@ -107,10 +107,10 @@ TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
   DialogScript d;
   d.answer(MsgResult::No);
   w.btn_DeleClick();
-  EXPECT_EQ(w.grid->rowCount(), 3);
+  EXPECT_EQ(w.grid->rowCount(), 4);
   d.answer(MsgResult::Yes);
   w.btn_DeleClick();
-  EXPECT_EQ(w.grid->rowCount(), 2);
+  EXPECT_EQ(w.grid->rowCount(), 3);
   EXPECT_EQ(d.texts().value(0), "您确定要删除该信息吗！");
   w.comZffs->setCurrentIndex(2);
   w.btnSearch1Click();

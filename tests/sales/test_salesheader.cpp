@@ -33,6 +33,21 @@ protected:
   }
 };
 
+// The customer the change names is read inside its write, as the warehouse and clerk are: a
+// customer deleted meanwhile is refused and the sale stays as it was.
+TEST_F(SalesHeaderChange, ACustomerDeletedMeanwhileIsRefused) {
+  THeaderChange c = LoadHeaderChange(N1);
+  c.customerSn = "K2";
+  ExecSql("delete from tzb_khxx where kh_sn='K2'");
+  try {
+    SaveHeaderChange(c);
+    ADD_FAILURE() << "written";
+  } catch (const AppError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "客户“K2”不存在！");
+  }
+  EXPECT_EQ(Text("select kh_sn from tzb_lsxsd where gl_djh=?", {N1}), "K1");
+}
+
 TEST_F(SalesHeaderChange, ANewDayRenumbersHeaderAndEveryLine) {
   THeaderChange c = LoadHeaderChange(N1);
   ASSERT_EQ(c.kind, "XS");

@@ -305,6 +305,37 @@ TEST(SalesOrders, BarcodeEntryGivesTheTaxedLine) {
   EXPECT_EQ(d.lastText(), "当前仓库中没有找到与该条码匹配的商品，请检查！");
 }
 
+// What the header change names is read inside its write: a customer, warehouse or clerk
+// another workstation deleted after the dialog listed it (or never entered, a caller without
+// the dialog) is refused, and the order stays as it was.
+TEST(SalesOrders, HeaderChangeRefusesWhatIsGoneMeanwhile) {
+  const struct {
+    const char* what;
+    const char* gone;  // the statement that takes it away
+    const char* message;
+  } cases[] = {
+      {"customer", "delete from tzb_khxx where kh_sn='K1'", "客户“K1”不存在！"},
+      {"warehouse", "delete from tzb_ckxx where ck_sn='100001'", "该仓库不存在，可能已被其他操作员删除！"},
+      {"clerk", "delete from tzb_user where u_sn='100001'", "该经办人不存在，可能已被其他操作员删除！"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    SalesOrderDb db;
+    const QString no = db.saveOrder(false);
+    ASSERT_EQ(W, QStringLiteral("100001"));
+    ExecSql(QString::fromLatin1(k.gone));
+    TOrderHeaderChange c{no, kDate, "2025-01-12", "K1", W, "100001", "改"};
+    try {
+      ChangeSalesOrderHeader(c);
+      ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(k.message));
+    }
+    EXPECT_EQ(Num("select count(*) from tzb_xsd where gl_djh=? and ls_xsrq=?", {no, kDate}), 1);
+    EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=?", {no}), 3);
+  }
+}
+
 TEST(SalesOrders, HeaderChangeMovesEveryLineToTheNewDaysNumber) {
   SalesOrderDb db;
   const QString no = db.saveOrder(false);

@@ -1,6 +1,7 @@
 // The sales line editor offscreen: a confirmed line carries the worked amounts, a refused
 // one changes nothing, and a picture of the editor with its reference list.
 #include "forms/formhost.h"
+#include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "sales/salesfixture.h"
@@ -67,6 +68,28 @@ TEST_F(SalesLineEditor, ConfirmStoresTheWorkedAmounts) {
   EXPECT_NEAR(q.num("ls_taxje"), 3.12, 1e-9);
   EXPECT_EQ(q.num("ls_zsl"), 3);
   EXPECT_NEAR(q.num("ls_cbj2"), 5, 1e-9);  // the opening stock's cost
+}
+
+// The customer's earlier sale of the goods reads as it adds up: 380.00 at 0.9 × 2 = 684.00; the
+// rate column follows the discount setting.
+TEST_F(SalesLineEditor, HistoryShowsTheDiscountRateWhileDiscountsAreInUse) {
+  ExecSql("insert into tzb_lsxsd (gl_djh, kh_sn, ls_xsrq, ls_status) values ('XS24120110001','K1','2024-12-01',1)");
+  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, ls_dj, ls_dzl, ls_sl, ls_zje, a_name) "
+          "values ('XS24120110001','G1',380,0.9,2,684,'admin')");
+  for (const char* on : {"1", "0"}) {
+    SCOPED_TRACE(on);
+    Session().DiscountEnabled = on;
+    TF_Spxs_Sele e(ctx());
+    e.FormActivate();
+    ASSERT_GE(e.cxGridView->rowCount(), 1);
+    TGridColumn* rate = e.cxGridView->columnByField("ls_dzl");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->caption(), "打折率");
+    EXPECT_EQ(rate->visible(), QString(on) == "1");
+    EXPECT_NEAR(e.cxGridView->value(0, "ls_dzl").toDouble(), 0.9, 1e-9);
+    EXPECT_NEAR(e.cxGridView->value(0, "ls_dj").toDouble(), 380, 1e-9);
+    EXPECT_NEAR(e.cxGridView->value(0, "ls_zje").toDouble(), 684, 1e-9);
+  }
 }
 
 TEST_F(SalesLineEditor, RefusalsWriteNothing) {

@@ -236,6 +236,8 @@ TEST_F(ContractLogic, ListSearchMatchesNormalisedNamesAndTheWholeToDay) {
 // ============================================================================ FTP transfers
 
 // An FTP server with explicit TLS on 127.0.0.1 (pyftpdlib), one account, its folder "ht".
+// cutNext() makes it cut the next uploads or downloads short the way a broken data channel
+// does: the server keeps (or sends) only the first bytes and still answers that all went well.
 class FtpServer {
 public:
   FtpServer() {
@@ -250,6 +252,61 @@ import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
+from pyftpdlib.filesystems import AbstractedFS
+import os
+CUTS = sys.argv[4]
+def take(kind):
+    try:
+        w, r = open(CUTS).read().split()
+    except Exception:
+        return False
+    n = {'w': int(w), 'r': int(r)}
+    if n[kind] <= 0:
+        return False
+    n[kind] -= 1
+    open(CUTS, 'w').write('%d %d' % (n['w'], n['r']))
+    return True
+class Cut:
+    def __init__(self, f, limit):
+        self.f, self.left = f, limit
+    def write(self, b):
+        keep = b[:max(self.left, 0)]
+        self.left -= len(keep)
+        self.f.write(keep)
+        return len(b)
+    def read(self, n=-1):
+        if self.left <= 0:
+            return b''
+        b = self.f.read(min(n, self.left) if n >= 0 else self.left)
+        self.left -= len(b)
+        return b
+    def __getattr__(self, name):
+        return getattr(self.f, name)
+def mode():
+    try:
+        return open(CUTS + '.mode').read().strip()
+    except Exception:
+        return ''
+class Drop(Cut):
+    def __init__(self, f, limit, channel):
+        Cut.__init__(self, f, limit)
+        self.channel = channel
+    def write(self, b):
+        n = Cut.write(self, b)
+        if self.left <= 0:
+            self.channel.close()  # the connection drops in the middle of the file
+        return n
+class CutFS(AbstractedFS):
+    def open(self, filename, mode_):
+        writing = 'w' in mode_ or 'a' in mode_
+        # Unbuffered: the server answers 226 before it closes the file, and a SIZE right after
+        # would otherwise see the bytes still in its buffer missing.
+        f = open(filename, mode_, buffering=0) if writing and 'b' in mode_ else super().open(filename, mode_)
+        if writing and mode() == 'drop':
+            return Drop(f, 1000, self.cmd_channel)
+        if take('w' if writing else 'r'):
+            return Cut(f, 1000)
+        return f
 class Dtp(TLS_DTPHandler):
     # A client may finish the data channel's TLS handshake before it sends the transfer command.
     def readable(self):
@@ -258,17 +315,31 @@ class Dtp(TLS_DTPHandler):
         return super().readable()
 a = DummyAuthorizer()
 a.add_user('ht', 'secret', sys.argv[1], perm='elradfmwMT')
-h = TLS_FTPHandler
+class Handler(TLS_FTPHandler):
+    def ftp_RNTO(self, path):
+        if mode() == 'norename':
+            self.respond('550 Rename refused.')
+            return
+        return TLS_FTPHandler.ftp_RNTO(self, path)
+    def ftp_SIZE(self, path):
+        if mode() == 'badsize':
+            self.respond('213 7')
+            return
+        return TLS_FTPHandler.ftp_SIZE(self, path)
+h = Handler
 h.certfile = sys.argv[2]
 h.keyfile = sys.argv[3]
 h.authorizer = a
 h.dtp_handler = Dtp
+h.abstracted_fs = CutFS
+h.tls_control_required = True
+h.tls_data_required = True
 h.auth_failed_timeout = 0
 s = FTPServer(('127.0.0.1', 0), h)
 print(s.socket.getsockname()[1], flush=True)
 s.serve_forever()
 )");
-    proc_.start("/usr/bin/python3", {"-c", script, root(), cert, key});
+    proc_.start("/usr/bin/python3", {"-c", script, root(), cert, key, dir_.filePath("cuts")});
     if (!proc_.waitForReadyRead(30000)) return;
     port_ = QString::fromUtf8(proc_.readLine()).trimmed();
     ca_ = cert;
@@ -278,6 +349,20 @@ s.serve_forever()
     proc_.waitForFinished(5000);
   }
   bool up() const { return !port_.isEmpty(); }
+  // The next `uploads` stored files and the next `downloads` sent files keep 1,000 bytes.
+  void cutNext(int uploads, int downloads) const {
+    QFile f(dir_.filePath("cuts"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::number(uploads) + " " + QByteArray::number(downloads));
+  }
+  // How the server misbehaves from now on: "norename" refuses every rename, "badsize" gives
+  // 7 as every file's size, "drop" closes the connection after a stored file's first 1,000
+  // bytes; "" behaves.
+  void misbehave(const QString& mode) const {
+    QFile f(dir_.filePath("cuts.mode"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(mode.toUtf8());
+  }
   QString root() const { return dir_.filePath("root"); }
   QString folderFile(const QString& name) const { return root() + "/ht/" + name; }
   TFtpSettings settings(const QString& password = "secret") const {
@@ -364,6 +449,155 @@ TEST_F(ContractFtp, WrongPasswordShowsTheFailureAndKeepsRowAndCopies) {
   // A port that is no number fails the same way without a connection.
   ExecSql("update tzb_ftpcs set ftp_port='2x'");
   EXPECT_EQ(FtpUpload(ReadFtpSettings(), stored("ghs100001.pdf"), "ghs100001.pdf"), FtpOutcome::NotConnected);
+}
+
+// A cut upload never replaces the server copy: the second try goes through whole, a second cut
+// keeps the earlier copy and is reported, and a modified contract's save says so.
+TEST_F(ContractFtp, CutUploadsLeaveTheServerCopyWholeOrAreReported) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const auto content = [](int i) {
+    QByteArray b(1 << 20, char('a' + i % 26));
+    b[0] = char(i);
+    return b;
+  };
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/big.bin";
+  QByteArray onServer;
+  int reported = 0;
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    WriteHtFile(local, content(i));
+    server.cutNext(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0, 0);  // both tries cut, the first one cut, none
+    const FtpOutcome o = FtpUpload(ftp, local, "big.bin");
+    if (i % 3 == 0) {
+      EXPECT_EQ(o, FtpOutcome::Failed);
+      ++reported;
+    } else {
+      EXPECT_EQ(o, FtpOutcome::Done);
+      onServer = content(i);
+    }
+    if (!onServer.isEmpty()) EXPECT_TRUE(ReadHtFile(server.folderFile("big.bin")) == onServer);
+    else EXPECT_FALSE(QFile::exists(server.folderFile("big.bin")));
+    // No temporary copy stays behind.
+    EXPECT_EQ(QDir(server.root() + "/ht").entryList(QDir::Files), onServer.isEmpty() ? QStringList() : QStringList{"big.bin"});
+  }
+  EXPECT_EQ(reported, 10);
+
+  // Through the entry dialog's save: the row is saved all the same and the user is told.
+  TContractInput in = ContractDb::input(false, "采购合同");
+  in.files[0] = file("a.pdf", QByteArray(5000, 'A'));
+  const TContractSaveResult first = SaveContract(in);
+  ASSERT_FALSE(first.ftpFailed);
+  server.cutNext(2, 0);
+  in.modify = true;
+  in.contractSn = first.contractSn;
+  in.files[0] = file("a2.pdf", QByteArray(6000, 'B'));
+  const TContractSaveResult r = SaveContract(in);
+  EXPECT_TRUE(r.ftpFailed);
+  EXPECT_EQ(ReadHtFile(server.folderFile("ghs100001.pdf")), QByteArray(5000, 'A'));
+}
+
+// A download that comes back short is dropped and reported; the local copy stays as it was.
+TEST_F(ContractFtp, ShortDownloadIsReportedAndNotOpened) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = file("a.pdf", QByteArray(5000, 'A'));
+  ASSERT_FALSE(SaveContract(in).ftpFailed);
+  WriteHtFile(server.folderFile("kh100001.pdf"), QByteArray(8000, 'C'));  // changed elsewhere
+  server.cutNext(0, 1);
+  bool failed = false;
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001.pdf")), QByteArray(5000, 'A'));
+  EXPECT_EQ(QDir(ProgramDir() + "/tzbht").entryList(QDir::Files), QStringList{"kh100001.pdf"});
+  // Workstation B without a local copy gets nothing to open but the report.
+  QFile::remove(stored("kh100001.pdf"));
+  server.cutNext(0, 1);
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(QFile::exists(stored("kh100001.pdf")));
+  // Uncut, the server's copy arrives whole.
+  EXPECT_EQ(FetchContractAttachment("kh100001.pdf", &failed), stored("kh100001.pdf"));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001.pdf")), QByteArray(8000, 'C'));
+}
+
+// Names that would leave the configured folder are refused before any connection.
+TEST_F(ContractFtp, RemoteNamesOutsideTheFolderAreRefused) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/x.bin";
+  WriteHtFile(local, "x");
+  for (const char* name : {"../x.bin", "..", "sub/x.bin", "sub\\x.bin", "/x.bin", "x\r\nDELE y"}) {
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Failed) << name;
+    EXPECT_EQ(FtpDownload(ftp, name, local), FtpOutcome::Failed) << name;
+  }
+  EXPECT_FALSE(QFile::exists(server.root() + "/x.bin"));
+  EXPECT_TRUE(QDir(server.root() + "/ht").entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(ReadHtFile(local), "x");
+}
+
+// A server that refuses the rename, gives a wrong size or drops the connection in the middle
+// of the file: the earlier server copy stays whole, no temporary copy stays behind or takes the
+// stored name, and the upload is reported; a download checked against a wrong size is dropped.
+TEST_F(ContractFtp, MisbehavingServersNeverLeaveACutOrTemporaryCopy) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/c.bin";
+  const QByteArray good(20000, 'G');
+  WriteHtFile(local, good);
+  ASSERT_EQ(FtpUpload(ftp, local, "c.bin"), FtpOutcome::Done);
+  WriteHtFile(local, QByteArray(30000, 'N'));
+  for (const char* mode : {"norename", "badsize", "drop"}) {
+    SCOPED_TRACE(mode);
+    server.misbehave(QString::fromLatin1(mode));
+    EXPECT_NE(FtpUpload(ftp, local, "c.bin"), FtpOutcome::Done);  // told "FTP连接失败！" either way
+    server.misbehave({});
+    EXPECT_EQ(ReadHtFile(server.folderFile("c.bin")), good);
+    EXPECT_EQ(QDir(server.root() + "/ht").entryList(QDir::Files), QStringList{"c.bin"});
+  }
+  // A download whose size the server misstates is dropped; the local copy stays.
+  const QString copy = ProgramDir() + "/copy.bin";
+  WriteHtFile(copy, "old");
+  server.misbehave("badsize");
+  EXPECT_EQ(FtpDownload(ftp, "c.bin", copy), FtpOutcome::Failed);
+  server.misbehave({});
+  EXPECT_EQ(ReadHtFile(copy), "old");
+  // A file that is not on the server: reported, nothing written.
+  QFile::remove(copy);
+  EXPECT_EQ(FtpDownload(ftp, "missing.bin", copy), FtpOutcome::Failed);
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(FtpDownload(ftp, "c.bin", copy), FtpOutcome::Done);
+  EXPECT_EQ(ReadHtFile(copy), good);
+}
+
+// Names: a unicode name and a name as long as the server's file system takes go and come back
+// whole; empty names, control characters and names that leave the folder are refused.
+TEST_F(ContractFtp, RemoteNamesUnicodeLongAndRefused) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  const TFtpSettings ftp = ReadFtpSettings();
+  const QString local = ProgramDir() + "/n.bin";
+  WriteHtFile(local, QByteArray(3000, 'U'));
+  for (const QString& name : {QStringLiteral("合同（二）附件 v2.pdf"), QString(250, u'L') + QStringLiteral(".pdf")}) {
+    SCOPED_TRACE(name.left(20).toStdString());
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Done);
+    EXPECT_EQ(ReadHtFile(server.folderFile(name)), QByteArray(3000, 'U'));
+    const QString back = ProgramDir() + "/back.bin";
+    EXPECT_EQ(FtpDownload(ftp, name, back), FtpOutcome::Done);
+    EXPECT_EQ(ReadHtFile(back), QByteArray(3000, 'U'));
+    QFile::remove(server.folderFile(name));
+  }
+  for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("a\x01b"), QStringLiteral("a\tb"),
+                              QStringLiteral("a..b"), QStringLiteral("..\\x")}) {
+    EXPECT_EQ(FtpUpload(ftp, local, name), FtpOutcome::Failed) << name.toStdString();
+    EXPECT_EQ(FtpDownload(ftp, name, local), FtpOutcome::Failed) << name.toStdString();
+  }
+  EXPECT_TRUE(QDir(server.root() + "/ht").entryList(QDir::Files).isEmpty());
 }
 
 // ================================================================================ the forms

@@ -151,6 +151,38 @@ TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
 
 // Conversions add to what the line sold: a return cancelled between two conversions gives its
 // quantity back to the line without making the first sale's units outstanding again.
+// The rent of a first return used more than the deposit: what is left of it is 0, not below,
+// so the rest can still be returned (proposed and accepted at 0; more than 0 is refused).
+TEST_F(LoanSettle, TheRestOfALineWhoseRentPassedItsDepositIsReturned) {
+  const QString no = lend({{"G1", 10, 2, 10, "现金"}});
+  const qint64 a = line(no, "G1");
+  const auto save = [&] {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const QString hh = SaveLoanReturn(header());
+    EXPECT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+    return hh;
+  };
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  qint64 staged = qint64(Num("select id from tzb_khjhsptmp where id2=?", {a}));
+  ASSERT_EQ(ChangeStagedReturnLine({staged, 4, 5, 2, 10, 40, 0, "现金"}), "");
+  save();
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 40);
+  EXPECT_DOUBLE_EQ(LoanDepositLeft(a), 0);
+
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  staged = qint64(Num("select id from tzb_khjhsptmp where id2=?", {a}));
+  EXPECT_DOUBLE_EQ(Num("select jh_yj from tzb_khjhsptmp where id=?", {staged}), 0);
+  EXPECT_DOUBLE_EQ(Num("select jh_thyj from tzb_khjhsptmp where id=?", {staged}), 0);
+  EXPECT_EQ(ChangeStagedReturnLine({staged, 6, 5, 2, 0.01, 60, 0, "现金"}), "可用押金不能大于剩余押金，重新输入！");
+  ASSERT_EQ(ChangeStagedReturnLine({staged, 6, 5, 2, 0, 60, 0, "现金"}), "");
+  save();
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 10);
+  EXPECT_EQ(OpenLoanLines(no).size(), 0);
+  EXPECT_DOUBLE_EQ(stock("G1"), 10);
+  expectClean();
+}
+
 TEST_F(LoanSettle, ConversionsAddUpAndNeverSellMoreThanWasLent) {
   const QString no = lend({{"G1", 10, 0, 0, "现金"}});
   const qint64 a = line(no, "G1");

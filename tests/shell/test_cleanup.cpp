@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QDate>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -36,14 +37,27 @@ protected:
     // One row more in every table, as a working database would have.
     for (const QString& t : AllTablesInOrder()) ExecSql(QStringLiteral("insert into ") + t + QStringLiteral(" default values"));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=5"));
+    stockRows = RowCount(QStringLiteral("tzb_kcsp"), QStringLiteral("g_sn is not '00000000'"));
     ExecSql(QStringLiteral("update tzb_admin set a_pwd='secret' where a_name='admin'"));
   }
   void TearDown() override { Session().clear(); }
 
   // Every table holds either what it held before the cleanup (kept) or its default rows.
+  // Keeping the stock rows, the stock's books are opened from them: the month rows of the current
+  // month and the warehouses' rows of the pseudo goods they need are made afresh.
   void expectKept(const QStringList& kept) {
+    const bool opened = kept.contains(QStringLiteral("tzb_kcsp")) && !kept.contains(QStringLiteral("tzb_kcjs"));
     for (const QString& t : AllTablesInOrder()) {
       SCOPED_TRACE(t.toStdString());
+      if (opened && t == QStringLiteral("tzb_kcjs")) {
+        EXPECT_EQ(RowCount(t, QStringLiteral("js_rq<>'%1'").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM")))), 0);
+        continue;
+      }
+      const QString where = opened && t == QStringLiteral("tzb_kcsp") ? QStringLiteral("g_sn is not '00000000'") : QString();
+      if (!where.isEmpty()) {
+        EXPECT_EQ(RowCount(t, where), stockRows);
+        continue;
+      }
       EXPECT_EQ(RowCount(t), kept.contains(t) ? defaults[t] + 1 : defaults[t]);
     }
   }
@@ -55,6 +69,7 @@ protected:
 
   TestDb db;
   QMap<QString, int> defaults;
+  int stockRows = 0;  // the stock rows of real goods
 };
 
 TEST_F(CleanupTest, KeepBasicsKeepsExactlyTheMasterTables) {
@@ -196,9 +211,10 @@ TEST(CleanupBalances, KeepingTheBasicsResetsPartnerBalances) {
     EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk")), 0);
     EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='K1'"), 0);
     EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 0);
-    EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 0);
-    // Keeping the partners only keeps the stock rows as they were; keeping the basics empties them too.
-    if (how == GuideClear::KeepGoods) EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+    // Keeping the partners keeps the stock rows and opens them in the books; keeping the basics
+    // empties them too.
+    EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), how == GuideClear::KeepPartners ? 20 : 0);
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
     ClearKeptWindowsRebuildRequest();
   }
 }

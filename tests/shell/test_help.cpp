@@ -245,6 +245,30 @@ TEST(HelpDocument, NamesEveryMainWindowCommandInTheWindowsOwnWords) {
   EXPECT_FALSE(html.contains(QStringLiteral("收银参数")));
 }
 
+// The guide promises what the system does and says what a day's work needs: the statements a
+// workshop's and a cashier's day tripped over, in the windows' own words, and none of the
+// promises the system does not keep.
+TEST(HelpDocument, SaysWhatTheSystemDoesAndNothingItDoesNot) {
+  QFile guide(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("readme2.htm")));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(guide.readAll());
+  for (const char* said : {"“回款金额”一列和“销售收款”按钮只在启用“单据收款”", "不在单据列表中列出",
+                           "整单退货(F7)", "给出的是打折前的单价", "380", "商品销售实收金额默认为", "采购进货实付金额默认为",
+                           "日期为录入当天", "移动加权平均", "报价单不会转为销售单", "“打印”打印报价列表",
+                           "<kbd>F10</kbd>", "先选好客户再点“增加”", "先选好供货商再点“增加”", "0.365", "0.37",
+                           "销售单标题1/2", "公司信息", "对账单第一行是“上期结余”", "不再单独列出",
+                           "等于抬头“截至期末累计欠款”", "对以前期间单据的“单据收款”"})
+    EXPECT_TRUE(html.contains(QString::fromUtf8(said))) << said;
+  for (const char* promise : {"可以从原销售单中选", "客户确认后转为销售", "加权平均或先进先出", "按 <kbd>F2</kbd> 锁定屏幕。各功能",
+                              "只计入打印对账单时的累计欠款"})
+    EXPECT_FALSE(html.contains(QString::fromUtf8(promise))) << promise;
+  // The help window is 974 pixels wide: the page never is wider.
+  static const QRegularExpression width(QStringLiteral("\\.page \\{[^}]*max-width: (\\d+)px;[^}]*box-sizing: border-box"));
+  const QRegularExpressionMatch m = width.match(html);
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_LE(m.captured(1).toInt(), 974 - 20);  // room for the scroll bar
+}
+
 // F1 and the help button open their pages with the desktop's browser; a page that is missing
 // is reported instead of nothing happening.
 TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {

@@ -15,6 +15,8 @@
 #include "ledger/stockpost.h"
 #include "ledger/losspost.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "ledger/tzbsync.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -34,7 +36,7 @@
 namespace {
 
 const QDate kDate(2024, 12, 31);
-const QString kCut = QStringLiteral("2024-12-31 23:59:00");
+const QString kCut = QStringLiteral("2024-12-31 23:59:59");
 
 struct Fig {
   double a = 0, b = 0, c = 0;
@@ -91,7 +93,7 @@ protected:
     stock("xs", "XS1", QStringLiteral("2024-05-01 10:00:00"), "G1", "W1", 4, 0);
     stock("cj", "CJ2", QStringLiteral("2024-06-01"), "G1", "W2", 5, 60);
     stock("cj", "CJ4", QStringLiteral("2024-11-01"), "G1", "W1", 2, 30);
-    stock("xs", "XS3", QStringLiteral("2024-12-31 23:59:30"), "G1", "W1", 1, 0);
+    stock("xs", "XS3", QStringLiteral("2025-01-01 00:00:30"), "G1", "W1", 1, 0);
     stock("cj", "CJ5", QStringLiteral("2025-02-01"), "G1", "W1", 6, 72);
     stock("xs", "XS6", QStringLiteral("2025-03-01"), "G1", "W1", 2, 0);
     stock("cj", "CJ3", QStringLiteral("2024-02-01"), "G2", "W1", 3, 30);
@@ -134,7 +136,7 @@ protected:
     sale("XS1", QStringLiteral("2024-05-01"), 1, 200, {3, 1});
     ExecSql(QStringLiteral("insert into tzb_planpd (gl_djh,plan_yqrq) values ('XS1','2025-06-01')"));
     sale("XS2", QStringLiteral("2024-06-01"), 0, 80, {2});
-    sale("XS3", QStringLiteral("2024-12-31 23:59:30"), 1, 50, {1});
+    sale("XS3", QStringLiteral("2025-01-01 00:00:30"), 1, 50, {1});
     ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_jhrq,j_status,j_yfje) values ('CJ1','2024-03-01',1,100)"));
     ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl) values ('CJ1','G1',10)"));
     ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn) values ('2024-12','W1'),('2025-01','W1')"));
@@ -241,7 +243,7 @@ TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
   expectSame(balances(), balBefore);
 
   // Documents: the approved sale goes with its lines and scheduling row; the pending one
-  // and the one after 23:59:00 stay.
+  // and the one after the day stay.
   EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh='XS1'")), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh='XS1'")), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_planpd")), 0);
@@ -369,6 +371,69 @@ TEST_F(SettleTest, OpenSalesAndReceiptsStayWithTheDocumentsThatNameThem) {
   EXPECT_EQ(nj("采购退货单", "nj_ds"), 0);
 }
 
+// What a document not settled by the run still names stays with its lines and out of the
+// summary: the source of a pending return (sale, receipt, requisition), an order with goods
+// still to deliver or named by a sale that stays, and a repair record still at the factory.
+TEST_F(SettleTest, WhatOpenBusinessNamesStaysOutOfTheSummary) {
+  // Closed sale XS9 and receipt CJ9, each named by a return saved pending after the cut-off.
+  sale("XS9", QStringLiteral("2024-07-01"), 1, 50, {5});
+  ExecSql(QStringLiteral("insert into tzb_xsthd (gl_djh,th_xsrq,th_status) values ('XT9','2025-01-05',0),('XT8','2024-08-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_xsthsp (gl_djh,gl_djh2,g_sn,th_sl) values ('XT9','XS9','G1',1),('XT8','XS9','G1',2)"));
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_jhrq,j_status,j_crk,j_yfje) values ('CJ9','2024-07-01',1,1,60)"));
+  ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl,jh_rksl) values ('CJ9','G1',6,6)"));
+  ExecSql(QStringLiteral("insert into tzb_thd (gl_djh,th_thrq,th_status) values ('CT9','2025-01-05',0)"));
+  ExecSql(QStringLiteral("insert into tzb_thsp (gl_djh,gl_djh2,g_sn,th_sl) values ('CT9','CJ9','G1',2)"));
+  // A requisition with a department return pending; another without.
+  ExecSql(QStringLiteral("insert into tzb_bmlyd (gl_djh,ly_rq,ly_status,ly_flag) values ('LY9','2024-07-01',1,1),"
+                         "('LY8','2024-07-01',1,1),('LT9','2025-01-05',0,2)"));
+  ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh,g_sn,ly_sl) values ('LY9','G1',3),('LY8','G1',3)"));
+  ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh,gl_djh2,g_sn,ly_sl) values ('LT9','LY9','G1',1)"));
+  // Sales orders: XD9 with 2 still to deliver, XD8 delivered in full, XD7 delivered by a sale
+  // that stays (pending); purchase order CD9 with goods still to arrive.
+  ExecSql(QStringLiteral("insert into tzb_xsd (gl_djh,ls_xsrq,ls_status) values ('XD9','2024-07-01',1),"
+                         "('XD8','2024-07-01',1),('XD7','2024-07-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_xssp (id2,gl_djh,g_sn,ls_sl,ls_cksl,ls_dhbz) values (901,'XD9','G1',5,3,0),"
+                         "(902,'XD8','G1',5,5,1),(903,'XD7','G1',1,1,1)"));
+  ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh,g_sn,ls_sl,id3) values ('XS2','G1',1,903)"));
+  ExecSql(QStringLiteral("insert into tzb_cgd (gl_djh,j_jhrq,j_status) values ('CD9','2024-07-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_cgsp (id2,gl_djh,g_sn,jh_sl,jh_rksl,jh_qxsl) values (911,'CD9','G1',4,1,0)"));
+  // Repairs: one still at the factory, one taken back.
+  ExecSql(QStringLiteral("insert into tzb_fcwxd (wx_rq,kh_sn,g_sn,wx_sl,wx_zt) values ('2024-09-01','K1','G1',2,0),"
+                         "('2024-09-01','K1','G1',3,1)"));
+
+  RunSettlement(kDate, QDate(2025, 6, 1));
+
+  const auto kept = [](const char* table, const char* col, const char* no) {
+    return RowCount(QString::fromLatin1(table), QStringLiteral("%1=?").arg(QLatin1String(col)), {QString::fromLatin1(no)});
+  };
+  // The sources and what their limits read (XT8 counts against XS9), with their lines.
+  EXPECT_EQ(kept("tzb_lsxsd", "gl_djh", "XS9") + kept("tzb_lsxssp", "gl_djh", "XS9"), 2);
+  EXPECT_EQ(kept("tzb_xsthd", "gl_djh", "XT8") + kept("tzb_xsthsp", "gl_djh", "XT8"), 2);
+  EXPECT_DOUBLE_EQ(SaleLeftToReturn(QStringLiteral("XS9")).value(QStringLiteral("G1|")), 3);
+  EXPECT_EQ(kept("tzb_jhd", "j_sn", "CJ9") + kept("tzb_jhsp", "j_sn", "CJ9"), 2);
+  EXPECT_EQ(kept("tzb_bmlyd", "gl_djh", "LY9") + kept("tzb_bmlysp", "gl_djh", "LY9"), 2);
+  EXPECT_EQ(kept("tzb_bmlyd", "gl_djh", "LY8"), 0);
+  EXPECT_EQ(kept("tzb_xsd", "gl_djh", "XD9") + kept("tzb_xssp", "gl_djh", "XD9"), 2);
+  EXPECT_EQ(kept("tzb_xsd", "gl_djh", "XD7"), 1);
+  EXPECT_EQ(kept("tzb_xsd", "gl_djh", "XD8") + kept("tzb_xssp", "gl_djh", "XD8"), 0);
+  EXPECT_EQ(kept("tzb_cgd", "gl_djh", "CD9"), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fcwxd")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fcwxd"), QStringLiteral("wx_zt=0 and wx_sl=2")), 1);
+  // The summary counts only what went: XS1 of the sales, CJ1 of the receipts, XD8 of the
+  // orders, LY8, the repair taken back.
+  EXPECT_EQ(nj("商品销售单", "nj_ds"), 1);
+  EXPECT_EQ(nj("采购进货单", "nj_ds"), 1);
+  EXPECT_EQ(nj("顾客退货单", "nj_ds"), 0);
+  EXPECT_EQ(nj("销售订单", "nj_ds"), 1);
+  EXPECT_EQ(nj("采购订单", "nj_ds"), 0);
+  EXPECT_EQ(nj("部门领用单", "nj_ds"), 1);
+  EXPECT_EQ(nj("返厂维修单", "nj_ds"), 1);
+  EXPECT_NEAR(nj("返厂维修单", "nj_sl"), 3, 1e-9);
+  // A second run counts the kept records again only once they go.
+  RunSettlement(kDate, QDate(2025, 6, 1));
+  EXPECT_EQ(nj("返厂维修单", "nj_ds"), 1);
+}
+
 TEST_F(SettleTest, QuestionsBackupAndSecondRun) {
   // No to the question: nothing happens.
   {
@@ -426,16 +491,18 @@ TEST_F(SettleTest, AnErrorLeavesTheBooksAsTheyWere) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 2);
 }
 
-// A cut-off after today would settle documents still to come; a run that found nothing is
-// still known, so that the same date is asked about again.
-TEST_F(SettleTest, FutureDateIsRefusedAndAnEmptyRunStaysOnRecord) {
+// A cut-off after today would settle documents still to come, and today's would refuse every
+// approval and till sale for the rest of the day; a run that found nothing is still known, so
+// that the same date is asked about again.
+TEST_F(SettleTest, TodayOrLaterIsRefusedAndAnEmptyRunStaysOnRecord) {
   const QString before = DatabaseSnapshot();
   EXPECT_THROW(RunSettlement(QDate(2025, 6, 2), QDate(2025, 6, 1)), AppError);
-  {
+  EXPECT_THROW(RunSettlement(QDate(2025, 6, 1), QDate(2025, 6, 1)), AppError);
+  for (int days : {0, 1}) {
     DialogScript s;
     s.answer(MsgResult::Yes);
-    EXPECT_FALSE(SettleWithQuestions(QDate::currentDate().addDays(1), false));
-    EXPECT_EQ(s.lastText(), QStringLiteral("结算日期不能晚于今天！"));
+    EXPECT_FALSE(SettleWithQuestions(QDate::currentDate().addDays(days), false));
+    EXPECT_EQ(s.lastText(), QStringLiteral("结算日期必须早于今天！"));
     EXPECT_EQ(s.shown().size(), 1u);
   }
   EXPECT_EQ(DatabaseSnapshot(), before);
@@ -485,15 +552,61 @@ TEST(SettleOpenSaleBooks, AKeptSaleKeepsItsReturnsAndTheBooksHold) {
 
   EXPECT_EQ(SaleLeftToReturn(QStringLiteral("XS1")), left);
   // The settlement folds every ledger row up to the cut-off into one opening row per goods and
-  // warehouse, so a kept document has no ledger rows of its own by design; every running figure
-  // and the open rests are still checked.
-  open.documents = false;
+  // warehouse: the kept sale and its issue have no ledger rows of their own, which the check
+  // knows of settled books.
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
   ASSERT_EQ(AddWholeSourceDoc(side, TLineScope::Draft("CK2"), "XS1", "admin"), 1);
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
   ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
   EXPECT_EQ(Num("select coalesce(ls_crk,0) from tzb_lsxsd where gl_djh='XS1'"), 1);
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+}
+
+// A sale and a receipt that returns saved pending after the cut-off name stay with their lines:
+// both returns are approved after the settlement as they would be without it, and the books
+// hold.
+TEST(SettleOpenSaleBooks, PendingReturnsOfSettledSourcesAreApprovedAfterIt) {
+  for (const char* costing : {"0", "1"}) {
+    SCOPED_TRACE(costing);
+    PostingDb db;
+    TSessionState& ss = Session();
+    ss.CostMethod = QString::fromLatin1(costing);
+    ss.CurRoleSn = QStringLiteral("100001");
+    db.addCustomer("K1", "甲公司");
+    db.addSupplier("S1", "乙工厂");
+    db.addGoods("G1", "G1", 5);
+    EnsureMonthStockRows("2025-03");
+    DocHead cj{"CJ1", "2025-03-01", "S1"};
+    cj.due = cj.paid = 50;
+    ASSERT_FALSE(ApprovePurchaseReceipt(db.saveReceipt(cj, {{"G1", 10, 5}}), "admin").isEmpty());
+    DocHead xs{"XS1", "2025-03-05", "K1"};
+    xs.due = xs.paid = 50;
+    ASSERT_FALSE(ApproveSalesDoc(db.saveSale(xs, {{"G1", 5, 10, 1, 5}}), "admin").isEmpty());
+    DocLine back{"G1", 1, 10, 1, 5};
+    back.source = QStringLiteral("XS1");
+    back.link = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+    DocHead xt{"XT1", "2025-07-01", "K1"};
+    xt.due = xt.paid = -10;
+    const qint64 xtId = db.saveSalesReturn(xt, {back});
+    DocLine sent{"G1", 2, 5};
+    sent.source = QStringLiteral("CJ1");
+    sent.link = qint64(Num("select id2 from tzb_jhsp where j_sn='CJ1'"));
+    DocHead ct{"CT1", "2025-07-01", "S1"};
+    ct.due = ct.paid = -10;
+    const qint64 ctId = db.savePurchaseReturn(ct, {sent});
+    LedgerCheckOptions o;
+    o.fifo = ss.CostMethod == QLatin1String("1");
+    ASSERT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+
+    RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 2));
+
+    EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+    EXPECT_EQ(Num("select coalesce(sum(nj_ds),0) from tzb_nj where nj_xm in ('商品销售单','采购进货单')"), 0);
+    EXPECT_EQ(ApproveSalesReturn(xtId, "admin"), "XT1");
+    EXPECT_EQ(ApprovePurchaseReturn(ctId, "admin"), "CT1");
+    EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 4);
+    EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
+  }
 }
 
 // Settled books hold a document dated up to the cut-off in the carried opening rows only:
@@ -527,7 +640,6 @@ TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
   };
   LedgerCheckOptions open;
   open.allIssued = false;
-  open.documents = false;
   {
     TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
     DialogScript s;
@@ -597,7 +709,6 @@ TEST(SettleOpenSaleBooks, ApprovingADocumentDatedUpToTheCutoffIsRefused) {
   };
   LedgerCheckOptions open;
   open.allIssued = false;
-  open.documents = false;
   {
     TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
     OnNextWrite settle(db.dm(), second, [] { RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 1)); });
@@ -655,7 +766,6 @@ TEST(SettleFractionalStock, ACarriedPlaceKeepsItsAverageThroughTheNextWalk) {
     RunSettlement(QDate(2025, 1, 31), QDate(2025, 6, 1));
     LedgerCheckOptions o;
     o.totalsDecimals = ss.TotalsDecimals.toInt();
-    o.documents = false;  // the settled loss lives on in the carried row only
     EXPECT_EQ(CheckLedgers(o).join('\n').toStdString(), "");
     RunCostSync({{"G1", "100001"}}, true, "2025-01-01");
     posting::InsertRow("tzb_bssp", {{"gl_djh", "BS2"}, {"g_sn", "G1"}, {"bs_sl", c.qty / 2}, {"bs_dj", 2.37},

@@ -20,6 +20,7 @@
 #include "shell/mainlogic.h"
 #include "shell/passwords.h"
 #include "shell/skin.h"
+#include <cmath>
 #include "shell/skinlogic.h"
 #include "shell/startup.h"
 #include "shell/xtwh.h"
@@ -705,6 +706,27 @@ TEST_F(ShellDbTest, SkinsFollowTheOperatorAndAnUnknownSkinResetsEveryone) {
   EXPECT_EQ(CurrentSkinLook(), QStringLiteral("iMaginary"));
   EXPECT_EQ(OperatorSkin(QStringLiteral("li"), false), QStringLiteral("Gone"));
   EXPECT_FALSE(SkinAvailable(QStringLiteral("../data/tzb")));
+}
+
+// A hint such as 回车键开始查询 reads as a hint on every skin: its colour lies well between the
+// typed text and the field, not almost on the text (dark skins included).
+TEST_F(ShellDbTest, HintsStandApartFromTypedTextOnEverySkin) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  ASSERT_NE(app, nullptr);
+  for (const QString& name : SkinNames()) {
+    SCOPED_TRACE(name.toStdString());
+    ApplySkinLook(name);
+    const QPalette p = app->palette();
+    const QColor text = p.color(QPalette::Text), base = p.color(QPalette::Base), hint = p.color(QPalette::PlaceholderText);
+    const auto lum = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    const double span = std::fabs(lum(base) - lum(text));
+    ASSERT_GT(span, 60);
+    EXPECT_GT(std::fabs(lum(hint) - lum(text)), 0.4 * span);
+    EXPECT_GT(std::fabs(lum(hint) - lum(base)), 0.25 * span);
+    const QColor disabled = p.color(QPalette::Disabled, QPalette::Text);
+    EXPECT_GT(std::fabs(lum(disabled) - lum(text)), 0.4 * span);
+  }
+  ApplySkinLook(QStringLiteral("iMaginary"));
 }
 
 // ---------------------------------------------------------------- main window housekeeping

@@ -37,6 +37,8 @@ protected:
     s.BindOperatorToWarehouse = QStringLiteral("0");
     s.CanSeeCostPrice = true;
     s.CanSeeSalePrice = true;
+    s.MoneyDecimals = 2;  // the shop's amounts and quantities, as its settings give them
+    s.QtyDecimals = 2;
     s.TaxInclusiveEnabled = QStringLiteral("1");
     s.PickedCustomerSn.clear();
     addClass("1001", "五金", 3, 1);

@@ -121,7 +121,15 @@ TEST_F(SpxsWindow, ListsShowEveryFigureWhole) {
     if (page == 0) ASSERT_TRUE(w.grab().save(screens() + "/spxstj_detail_large.png"));
   }
   w.cxPage2->setCurrentIndex(1);
-  EXPECT_EQ(w.cxGrid2->footerText("lr"), "¥1,734.00");
+  // Plain footers show the totals decimals without the symbol, whatever an earlier window or
+  // load left in the session.
+  for (const char* totals : {"", "2"}) {
+    Session().TotalsDecimals = QString::fromLatin1(totals);
+    TF_Spxstj again;
+    showFeb(again, 1);
+    EXPECT_EQ(again.cxGrid2->footerText("lr"), "1,734.00") << "totals decimals \"" << totals << "\"";
+  }
+  Session().TotalsDecimals.clear();
 }
 
 TEST_F(SpxsWindow, RightsHideColumnsChartAndPrint) {
@@ -144,6 +152,35 @@ TEST_F(SpxsWindow, RightsHideColumnsChartAndPrint) {
   EXPECT_TRUE(w.cxGrid1->columnByField("gl_zje")->visible());
   EXPECT_FALSE(w.cxGrid1->columnByField("gl_taxje")->visible());
   EXPECT_TRUE(w.btn_Prin->isEnabled());
+}
+
+// 销售商品明细表 shows each line's discount rate beside its unit price while discounts are in
+// use, so that 380.00 × 2 at 0.9 reads as the 684.00 it totals; without them the column is off.
+TEST_F(SpxsWindow, DetailShowsTheDiscountRateWhileDiscountsAreInUse) {
+  ExecSql("update tzb_goodslist set gl_dzl=0.9 where id=(select min(id) from tzb_goodslist where gl_flag='xs')");
+  const int discounted = QueryNumber("select min(id) from tzb_goodslist where gl_flag='xs'");
+  for (const char* on : {"1", "0"}) {
+    SCOPED_TRACE(on);
+    Session().DiscountEnabled = on;
+    TF_Spxstj w;
+    showFeb(w);
+    TGridColumn* rate = w.cxGrid1->columnByField("gl_dzl");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->caption(), "打折率");
+    EXPECT_EQ(rate->visible(), QString(on) == "1");
+    bool seen = false;
+    for (int r = 0; r < w.cxGrid1->rowCount(); ++r)
+      if (w.cxGrid1->value(r, "id").toInt() == discounted) {
+        EXPECT_NEAR(w.cxGrid1->value(r, "gl_dzl").toDouble(), 0.9, 1e-9);
+        seen = true;
+      }
+    EXPECT_TRUE(seen);
+  }
+  Session().DiscountEnabled = "1";
+  Session().CanSeeSalePrice = false;
+  TF_Spxstj w;
+  showFeb(w);
+  EXPECT_FALSE(w.cxGrid1->columnByField("gl_dzl")->visible());
 }
 
 TEST_F(SpxsWindow, FilterDialogSetsKindHandlerAndCustomerUntilTheNextShowing) {

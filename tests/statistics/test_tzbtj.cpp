@@ -262,7 +262,7 @@ TEST_F(TzbSummary, OpeningMovementsAndClosingPerGoods) {
        "-1",
        false,
        false,
-       {{"A", {7, 35, 8, 45, 4, 40, 11, 55, 0, 0}},
+       {{"A", {7, 35, 8, 40, 4, 20, 11, 55, 0, 0}},
         {"B", {4, 8, 0, 0, 0, 0, 4, 8, 0, 0}},
         {"C", {0, 0, 1, 3, 0, 0, 1, 3, 0, 0}},
         {"D", {0, 0, 6, 12, 0, 0, 6, 12, 0, 0}},
@@ -271,18 +271,18 @@ TEST_F(TzbSummary, OpeningMovementsAndClosingPerGoods) {
        "-1",
        true,
        false,
-       {{"A", {7, 35, 8, 45, 4, 40, 11, 55, 0, 0}},
+       {{"A", {7, 35, 8, 40, 4, 20, 11, 55, 0, 0}},
         {"C", {0, 0, 1, 3, 0, 0, 1, 3, 0, 0}},
         {"D", {0, 0, 6, 12, 0, 0, 6, 12, 0, 0}},
         {"00000000", {0, 0, 0, -3, 0, -2, 0, -1, 0, 0}}}},
       {"main warehouse", kW1, false, false,
-       {{"A", {7, 35, 6, 35, 4, 40, 9, 45, 0, 0}},
+       {{"A", {7, 35, 6, 30, 4, 20, 9, 45, 0, 0}},
         {"B", {4, 8, 0, 0, 0, 0, 4, 8, 0, 0}},
         {"C", {0, 0, 1, 3, 0, 0, 1, 3, 0, 0}},
         {"D", {0, 0, 6, 12, 0, 0, 6, 12, 0, 0}},
         {"00000000", {0, 0, 0, -3, 0, -2, 0, -1, 0, 0}}}},
       {"second warehouse", kW2, false, false, {{"A", {0, 0, 2, 10, 0, 0, 2, 10, 0, 0}}}},
-      // Cost mode: returns and sales at cost, and the differences.
+      // Sales and returns count at their booked cost in both modes; cost mode adds the differences.
       {"cost mode",
        "-1",
        false,
@@ -321,11 +321,11 @@ TEST_F(TzbSummary, FromBeforeTheFirstRowEveryRowUpToTheEndMovesAndTheLastOneClos
     std::map<QString, Line> expected;
   } cases[] = {
       {"all warehouses", "-1", false,
-       {{"A", {0, 0, 18, 95, 7, 70, 11, 55, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
+       {{"A", {0, 0, 18, 90, 7, 35, 11, 55, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
       {"at cost", "-1", true,
        {{"A", {0, 0, 18, 90, 7, 35, 11, 55, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
       {"main warehouse", kW1, false,
-       {{"A", {0, 0, 16, 85, 7, 70, 9, 45, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
+       {{"A", {0, 0, 16, 80, 7, 35, 9, 45, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
       {"second warehouse", kW2, false, {{"A", {0, 0, 2, 10, 0, 0, 2, 10, 0, 0}}}},
   };
   for (const auto& cs : cases)
@@ -373,9 +373,9 @@ TEST_F(TzbSummary, EveryCodeCountsInItsBandWhateverItsCase) {
       f.costMode = cost;
       const auto got = run(f, periodOnly);
       ASSERT_TRUE(got.count("K") && got.count("U"));
-      // Receipts: 17 by absolute value and 6 of opening rows and gains; issues: 23. At cost the
-      // returns (xt -2, xs -1) count 3 + 1.5 in place of 4 + 2 and the sale (xs 4) 6 in place of 8.
-      const Line want = cost ? Line{0, 0, 23, 44.5, 23, 44, 0, 0, 0, 0.5} : Line{0, 0, 23, 46, 23, 46, 0, 0, 0, 0};
+      // Receipts: 17 by absolute value and 6 of opening rows and gains; issues: 23. The returns
+      // (xt -2, xs -1) count at their cost 3 + 1.5 and the sale (xs 4) at 6, in both modes.
+      const Line want = cost ? Line{0, 0, 23, 44.5, 23, 44, 0, 0, 0, 0.5} : Line{0, 0, 23, 44.5, 23, 44, 0, 0, 0, 0};
       expectLine(got.at("K"), want);
       expectLine(got.at("U"), want);
     }
@@ -395,14 +395,17 @@ TEST_F(TzbSummary, ClosingFollowsFromOpeningAndMovementsOverTheSameWarehouses) {
     bool periodOnly;
     Line e;
   } cases[] = {
-      {"period only", "-1", true, {24, 48, 1, 2, 5, 50, 20, 40, 0, 0}},
-      {"all goods", "-1", false, {24, 48, 1, 2, 5, 50, 20, 40, 0, 0}},
-      {"period only, main warehouse", kW1, true, {19, 38, 1, 2, 5, 50, 15, 30, 0, 0}},
+      {"period only", "-1", true, {24, 48, 1, 2, 5, 10, 20, 40, 0, 0}},
+      {"all goods", "-1", false, {24, 48, 1, 2, 5, 10, 20, 40, 0, 0}},
+      {"period only, main warehouse", kW1, true, {19, 38, 1, 2, 5, 10, 15, 30, 0, 0}},
       {"period only, second warehouse (E did not move there)", kW2, true, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = run(Feb(c.warehouse), c.periodOnly);
+   for (bool cost : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (cost ? ", at cost" : ""));
+    TTzbFilter f = Feb(c.warehouse);
+    f.costMode = cost;
+    const auto got = run(f, c.periodOnly);
     if (c.e.kc == 0) {
       EXPECT_EQ(got.count("E"), 0u);
     } else {
@@ -410,7 +413,11 @@ TEST_F(TzbSummary, ClosingFollowsFromOpeningAndMovementsOverTheSameWarehouses) {
       expectLine(got.at("E"), c.e);
     }
     EXPECT_EQ(got.count("B"), c.periodOnly ? 0u : 1u);  // B did not move in February
-    for (const auto& [goods, l] : got) EXPECT_NEAR(l.kc + l.rksl - l.cksl, l.glkc, 1e-9) << goods.toStdString();
+    for (const auto& [goods, l] : got) {
+      EXPECT_NEAR(l.kc + l.rksl - l.cksl, l.glkc, 1e-9) << goods.toStdString();
+      if (goods != "00000000") EXPECT_NEAR(l.kczje + l.rkzje - l.ckzje, l.glkczje, 1e-9) << goods.toStdString();
+    }
+   }
   }
 }
 
@@ -459,7 +466,7 @@ TEST_F(TzbSummary, ClassAndKeyFilters) {
   f.exact = true;
   got = run(f, false);
   ASSERT_EQ(got.size(), 1u);
-  expectLine(got.at("A"), {7, 35, 8, 45, 4, 40, 11, 55, 0, 0});
+  expectLine(got.at("A"), {7, 35, 8, 40, 4, 20, 11, 55, 0, 0});
 }
 
 // ------------------------------------------------------------------ bound operator

@@ -179,6 +179,8 @@ TEST_F(TzbWindow, RightsHideFiguresInTheGridAndInThePrint) {
   w.show();
   EXPECT_FALSE(w.cxGrid1->columnByField("ckje")->visible());
   EXPECT_TRUE(w.cxGrid1->columnByField("rkje")->visible());
+  // The summary's issues are valued at cost, so the cost right shows them, not the sale right.
+  EXPECT_TRUE(w.cxGrid2->columnByField("ckzje")->visible());
   EXPECT_FALSE(w.btn_Prin->isEnabled());
   EXPECT_FALSE(w.chkCbj->isHidden());
   // The print data never carries a figure the operator may not see.
@@ -206,6 +208,7 @@ TEST_F(TzbWindow, RightsHideFiguresInTheGridAndInThePrint) {
   EXPECT_FALSE(w.cxGrid1->columnByField("rkje")->visible());
   EXPECT_TRUE(w.cxGrid1->columnByField("ckje")->visible());
   EXPECT_FALSE(w.cxGrid2->columnByField("glkczje")->visible());
+  EXPECT_FALSE(w.cxGrid2->columnByField("ckzje")->visible());
 }
 
 TEST_F(TzbWindow, PrintShowsTheListAndReportsAMissingTemplate) {

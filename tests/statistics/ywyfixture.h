@@ -44,6 +44,7 @@ protected:
     s.BindOperatorToWarehouse = QStringLiteral("0");
     s.CanSeeCostPrice = true;
     s.CanSeeSalePrice = true;
+    s.MoneyDecimals = 2;  // the shop's amounts, as its settings give them
     s.TaxInclusiveEnabled = QStringLiteral("1");
     s.PickedCustomerSn.clear();
     s.PickSupplierSn.clear();

@@ -26,6 +26,7 @@ protected:
     s.BindOperatorToWarehouse = QStringLiteral("0");
     s.CanSeeCostPrice = true;
     s.CanSeeSalePrice = true;
+    s.MoneyDecimals = 2;  // the shop's amounts, as its settings give them
     s.TotalsDecimals = QStringLiteral("2");
     ExecSql("update tzb_ckxx set ck_name='二号仓' where ck_sn='100002'");
     ExecSql("insert into tzb_goods (g_sn, g_name, g_jy) values ('G1','螺丝',0),('G2','螺母',0),('G3','停用品',1)");
