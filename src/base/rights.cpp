@@ -174,6 +174,16 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
   RefuseWithoutRight(module, n, MenuRefusalText(name));
 }
 
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve) {
+  const QString role = RoleInWrite();
+  RefuseInWrite(RoleHoldsRight(role, module, n) ? QString() : MenuRefusalText(name));
+  QString title = name;
+  if (title.endsWith(u'！')) title.chop(1);
+  RefuseInWrite(!approve || RoleHoldsRight(role, module, approve)
+                    ? QString()
+                    : QStringLiteral("您没有权限进行") + title + QStringLiteral("审核！"));
+}
+
 void RefuseWithoutAnyRight(const QList<TRightAt>& rights, const QString& refusal) {
   const QString role = RoleInWrite();
   bool held = false;

@@ -62,6 +62,11 @@ QString MenuRefusalText(const QString& name);
 // RefuseWithoutRight with the main window's refusal of the command name: for the routines
 // behind a menu command, asked inside their writes.
 void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
+// The same for a write of a window whose approvals ask a right of their own: the window's
+// right n (refused as RefuseWithoutMenuRight refuses, name "现金银行！"), and for an approval
+// or its cancelling also right approve, refused with "您没有权限进行现金银行审核！". The
+// account is read once.
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve = 0);
 // The same when any one of several rights lets the routine run (a new goods item from the
 // goods list, qtcz 1, or from a purchase receipt, cggl 18): the account is read once.
 struct TRightAt {
