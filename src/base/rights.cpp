@@ -174,10 +174,11 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
   RefuseWithoutRight(module, n, MenuRefusalText(name));
 }
 
-void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve) {
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve,
+                              const QString& approveTitle) {
   const QString role = RoleInWrite();
   RefuseInWrite(RoleHoldsRight(role, module, n) ? QString() : MenuRefusalText(name));
-  QString title = name;
+  QString title = approveTitle.isEmpty() ? name : approveTitle;
   if (title.endsWith(u'！')) title.chop(1);
   RefuseInWrite(!approve || RoleHoldsRight(role, module, approve)
                     ? QString()

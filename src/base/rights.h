@@ -66,7 +66,9 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
 // right n (refused as RefuseWithoutMenuRight refuses, name "现金银行！"), and for an approval
 // or its cancelling also right approve, refused with "您没有权限进行现金银行审核！". The
 // account is read once.
-void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve = 0);
+// approveTitle, when given, names the approval instead ("应收款登记": "您没有权限进行应收款登记审核！").
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve = 0,
+                              const QString& approveTitle = {});
 // The same when any one of several rights lets the routine run (a new goods item from the
 // goods list, qtcz 1, or from a purchase receipt, cggl 18): the account is read once.
 struct TRightAt {
