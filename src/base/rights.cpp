@@ -166,6 +166,42 @@ void RefuseUnlessAdministrator(const QString& refusal) {
   RefuseInWrite(RoleInWrite() == kAdministratorRoleSn ? QString() : refusal);
 }
 
+QString MenuRefusalText(const QString& name) {
+  return QStringLiteral("您没有权限进行") + name + QStringLiteral("\r\n\r\n") + QStringLiteral("或者没有可用的仓库。");
+}
+
+void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
+  RefuseWithoutRight(module, n, MenuRefusalText(name));
+}
+
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve,
+                              const QString& approveTitle) {
+  const QString role = RoleInWrite();
+  RefuseInWrite(RoleHoldsRight(role, module, n) ? QString() : MenuRefusalText(name));
+  QString title = approveTitle.isEmpty() ? name : approveTitle;
+  if (title.endsWith(u'！')) title.chop(1);
+  RefuseInWrite(!approve || RoleHoldsRight(role, module, approve)
+                    ? QString()
+                    : QStringLiteral("您没有权限进行") + title + QStringLiteral("审核！"));
+}
+
+void RefuseWithoutAnyRight(const QList<TRightAt>& rights, const QString& refusal) {
+  const QString role = RoleInWrite();
+  bool held = false;
+  for (const TRightAt& r : rights) held = held || RoleHoldsRight(role, r.module, r.n);
+  RefuseInWrite(held ? QString() : refusal);
+}
+
+bool IsAdministratorInWrite() {
+  RefuseInWrite(QString());  // outside a write it proves nothing: a fault of the caller
+  return RoleInWrite() == kAdministratorRoleSn;
+}
+
+bool HoldsRightInWrite(const QString& module, int n) {
+  RefuseInWrite(QString());  // outside a write it proves nothing: a fault of the caller
+  return RoleHoldsRight(RoleInWrite(), module, n);
+}
+
 void LoadSessionRightFlags() { SetRightFlags(Session(), CurrentRoleSn()); }
 
 bool UserHasRight(const QString& module, int n, const QString& operatorName) {

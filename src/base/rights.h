@@ -4,6 +4,7 @@
 // A role holds one rights string per module column (cggl, xsgl, kcgl, tjgl, rcgl, qtcz,
 // scjg, wlzk, scjh): character n is "1" when the role holds right n of that module.
 #include <QString>
+#include <QList>
 #include <QVariant>
 #include <functional>
 
@@ -55,6 +56,34 @@ bool HasRight(const QString& module, int n);
 void RefuseWithoutRight(const QString& module, int n, const QString& refusal);
 // The same for what only the administrator role may do.
 void RefuseUnlessAdministrator(const QString& refusal);
+// The main window's refusal of a command whose right the operator lacks (name: the
+// command's, "商品信息管理！"): "您没有权限进行" + name, and the warehouse rule's line.
+QString MenuRefusalText(const QString& name);
+// RefuseWithoutRight with the main window's refusal of the command name: for the routines
+// behind a menu command, asked inside their writes.
+void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
+// The same for a write of a window whose approvals ask a right of their own: the window's
+// right n (refused as RefuseWithoutMenuRight refuses, name "现金银行！"), and for an approval
+// or its cancelling also right approve, refused with "您没有权限进行现金银行审核！". The
+// account is read once.
+// approveTitle, when given, names the approval instead ("应收款登记": "您没有权限进行应收款登记审核！").
+void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve = 0,
+                              const QString& approveTitle = {});
+// The same when any one of several rights lets the routine run (a new goods item from the
+// goods list, qtcz 1, or from a purchase receipt, cggl 18): the account is read once.
+struct TRightAt {
+  QString module;
+  int n = 0;
+};
+void RefuseWithoutAnyRight(const QList<TRightAt>& rights, const QString& refusal);
+// Whether the account as it stands now, read inside the caller's write as the gates read it,
+// holds the administrator role: for a write that keeps as stored what only the administrator
+// may change, where the rest of it stays the operator's.
+bool IsAdministratorInWrite();
+// Whether the account as it stands now, read inside the caller's write as the gates read it,
+// holds right n of the module column: for a write that does part of its work without the
+// right (a document saved but left pending when its approval's right is gone).
+bool HoldsRightInWrite(const QString& module, int n);
 
 // Sets the session's right switches (CanSeeCostPrice, CanChangeDocDate, CanSeeSalePrice,
 // CanChangeSaleCost) from the current role; a session opened by a login sets them again

@@ -41,7 +41,25 @@ double TSaveRequest::storedMoney(double typed, const QString& caption) {
   return posting::TypedMoney(typed);
 }
 
+QString DocRightRefusal(const TDocSpec&, const QString& kindText) {
+  return kindText.isEmpty() ? QStringLiteral("您没有权限进行此操作！") : kindText;
+}
+
+void RefuseWithoutDocRight(const TDocSpec& spec, int n, const QString& refusal) {
+  if (spec.rights.module.isEmpty() || n <= 0) {
+    RefuseInWrite(QString());  // still a fault of the caller outside a write
+    return;
+  }
+  RefuseWithoutRight(spec.rights.module, n, DocRightRefusal(spec, refusal));
+}
+
 namespace {
+// Whether the account as it stands now, inside the write, holds the kind's approval right.
+bool MayApproveInWrite(const TDocSpec& spec) {
+  return spec.rights.module.isEmpty() || spec.rights.approve <= 0 ||
+         HoldsRightInWrite(spec.rights.module, spec.rights.approve);
+}
+
 // The selection of a document's header rows as its approval reads them (kit_status: its
 // status, 0 when empty), up to the "where" its condition follows.
 QString DocHeaderSql(const TDocSpec& spec) {
@@ -94,6 +112,8 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   bool approveAfter = false;
   try {
     Transaction tx;  // immediate: no other program writes between the number test and the header
+    // The right as the account stands now: withdrawn while a question was open, the save writes nothing.
+    RefuseWithoutDocRight(spec, spec.rights.entry, spec.texts.noRightEntry);
     RequireFigures(r.figures);
     for (const QString& warehouse : r.warehouses) RefuseMissingWarehouse(warehouse);
     RefuseMissingClerk(r.clerk);
@@ -114,7 +134,9 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     } else {
       const qint64 headerId = r.write(number);
       if (r.approveOnSave) {
-        const QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
+        QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
+        if (can == QLatin1String("ok") && !MayApproveInWrite(spec))
+          can = DocRightRefusal(spec, spec.texts.noRightApprove);  // saved pending, the approval refused
         if (can == QLatin1String("ok") && ApprovalAsksAnew(spec, number, asked)) {
           // Another workstation's write, or a figure only the approval weighs, raised a question
           // nobody answered: saved pending, approved below once the operator has answered it.
@@ -220,6 +242,8 @@ ApproveOutcome approveOneRound(const TDocSpec& spec, const QString& number, cons
   QString refusal;
   try {
     Transaction tx;
+    // The approval's right as the account stands now, after the questions.
+    RefuseWithoutDocRight(spec, spec.rights.approve, spec.texts.noRightApprove);
     TQuery now;
     OpenQuery(now, DocHeaderSql(spec) + QStringLiteral("id=?"), {id});
     // Another workstation deleted or approved the document since it was read: said so, as the

@@ -66,7 +66,18 @@ struct TSaveResult {
   QString message;  // the failure or the refusal of the approval, when there was one
 };
 
+// The save asks the kind's entry right of the account as it stands now inside its write
+// (refused with the kind's noRightEntry, nothing written); a save that approves at once also
+// its approval right there, and without it the document is saved pending and the refusal
+// shown. ApproveOne asks the approval right inside its write the same way.
 TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& request);
+
+// The refusal of a kind's right (spec.rights.entry, approve, ...): the kind's text or the
+// system's "您没有权限进行此操作！".
+QString DocRightRefusal(const TDocSpec& spec, const QString& kindText);
+// Inside a write's transaction: WriteRefusal(refusal) unless the account as it stands now
+// holds right n of the kind's module (a kind without a module or right asks none).
+void RefuseWithoutDocRight(const TDocSpec& spec, int n, const QString& refusal);
 
 // The save request of a trade document as far as every kind shares it: the refusals asked
 // first (no line, no partner with the kind's own text, no handler, no warehouse), the

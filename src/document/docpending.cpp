@@ -39,6 +39,9 @@ bool InTransaction(Fn&& fn) {
     if (!fn()) return false;
     tx.commit();
     return true;
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());  // a refusal in the system's words, not a failure
+    return false;
   } catch (const std::exception& e) {
     ShowInfo(RolledBackText(ExceptionText(e)));
     return false;
@@ -73,6 +76,7 @@ QString AddToPendingDoc(const TDocSpec& spec, const QString& number,
                         const std::function<void(const QString& number, const QString& owner)>& write) {
   if (!CheckPendingLineRight(spec)) return {};
   const bool added = WriteOrTell([&] {
+    RefuseWithoutDocRight(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
     if (!PendingDocHeld(spec, number)) throw WriteRefusal(kGone);
     // Lines added to a saved document belong to it, not to the adding operator's drafts.
     const QString owner = QueryScalar(QStringLiteral("select a_name from ") + spec.headerTable + QStringLiteral(" where ") +
@@ -90,6 +94,7 @@ bool DeletePendingDoc(const TDocSpec& spec, const QString& number) {
   if (!AskYesNo(spec.texts.askDeleteDoc)) return false;
   QStringList contracts;
   const bool ok = InTransaction([&] {
+    RefuseWithoutDocRight(spec, spec.rights.pendingDelete, spec.texts.noRightDelete);
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
     if (!spec.contractCol.isEmpty()) {
       TQuery c;
@@ -115,6 +120,7 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
   if (!CheckPendingDeleteRight(spec)) return false;
   if (!AskYesNo(spec.texts.askDeleteLine)) return false;
   return InTransaction([&] {
+    RefuseWithoutDocRight(spec, spec.rights.pendingDelete, spec.texts.noRightDelete);
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
     if (!LineInGate(spec, spec.lineTable(), TLineScope::Pending(number), lineId)) throw AppError(QStringLiteral("该商品已被删除！"));
     if (spec.lineDeleting) spec.lineDeleting(TLineScope::Pending(number), lineId);
@@ -148,6 +154,7 @@ bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 
 bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std::function<bool()>& write) {
   return InTransaction([&] {
+    RefuseWithoutDocRight(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
     if (!write()) throw AppError(QStringLiteral("该商品已被删除！"));
     if (spec.recomputeHeader) spec.recomputeHeader(number);
@@ -157,6 +164,8 @@ bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std
 
 QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate) {
   Transaction tx;
+  // Changing a document's date is right qtcz 8 of the account as it stands now.
+  RefuseWithoutRight(QStringLiteral("qtcz"), 8, DocRightRefusal(spec, QString()));
   if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
   const QString oldDate = QueryScalar(QStringLiteral("select ") + spec.dateCol + QStringLiteral(" from ") + spec.headerTable +
                                           QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? order by id limit 1"),

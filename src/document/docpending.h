@@ -31,12 +31,13 @@ bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 // Runs write (a change of one line of the pending document, false when the line is gone) in
 // one transaction, after checking the document is still pending, and recomputes the header's
 // amounts. Refusals and failures are shown; returns whether the change was stored. The
-// caller checks the right.
+// caller checks the right before its questions; the write asks it again (pendingAdd).
 bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std::function<bool()>& write);
 
 // Changes the date of a pending document. A new day gives it a fresh number of that day,
 // which its header and all its lines take in one transaction. Returns the number it carries
-// afterwards; a document gone meanwhile raises an AppError (nothing changes).
+// afterwards; a document gone meanwhile, or an account that no longer holds the right to
+// change a date (qtcz 8), raises an AppError (nothing changes).
 QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate);
 
 // Whether the number still has a pending header (another operator may have approved or

@@ -64,6 +64,10 @@ struct TDocTexts {
   QString closeUnsaved;       // Yes/No/Cancel when a window with a draft closes
   QString noRightLineEdit;    // a pending line command without its right
   QString noRightDelete;
+  // A save or an approval whose right (the kind's entry or approval right) the operator's
+  // account does not hold when it writes; "" the system's "您没有权限进行此操作！".
+  QString noRightEntry;
+  QString noRightApprove;
 };
 
 // The texts that the sales document and the purchase receipt word alike (the confirmations,

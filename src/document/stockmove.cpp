@@ -338,6 +338,13 @@ const TStockMoveSide& ProcessingReceiptSide() {
 }
 
 namespace {
+// The side's right n, asked of the account as it stands now inside the caller's write: the
+// refusal, or "" when he holds it.
+QString moveRightRefusal(const TStockMoveSide& s, int n, const QString& refusal) {
+  return HoldsRightInWrite(s.rightModule, n) ? QString() : refusal;
+}
+QString enterRefusalText(const TStockMoveSide& s) { return QStringLiteral("您没有权限进行") + s.caption + QStringLiteral("！"); }
+
 TDocSpec makeMoveSpec(const TStockMoveSide& side) {
   TDocSpec spec;
   FillSpecFromKind(spec, side.kind);
@@ -393,6 +400,7 @@ QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, 
     tx.commit();
     return noLines;
   }
+  if (const QString r = moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); !r.isEmpty()) return r;
   try {
     RefuseMissingWarehouse(h.warehouse);
     RefuseMissingClerk(h.clerk);
@@ -473,6 +481,13 @@ QString foreignSourceLineRefusal(const TStockMoveSide& s, const QString& number,
 
 QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const QString& approver) {
   Transaction tx;
+  // The approval's right as the account stands now, after the questions asked before.
+  if (const QString r = moveRightRefusal(s, s.rightApprove,
+                                         QStringLiteral("您没有权限进行") + s.caption + QStringLiteral("审核！"));
+      !r.isEmpty()) {
+    tx.commit();  // nothing written; a caller's batch transaction stays usable
+    return r;
+  }
   TQuery h;
   OpenQuery(h,
             QStringLiteral("select id, %1 as st, ck_sn, %2 as d from %3 where gl_djh=? order by %1 desc, id limit 1")
@@ -602,6 +617,12 @@ QString StockMoveUnapproveShortage(const TStockMoveSide& s, const QString& numbe
 
 QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
+  if (const QString r = moveRightRefusal(s, s.rightUnapprove,
+                                         QStringLiteral("您没有取消审核") + s.docWord + QStringLiteral("的权限！"));
+      !r.isEmpty()) {
+    tx.commit();  // nothing written; a caller's batch transaction stays usable
+    return r;
+  }
   // Inside the transaction: a settlement run meanwhile may have folded the rows to take back.
   if (const QString ok = CanUncheckDoc(number); ok != QLatin1String("ok")) {
     tx.commit();  // nothing written; a caller's batch transaction stays usable
@@ -654,15 +675,23 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
 
 // ---------------------------------------------------------------- the unmoved rest
 
-QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
+namespace {
+// The refusal of cancelling the rest, with `holds` telling whether the operator holds a right
+// of the side's module: the menu's look, or the account read inside the write.
+QString cancelRestRefusal(const TStockMoveSide& s, const std::function<bool(int)>& holds) {
   if (s.returnKind.isEmpty())
     return QStringLiteral("未") + s.moveWord + QStringLiteral("的数量留在") + s.srcKindName + QStringLiteral("上，不能取消") +
            s.moveWord + QStringLiteral("！");
-  if (!HasRight(s.rightModule, s.rightEnter))
+  if (!holds(s.rightEnter))
     return QStringLiteral("您没有") + s.caption + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
-  if (!HasRight(s.rightModule, s.rightReturnApprove))
+  if (!holds(s.rightReturnApprove))
     return QStringLiteral("您没有审核") + s.returnWord + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
   return {};
+}
+}  // namespace
+
+QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
+  return cancelRestRefusal(s, [&s](int n) { return HasRight(s.rightModule, n); });
 }
 
 QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
@@ -670,6 +699,7 @@ QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
   const bool issue = s.returnKind == QLatin1String("XT");
   if (s.returnKind.isEmpty()) return {};
   Transaction tx;
+  RefuseInWrite(cancelRestRefusal(s, [&s](int n) { return HoldsRightInWrite(s.rightModule, n); }));
   TQuery h;
   OpenQuery(h, QStringLiteral("select * from %1 where %2=? and %3=1 order by id limit 1").arg(s.srcHeader, s.srcNo, s.srcStatus),
             {sourceNo});
@@ -1040,6 +1070,7 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
 
 void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
+  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
   // An approved document with the number keeps its lines.
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and %2=1 limit 1").arg(s.header, s.status), {number}).isEmpty())
     return;
@@ -1050,6 +1081,7 @@ void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
 
 bool DeleteStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 lineId) {
   Transaction tx;
+  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
   if (GatedLineDelete(StockMoveDocSpec(s), s.lines, TLineScope::Pending(number), lineId) == 0) return false;
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});

@@ -118,7 +118,9 @@ struct TStockMoveHeader {
 
 // The sum of the quantities of the number's lines other than the pseudo goods.
 double StockMoveTotal(const TStockMoveSide& side, const QString& number);
-// Writes the pending header (status 0) of the draft under the number, in one transaction.
+// Writes the pending header (status 0) of the draft under the number, in one transaction; the
+// side's entry right (ApproveStockMove: its approval right, UnapproveStockMove: its cancelling
+// right) is asked inside it of the account as it stands now, its refusal returned.
 // Empty on success, else the refusal ("单据中没有业务发生，不能保存！", also when the draft was
 // saved meanwhile from another window: its lines are that document's now). When another
 // operator's lines use the number, the draft moves to a fresh one first; savedNumber gets
@@ -156,7 +158,8 @@ QString UnapproveStockMove(const TStockMoveSide& side, const QString& number);
 QString CancelStockMoveRestRefusal(const TStockMoveSide& side);
 // Closes the source document's open lines (cancelled quantity = rest) and books an approved
 // return over exactly the cancelled quantities through the ledger's posting, all in one
-// transaction. Returns the return number; empty when nothing was open.
+// transaction. Returns the return number; empty when nothing was open. The refusal's rights are
+// asked again inside the write, of the account as it stands now (WriteRefusal, nothing written).
 QString CancelStockMoveRest(const TStockMoveSide& side, const QString& sourceNo);
 
 // ---------------------------------------------------------------- lines
@@ -227,7 +230,8 @@ bool ChangeStockMoveLine(const TStockMoveSide& side, const TLineScope& scope, qi
 // added with quantity 1. Returns the refusal or empty.
 QString ScanStockMoveBarcode(const TStockMoveSide& side, const QString& number, const QString& code,
                              const QString& warehouse, const QString& op);
-// Deletes a pending document with its lines.
+// Deletes a pending document with its lines. The side's entry right is asked inside the write of
+// the account as it stands now (WriteRefusal, nothing deleted); so is DeleteStockMoveLine's.
 void DeletePendingStockMove(const TStockMoveSide& side, const QString& number);
 // The pending header's total: the sum of the quantities of all its lines.
 void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);

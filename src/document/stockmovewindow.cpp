@@ -844,7 +844,12 @@ bool DeleteSelectedPendingStockMove(const TStockMoveSide& side, const TDataGrid*
   const int r = pending->currentRow();
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return false;
   if (!AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"))) return false;
-  DeletePendingStockMove(side, pending->value(r, QStringLiteral("gl_djh")).toString());
+  try {
+    DeletePendingStockMove(side, pending->value(r, QStringLiteral("gl_djh")).toString());
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return false;
+  }
   return true;
 }
 
@@ -869,10 +874,14 @@ void TStockMoveWindow::btnDeleClick() {
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
   const int head = cxGrid2View->currentRow();
-  if (head < 0 ||
-      !DeleteStockMoveLine(side, cxGrid2View->value(head, QStringLiteral("gl_djh")).toString(),
-                           cxGrid3View->value(r, QStringLiteral("id")).toLongLong()))
-    ShowInfo(LineGateRefusedText());
+  try {
+    if (head < 0 ||
+        !DeleteStockMoveLine(side, cxGrid2View->value(head, QStringLiteral("gl_djh")).toString(),
+                             cxGrid3View->value(r, QStringLiteral("id")).toLongLong()))
+      ShowInfo(LineGateRefusedText());
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+  }
   btnSearch2Click();
 }
 
@@ -1208,7 +1217,11 @@ void TStockMoveWindow::btn_QxckClick() {
                       : QStringLiteral("您的操作将取消当前单据所有未入库的商品，\r\n\r\n未入库的商品数量将不再入库，\r\n\r\n将会自动生成一个新的采购退货单据"
                                        "\r\n\r\n冲平本单据未入库商品的数量，确认吗？")))
     return;
-  CancelStockMoveRest(side, cxGrid41View->value(r, QStringLiteral("src_no")).toString());
+  try {
+    CancelStockMoveRest(side, cxGrid41View->value(r, QStringLiteral("src_no")).toString());
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+  }
   btnSearch4Click();
 }
 

@@ -13,6 +13,7 @@
 #include "base/figures.h"
 #include "base/numbering.h"
 #include "base/progdir.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "base/writecheck.h"
@@ -22,6 +23,9 @@
 
 namespace {
 
+// Every write of the fixed assets window asks the window's right of the account as it stands
+// now, inside the write.
+void RefuseAssetRight() { RefuseWithoutMenuRight(QStringLiteral("rcgl"), 9, QStringLiteral("固定资产！")); }
 
 QString Day(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
 QString Clean(const QString& s) { return SanitizeText(s.trimmed()); }
@@ -116,23 +120,37 @@ void AddAssetParamIfMissing(int kind, const QString& text) {
 }
 
 qint64 AddAssetCategory() {
+  Transaction tx;
+  RefuseAssetRight();
   ExecSql(QStringLiteral("insert into tzb_gdzclb (lb_sn,lb_name) values (?,'')"),
           {NextSerial(QStringLiteral("tzb_gdzclb"), QStringLiteral("lb_sn"))});
-  return LastInsertId().toLongLong();
+  const qint64 id = LastInsertId().toLongLong();
+  tx.commit();
+  return id;
 }
 
 qint64 AddAssetParam(int kind) {
+  Transaction tx;
+  RefuseAssetRight();
   ExecSql(QStringLiteral("insert into tzb_gdzccs (gs_sn,gs_name,gs_flag) values (?,'',?)"),
           {NextSerial(QStringLiteral("tzb_gdzccs"), QStringLiteral("gs_sn")), QString::number(kind)});
-  return LastInsertId().toLongLong();
+  const qint64 id = LastInsertId().toLongLong();
+  tx.commit();
+  return id;
 }
 
 void RenameAssetCategory(qint64 id, const QString& name) {
+  Transaction tx;
+  RefuseAssetRight();
   ExecSql(QStringLiteral("update tzb_gdzclb set lb_name=? where id=?"), {Clean(name).left(32), id});
+  tx.commit();
 }
 
 void RenameAssetParam(qint64 id, const QString& name) {
+  Transaction tx;
+  RefuseAssetRight();
   ExecSql(QStringLiteral("update tzb_gdzccs set gs_name=? where id=?"), {Clean(name).left(32), id});
+  tx.commit();
 }
 
 QString AssetCategoryDeleteRefusal(qint64 id) {
@@ -152,6 +170,7 @@ QString AssetParamDeleteRefusal(qint64 id) {
 // leaves them as they are, so only the built-in entries are refused, with the delete's lock held.
 void DeleteAssetCategory(qint64 id) {
   Transaction tx;
+  RefuseAssetRight();
   RefuseInWrite(AssetCategoryDeleteRefusal(id));
   ExecSql(QStringLiteral("delete from tzb_gdzclb where id=?"), {id});
   tx.commit();
@@ -159,6 +178,7 @@ void DeleteAssetCategory(qint64 id) {
 
 void DeleteAssetParam(qint64 id) {
   Transaction tx;
+  RefuseAssetRight();
   RefuseInWrite(AssetParamDeleteRefusal(id));
   ExecSql(QStringLiteral("delete from tzb_gdzccs where id=?"), {id});
   tx.commit();
@@ -303,6 +323,7 @@ void AddCardParams(const TAssetCard& c) {
 qint64 AddAssetCard(const TAssetCard& card, const TAssetAttachment& attachment) {
   if (const QString r = CheckAssetCard(card, 0); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseAssetRight();
   RefuseAssetNumberTakenInWrite(card.number, 0);
   const QString serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
   QVariantList v = CardValues(card);
@@ -321,6 +342,7 @@ qint64 AddAssetCard(const TAssetCard& card, const TAssetAttachment& attachment) 
 void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, const TAssetAttachment& attachment) {
   if (const QString r = CheckAssetCard(card, id); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseAssetRight();
   RefuseAssetNumberTakenInWrite(card.number, id);
   const QString oldNumber = QueryScalar(QStringLiteral("select zc_bh from tzb_gdzc where id=?"), {id});
   QStringList sets;
@@ -369,6 +391,7 @@ QString CopyAssetCard(qint64 id, const QString& newNumber) {
   if (number.isEmpty()) throw AppError(QStringLiteral("资产编号必须填写！"));
   if (const QString r = AssetNumberRefusal(number, 0); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseAssetRight();
   RefuseAssetNumberTakenInWrite(number, 0);
   const QString serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
   const int n = ExecSql(
@@ -388,12 +411,18 @@ QString CopyAssetCard(qint64 id, const QString& newNumber) {
   return serial;
 }
 
-void DeleteAssetCard(qint64 id) { ExecSql(QStringLiteral("delete from tzb_gdzc where id=?"), {id}); }
+void DeleteAssetCard(qint64 id) {
+  Transaction tx;
+  RefuseAssetRight();
+  ExecSql(QStringLiteral("delete from tzb_gdzc where id=?"), {id});
+  tx.commit();
+}
 
 void SetAssetsKeeperOrLocation(const QList<qint64>& ids, const QString& mode, const QString& value) {
   const QString column = mode == QLatin1String("cfdd") ? QStringLiteral("zc_cfdd") : QStringLiteral("zc_bgr");
   const QString v = Clean(value);
   Transaction tx;
+  RefuseAssetRight();
   for (qint64 id : ids) ExecSql(QStringLiteral("update tzb_gdzc set %1=? where id=?").arg(column), {v, id});
   tx.commit();
 }
@@ -430,6 +459,7 @@ void RequireChangeFigures(const TAssetChange& c) {
 QString AddAssetChange(const QString& number, const TAssetChange& c) {
   RequireChangeFigures(c);
   Transaction tx;
+  RefuseAssetRight();
   RequireCard(number);
   const QString djh = NextDocNo(QStringLiteral("tzb_gdzcbg"), QStringLiteral("gl_djh"), QStringLiteral("ZB"), Day(c.date));
   QVariantList v = ChangeValues(c);
@@ -447,6 +477,7 @@ QString AddAssetChange(const QString& number, const TAssetChange& c) {
 void ModifyAssetChange(qint64 id, const TAssetChange& c) {
   RequireChangeFigures(c);
   Transaction tx;
+  RefuseAssetRight();
   QVariantList v = ChangeValues(c);
   v << id;
   ExecSql(QStringLiteral("update tzb_gdzcbg set bg_rq=?,bg_yy=?,bg_hzt=?,bg_hbgr=?,bg_hsyr=?,bg_hbm=?,bg_hje=?,bg_hcfdd=?,"
@@ -476,7 +507,12 @@ TAssetChange StoredAssetChange(qint64 id, QString* assetNumber) {
   return c;
 }
 
-void DeleteAssetChange(qint64 id) { ExecSql(QStringLiteral("delete from tzb_gdzcbg where id=?"), {id}); }
+void DeleteAssetChange(qint64 id) {
+  Transaction tx;
+  RefuseAssetRight();
+  ExecSql(QStringLiteral("delete from tzb_gdzcbg where id=?"), {id});
+  tx.commit();
+}
 
 double LendableQuantity(const QString& number, qint64 recordId) {
   double previous = 0;
@@ -500,6 +536,7 @@ const QString kDisposeTooMuch = QStringLiteral("报废数量不能大于当前�
 
 QString AddAssetLending(const QString& number, const TAssetLending& l) {
   Transaction tx;
+  RefuseAssetRight();
   RequireCard(number);
   CheckQuantity(l.quantity, LendableQuantity(number, 0), kLendTooMuch);
   const QString djh = NextDocNo(QStringLiteral("tzb_gdzcjy"), QStringLiteral("gl_djh"), QStringLiteral("ZY"), Day(l.date));
@@ -519,6 +556,7 @@ QString AddAssetLending(const QString& number, const TAssetLending& l) {
 
 void ModifyAssetLending(qint64 id, const TAssetLending& l) {
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select zc_bh,coalesce(jy_sl,0) as sl,coalesce(jy_gh,'0') as gh from tzb_gdzcjy where id=?"), {id});
   if (q.eof()) throw AppError(QStringLiteral("该记录已被删除！"));
@@ -559,6 +597,7 @@ TAssetLending StoredAssetLending(qint64 id, QString* assetNumber) {
 
 void ReturnAssetLending(qint64 id, const QString& remark, const QDate& on) {
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select zc_bh,coalesce(jy_sl,0) as sl,coalesce(jy_gh,'0') as gh from tzb_gdzcjy where id=?"), {id});
   if (q.eof()) throw AppError(QStringLiteral("该记录已被删除！"));
@@ -573,6 +612,7 @@ void ReturnAssetLending(qint64 id, const QString& remark, const QDate& on) {
 
 void DeleteAssetLending(qint64 id) {
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select zc_bh,coalesce(jy_sl,0) as sl,coalesce(jy_gh,'0') as gh from tzb_gdzcjy where id=?"), {id});
   if (q.eof()) return;
@@ -593,6 +633,7 @@ double DisposableQuantity(const QString& number, qint64 recordId) {
 
 QString AddAssetDisposal(const QString& number, const TAssetDisposal& d) {
   Transaction tx;
+  RefuseAssetRight();
   RequireCard(number);
   CheckQuantity(d.quantity, DisposableQuantity(number, 0), kDisposeTooMuch);
   const QString djh = NextDocNo(QStringLiteral("tzb_gdzcbf"), QStringLiteral("gl_djh"), QStringLiteral("ZF"), Day(d.date));
@@ -606,6 +647,7 @@ QString AddAssetDisposal(const QString& number, const TAssetDisposal& d) {
 
 void ModifyAssetDisposal(qint64 id, const TAssetDisposal& d) {
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select zc_bh,coalesce(bf_sl,0) as sl from tzb_gdzcbf where id=?"), {id});
   if (q.eof()) throw AppError(QStringLiteral("该记录已被删除！"));
@@ -634,6 +676,7 @@ TAssetDisposal StoredAssetDisposal(qint64 id, QString* assetNumber) {
 
 void DeleteAssetDisposal(qint64 id) {
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select zc_bh,coalesce(bf_sl,0) as sl from tzb_gdzcbf where id=?"), {id});
   if (q.eof()) return;
@@ -778,6 +821,7 @@ TDepreciation ComputeDepreciation(double cost, double salvage, int life, const Q
 TDepreciationRun RunDepreciation(const QDateTime& now) {
   TDepreciationRun run;
   Transaction tx;
+  RefuseAssetRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select id,zc_bh,zc_rq,zc_zjys,coalesce(zc_synx,0) as synx,coalesce(zc_je,0) as je,"
                               "coalesce(zc_czje,0) as czje from tzb_gdzc order by id"));
@@ -830,6 +874,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
   if (sheets.isEmpty()) throw AppError(QStringLiteral("工作簿中没有工作表"));
   TAssetImportCount count;
   Transaction tx;
+  RefuseAssetRight();
   const QString op = Op();
   ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op});
   // Serials are given out by the import itself, inside its transaction: a card added by hand
@@ -890,6 +935,7 @@ QString AssetStagingSql() {
 void ImportStagedAssets() {
   const QString op = Op();
   Transaction tx;
+  RefuseAssetRight();
   // What the reading checked is looked at again with the import's lock held: a number taken
   // since the workbook was read refuses the import.
   TQuery staged;

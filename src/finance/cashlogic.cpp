@@ -6,6 +6,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/numbering.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "base/writecheck.h"
@@ -31,6 +32,10 @@ const std::pair<const char*, const char*> kAccountColumns[] = {
 };
 
 const QString kAccountGone = AccountGoneText();
+
+// Every write of the cash and bank window asks the window's right of the account as it stands
+// now, inside the write; an approval or its cancelling asks the approval's right (14) as well.
+void RefuseCashRight(int approve = 0) { RefuseWithoutWindowRight(QStringLiteral("rcgl"), 8, QStringLiteral("现金银行！"), approve); }
 
 QString AccountName(qint64 id) {
   TQuery q;
@@ -78,6 +83,7 @@ qint64 AddAccount(const TAccountInput& typed) {
   const QString name = Stored(in.name), note = Stored(in.note);
   const QString date = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
   Transaction tx;
+  RefuseCashRight();
   // Asked again with the write's lock held: two workstations adding one name would make two
   // accounts whose journal rows are one account's.
   RefuseInWrite(CheckAccountInput(in));
@@ -106,6 +112,7 @@ void ModifyAccount(qint64 id, const TAccountInput& typed, bool setAmount) {
   TAccountInput in = typed;
   in.amount = posting::TypedMoney(in.amount);
   Transaction tx;
+  RefuseCashRight();
   const QString old = AccountName(id);
   if (const QString r = AccountModifyRefusal(old); !r.isEmpty()) throw AppError(r);
   if (const QString r = CheckAccountInput(in, id); !r.isEmpty()) throw AppError(r);
@@ -156,6 +163,7 @@ QString AccountDeleteRefusal(const QString& name) {
 
 void DeleteAccount(qint64 id) {
   Transaction tx;
+  RefuseCashRight();
   const QString name = AccountName(id);
   if (const QString r = AccountDeleteRefusal(name); !r.isEmpty()) throw AppError(r);
   // The account's own opening row only, by its id: an older database may hold two accounts of
@@ -177,6 +185,7 @@ void SetOpeningAmount(qint64 id, double typed) {
   RequireRealFigure(typed, kOpening);
   const double amount = posting::TypedMoney(typed);
   Transaction tx;
+  RefuseCashRight();
   const QString name = AccountName(id);
   ExecSql(QStringLiteral("update tzb_yhzh set yh_zje=? where id=?"), {amount, id});
   qint64 openingId = 0;
@@ -244,6 +253,7 @@ QString AddMove(const TMoveInput& typed) {
   in.amount = posting::TypedMoney(in.amount);
   const QString date = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
   Transaction tx;
+  RefuseCashRight();
   // Checked inside the write transaction: a transfer's balance cannot change meanwhile.
   if (const QString r = CheckMove(in); !r.isEmpty()) throw AppError(r);
   RefuseMissingAccount(in.account);
@@ -284,6 +294,7 @@ void ModifyMove(qint64 rowId, const TMoveInput& typed) {
   if (const QString r = CheckMove(in); !r.isEmpty()) throw AppError(r);
   const double je = in.kind == TMoveKind::Out ? -in.amount : in.amount;
   Transaction tx;
+  RefuseCashRight();
   RefuseMissingAccount(in.account);
   const int n = ExecSql(
       QStringLiteral("update tzb_xjyh set xj_rq=?,u_name=?,xj_je=?,xj_kmmc=?,xj_note=? where id=? and xj_chk='0' "
@@ -311,6 +322,7 @@ namespace {
 // touched account from the row's date. Returns the number of rows changed.
 int SetMoveStatus(const QString& number, const char* from, const char* to) {
   Transaction tx;
+  RefuseCashRight(14);
   // Another workstation may have approved, cancelled or deleted the move meanwhile.
   RefuseApprovalMeanwhile("tzb_xjyh", "gl_djh", number, "xj_chk='1'", QLatin1String(to) == QLatin1String("1"));
   // Rows reach the journal's balances only with real amounts, whoever wrote them.
@@ -346,6 +358,7 @@ bool UnapproveMove(const QString& number) {
 
 void DeleteMove(const QString& number) {
   Transaction tx;
+  RefuseCashRight();
   // Approved rows carry running balances: they are un-approved first, never deleted here.
   if (QueryScalar(QStringLiteral("select count(*) from tzb_xjyh where gl_djh=? and xj_chk='1'"), {number}).toInt() > 0)
     throw AppError(QStringLiteral("该信息已被审核，不能删除！"));
@@ -356,6 +369,7 @@ void DeleteMove(const QString& number) {
 void RecomputeBalances(const QString& account, const QDate& from) {
   const QString date = from.toString(kDay);
   Transaction tx;
+  RefuseCashRight();
   if (account.isEmpty() || account == kAllAccounts) {
     for (const QString& name : AccountNames()) RecalcAccountBalances(name, date);
   } else {

@@ -7,6 +7,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/numbering.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "finance/cashlogic.h"
@@ -18,6 +19,11 @@
 
 namespace {
 
+// Every write of the expenses and income window asks the window's right of the account as it
+// stands now, inside the write; an approval or its cancelling asks the approval's right (13).
+void RefuseExpenseRight(int approve = 0) {
+  RefuseWithoutWindowRight(QStringLiteral("rcgl"), 7, QStringLiteral("费用及收入！"), approve);
+}
 
 QString ExpenseDay(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
 
@@ -78,6 +84,7 @@ QString AddExpense(const TExpenseInput& typed) {
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   const QString date = ExpenseDay(in.date);
   Transaction tx;
+  RefuseExpenseRight();
   if (in.account != kNoAccount) RefuseMissingAccount(in.account);
   RefuseExpenseNamesGone(in);
   const QString number =
@@ -96,6 +103,7 @@ void ModifyExpense(qint64 rowId, const TExpenseInput& typed) {
   in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseExpenseRight();
   if (in.account != kNoAccount) RefuseMissingAccount(in.account);
   // An expense stays an expense and an income an income: the sign alone would turn, while the
   // kind, its number and its journal text stayed.
@@ -137,6 +145,7 @@ bool IsOwnExpenseNumber(const QString& number) {
 bool ApproveExpense(const QString& number) {
   if (!IsOwnExpenseNumber(number)) return false;
   Transaction tx;
+  RefuseExpenseRight(13);
   RefuseApprovalMeanwhile("tzb_yyfy", "gl_djh", number, "fy_chk='1'", true);
   TQuery q;
   OpenQuery(q, QStringLiteral("%1 where y.gl_djh=? and y.fy_chk='0' order by y.id limit 1").arg(QLatin1String(kSelect)),
@@ -164,6 +173,7 @@ bool ApproveExpense(const QString& number) {
 bool UnapproveExpense(const QString& number) {
   if (!IsOwnExpenseNumber(number)) return false;
   Transaction tx;
+  RefuseExpenseRight(13);
   RefuseApprovalMeanwhile("tzb_yyfy", "gl_djh", number, "fy_chk='1'", false);
   TQuery q;
   OpenQuery(q, QStringLiteral("select fy_kmmc,fy_rq,fy_flag from tzb_yyfy where gl_djh=? and fy_chk='1' order by id limit 1"),
@@ -184,6 +194,7 @@ bool UnapproveExpense(const QString& number) {
 void DeleteExpense(const QString& number) {
   if (!IsOwnExpenseNumber(number)) return;
   Transaction tx;
+  RefuseExpenseRight();
   if (QueryScalar(QStringLiteral("select count(*) from tzb_yyfy where gl_djh=? and fy_chk='1'"), {number}).toInt() > 0)
     throw AppError(QStringLiteral("该信息已被审核，不能删除！"));
   ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=? and fy_chk='0' and coalesce(fy_flag,'')<>''"), {number});
@@ -277,6 +288,7 @@ QString ExpenseTypeRefusal(const QString& name, qint64 excludeId) {
 void AddExpenseType(const QString& name, const QString& note, bool income) {
   if (name.trimmed().isEmpty()) return;
   Transaction tx;
+  RefuseExpenseRight();
   if (const QString r = ExpenseTypeRefusal(name); !r.isEmpty()) throw AppError(r);
   ExecSql(QStringLiteral("insert into tzb_fylx (fy_lx,fy_fx,fy_note) values (?,?,?)"),
           {SanitizeText(name.trimmed()), income ? 1 : 0, SanitizeText(note.trimmed())});
@@ -286,6 +298,7 @@ void AddExpenseType(const QString& name, const QString& note, bool income) {
 void RenameExpenseType(qint64 id, const QString& name, const QString& note) {
   if (name.trimmed().isEmpty()) return;
   Transaction tx;
+  RefuseExpenseRight();
   if (const QString r = ExpenseTypeRefusal(name, id); !r.isEmpty()) throw AppError(r);
   ExecSql(QStringLiteral("update tzb_fylx set fy_lx=?, fy_note=? where id=?"),
           {SanitizeText(name.trimmed()), SanitizeText(note.trimmed()), id});
@@ -302,6 +315,7 @@ QString ExpenseTypeDeleteRefusal(qint64 id) {
 
 void DeleteExpenseType(qint64 id) {
   Transaction tx;
+  RefuseExpenseRight();
   if (const QString r = ExpenseTypeDeleteRefusal(id); !r.isEmpty()) throw AppError(r);
   ExecSql(QStringLiteral("delete from tzb_fylx where id=?"), {id});
   tx.commit();

@@ -1,5 +1,6 @@
 // The opening-stock window "库存商品期初建帐" with its entry, batch and delete dialogs.
 #include "inventory/openingstockforms.h"
+#include "base/writecheck.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -43,6 +44,9 @@ bool runOpeningJob(const std::function<void()>& job) {
   try {
     job();
     return true;
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());  // a refusal, not a failure: nothing was written
+    return false;
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("操作失败，所有修改已撤销：") + ExceptionText(e));
     return false;

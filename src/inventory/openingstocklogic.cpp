@@ -4,6 +4,7 @@
 #include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/openingstock.h"
@@ -15,6 +16,11 @@
 using posting::Num;
 
 namespace {
+
+// The opening entry's right (qtcz 14), asked inside each of its writes of the account as it
+// stands now: a window left open while the right was withdrawn, or a caller without the
+// maintenance panel, is refused with the panel's text.
+void refuseWithoutOpeningRight() { RefuseWithoutRight(QStringLiteral("qtcz"), 14, kOpeningRightRefusal); }
 
 QString currentMonth() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
@@ -111,6 +117,7 @@ QString OpeningEntryRefusal(const QString& goods, const QString& warehouse) {
 
 QString AddOpeningEntry(const QString& goods, const QString& warehouse, double qty, double cost) {
   Transaction tx;
+  refuseWithoutOpeningRight();
   const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);
   if (!wrong.isEmpty()) return wrong;
   const QString refusal = OpeningEntryRefusal(goods, warehouse);
@@ -132,6 +139,7 @@ QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse)
 QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double typedQty, double cost) {
   const double qty = posting::KeptQty(typedQty);
   Transaction tx;
+  refuseWithoutOpeningRight();
   const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);
   if (!wrong.isEmpty()) return wrong;
   const QString refusal = OpeningCorrectionRefusal(goods, warehouse);
@@ -190,6 +198,7 @@ int BatchOpeningEntry(const QString& warehouse, bool currentClass, const QString
   }
   sql += QStringLiteral(" order by g.g_sn, g.id");
   Transaction tx;
+  refuseWithoutOpeningRight();
   if (!IsRealFigure(qty) || qty < 0) throw AppError(QStringLiteral("数量不能为负数！"));
   if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
     throw AppError(QStringLiteral("仓库“%1”不存在！").arg(warehouse));
@@ -235,6 +244,7 @@ TOpeningDeleteResult DeleteOpeningEntries(const QString& warehouse, const std::v
   const QString month = currentMonth();
   const QString op = Session().CurOperatorName;
   Transaction tx;
+  refuseWithoutOpeningRight();
   EnsureMonthStockRows(month);
   QString earliest;  // the date of the earliest row taken out
   for (const TOpeningDeleteItem& it : items) {

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+// Every write below asks right qtcz 14 (期初建账) of the account as it stands now, inside its
+// transaction, and raises WriteRefusal with this text without it.
+inline const QString kOpeningRightRefusal = QStringLiteral("您没有权限进行期初建账！");
+
 class TQuery;
 
 // The warehouse's stock list: every stock row whose goods item is in use (g_jy 0; the pseudo

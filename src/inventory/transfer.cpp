@@ -44,6 +44,8 @@ TDocSpec MakeSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核调拨单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的调拨单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行库存调拨！");
+  t.noRightApprove = QStringLiteral("您没有权限进行库存调拨审核！");
   s.approvalChecks = [](const QString& number, const TQuery& h) {
     return QList<TDocCheck>{SourceStockCheck(number, h.text(QStringLiteral("ck_out")))};
   };

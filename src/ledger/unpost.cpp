@@ -449,8 +449,9 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
   const QString numberCol = tableText(k.headerNumberCol);
 
   // 1. Right.
+  const QString noRight = QStringLiteral("您没有取消审核") + kindName + QStringLiteral("的权限！");
   if (!HasRight(QString::fromLatin1(s.module), s.right)) {
-    ShowMessage(QStringLiteral("您没有取消审核") + kindName + QStringLiteral("的权限！"));
+    ShowMessage(noRight);
     return;
   }
   // 2. What was built on the document already.
@@ -530,7 +531,9 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
   QString refused;
   {
     Transaction tx;
-    refused = refusalInside(s, c);
+    // The right again, of the account as it stands after the questions.
+    if (!HoldsRightInWrite(QString::fromLatin1(s.module), s.right)) refused = noRight;
+    if (refused.isEmpty()) refused = refusalInside(s, c);
     if (refused.isEmpty()) takeBack(s, c);
     tx.commit();  // a refusal has written nothing; a caller's batch transaction stays usable
   }

@@ -1,5 +1,6 @@
 #include "masterdata/ckxxlogic.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
@@ -100,6 +101,7 @@ QString AddWarehouse(const TWarehouseInput& in) {
   const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
   const QString name = in.name.trimmed();
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 5, QStringLiteral("仓库设置！"));
   if (in.isDefault) ExecSql(QStringLiteral("update tzb_ckxx set ck_default=0"));
   if (in.isPos) ExecSql(QStringLiteral("update tzb_ckxx set ck_pos=0"));
   const QString sn = NextSerial(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_sn"));
@@ -134,6 +136,7 @@ void ModifyWarehouse(const QString& sn, const TWarehouseInput& in) {
   const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
   const QString name = in.name.trimmed();
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 5, QStringLiteral("仓库设置！"));
   TQuery old;
   OpenQuery(old, QStringLiteral("select ck_name from tzb_ckxx where ck_sn=?"), {sn});
   if (old.eof()) throw AppError(QStringLiteral("该仓库已被删除，不能保存！"));
@@ -182,6 +185,7 @@ QString WarehouseDeleteRefusal(const QString& sn) {
 
 void DeleteWarehouse(const QString& sn) {
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 5, QStringLiteral("仓库设置！"));
   const QString refusal = WarehouseDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from tzb_ckxx where ck_sn=?"), {sn});

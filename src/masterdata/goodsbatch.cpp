@@ -1,5 +1,6 @@
 #include "masterdata/goodsbatch.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/textutil.h"
@@ -19,6 +20,7 @@ GoodsBatchDeleteResult DeleteGoodsBatch(const QList<qint64>& ids) {
   QStringList gone;
   {
     Transaction tx;
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
     for (qint64 id : ids) {
       TQuery q;
       OpenQuery(q, QStringLiteral("select g_sn, g_name from tzb_goods where id = ?"), {id});
@@ -49,6 +51,7 @@ int SetGoodsStockLowerLimit(const QList<qint64>& ids, double value) {
   RequireRealFigure(value, QStringLiteral("库存下限"));
   const qint64 whole = qint64(std::round(value));  // std::round: halves away from zero
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   for (qint64 id : ids) ExecSql(QStringLiteral("update tzb_goods set g_zdkc = ? where id = ?"), {whole, id});
   tx.commit();
   return int(ids.size());
@@ -79,6 +82,7 @@ int SetLevelPrices(int targetIndex, int sourceIndex, double factor, bool allGood
   const QString scope = allGoods ? QString() : QStringLiteral(" where gc_sn = ?");
   const QVariantList scopeParams = allGoods ? QVariantList() : QVariantList{classSn};
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   // The prices are computed in the statement, past the data module's check of what it binds: the
   // largest of them (source × factor) must itself be a figure the books can hold.
   const double largest = QueryNumber(

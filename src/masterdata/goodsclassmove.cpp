@@ -1,5 +1,6 @@
 #include "masterdata/goodsclassmove.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
 #include "base/numbering.h"
@@ -90,6 +91,7 @@ QString MoveGoodsClass(int s, int t, ClassMovePosition pos) {
   const QString refusal = GoodsClassMoveRefusal(s, t, pos);
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   // Asked again with the move's lock held: the tree may have changed on another workstation.
   RefuseInWrite(GoodsClassMoveRefusal(s, t, pos));
   const GoodsClassNode S = GoodsClassByKey(s);

@@ -277,6 +277,16 @@ bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exce
 
 namespace {
 
+// The partner list's right (qtcz 3 customers, qtcz 2 suppliers) of the account as it stands
+// now, inside the write: the main window's refusal of the list's command.
+void RefusePartnerRight(PartnerSide side) {
+  if (side == PartnerSide::Customer)
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 3, QStringLiteral("客户管理！"));
+  else
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 2, QStringLiteral("供货商管理！"));
+}
+
+
 // The columns a save writes, named and valued for the side; the key, the use counter and
 // the warehouse binding are the caller's.
 struct RowValues {
@@ -327,6 +337,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
   const Clean k = CleanInput(c, in);
 
   Transaction tx;
+  RefusePartnerRight(side);
   RefuseMissingBoundWarehouse(in.warehouseSn);
   if (in.isDefault) ClearDefaults(c);
   const QString sn = NextSerial(c.table, c.key);
@@ -353,6 +364,7 @@ QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& 
   const Clean k = CleanInput(c, in);
 
   Transaction tx;
+  RefusePartnerRight(side);
   TQuery old;
   OpenQuery(old, QStringLiteral("select * from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
   if (old.eof()) throw AppError(QStringLiteral("该") + c.partnerWord + QStringLiteral("已被删除，不能保存！"));
@@ -442,6 +454,7 @@ void DeletePartner(PartnerSide side, const QString& sn) {
   // Looked at inside the delete's transaction: a document saved meanwhile on another
   // workstation would otherwise be left naming a partner that no longer exists.
   Transaction tx;
+  RefusePartnerRight(side);
   const QString refusal = PartnerDeleteRefusal(side, sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
@@ -515,6 +528,7 @@ void CopyableCustomersSql(QString* sql, QVariantList* params) {
 QString CopyCustomerToSupplier(const QString& khSn, QString* newSn) {
   // The customer as he stands inside the write: another workstation may delete or change him.
   Transaction tx;
+  RefusePartnerRight(PartnerSide::Customer);
   TQuery k;
   OpenQuery(k, QStringLiteral("select * from tzb_khxx where kh_sn=?"), {khSn});
   if (k.eof()) return QStringLiteral("该客户已被删除！");

@@ -1,5 +1,6 @@
 #include "masterdata/spxxgl_addlogic.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
@@ -109,6 +110,10 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
 
   const QString op = Session().CurOperatorName;
   const bool written = WriteOrTell([&] {
+    // The goods list's right, or a purchase receipt's right to add new goods, as the account
+    // stands after the questions.
+    RefuseWithoutAnyRight({{QStringLiteral("qtcz"), 1}, {QStringLiteral("cggl"), 18}},
+                          MenuRefusalText(QStringLiteral("商品信息管理！")));
     // Looked at again with the write's lock held: another workstation may have taken the code,
     // removed the class or the opening warehouse since the questions.
     RequireGoodsClassInWrite(in.classSn);

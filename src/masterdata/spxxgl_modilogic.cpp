@@ -88,6 +88,7 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
   const QString gg = SanitizeName(in.gg);
   const double tc = CommissionValue(in.tclb, n.tc);
   const bool written = WriteOrTell([&] {
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
     // Everything the save depends on is looked at again with the write's lock held. The row
     // is compared by its stored code, never by the code the editor loaded: a goods item
     // renamed since the editor opened would otherwise get its old code back, and the rows

@@ -1,5 +1,6 @@
 #include "masterdata/spxxgllogic.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -152,6 +153,7 @@ QString GoodsDeleteRefusal(const QString& sn) {
 
 void DeleteGoodsRows(const QString& sn) {
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   // Asked again inside the transaction: another operator may have used the goods meanwhile.
   const QString refusal = GoodsDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
@@ -189,6 +191,7 @@ void SetGoodsForbidden(const QString& sn, bool forbidden) {
 
 void FlipGoodsForbidden(const QList<qint64>& ids) {
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   for (qint64 id : ids)
     ExecSql(QStringLiteral("update tzb_goods set g_jy = case when g_jy <> 0 and g_sn <> '00000000' then 0 else 1 end "
                            "where id = ?"),
@@ -199,6 +202,7 @@ void FlipGoodsForbidden(const QList<qint64>& ids) {
 bool ChangeGoodsClass(const QList<qint64>& ids, const QString& classSn) {
   if (classSn.isEmpty()) return false;
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   // Read with the write's lock held: a class deleted meanwhile is not given to any goods.
   const QVariant key = QueryValue(QStringLiteral("select gc_key from tzb_goodsclass where gc_sn = ? order by id limit 1"),
                                   {classSn});
@@ -220,6 +224,7 @@ void MatchGoodsClasses() {
 
 int SetSaleCostFlag(const QList<qint64>& ids, bool on) {
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   int n = 0;
   for (qint64 id : ids) n += ExecSql(QStringLiteral("update tzb_goods set g_gdcbj = ? where id = ?"), {on ? 1 : 0, id});
   tx.commit();

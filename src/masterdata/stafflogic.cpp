@@ -1,5 +1,6 @@
 #include "masterdata/stafflogic.h"
 
+#include "base/rights.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
 #include "base/lookups.h"
@@ -106,6 +107,7 @@ QString AddStaff(const TStaffInput& in) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   const StaffValues v = Values(in);
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 4, QStringLiteral("员工管理！"));
   // The name is unique among the staff: asked again with the write's lock held.
   RefuseInWrite(CheckStaffInput(in));
   const QString sn = NextSerial(QStringLiteral("tzb_user"), QStringLiteral("u_sn"));
@@ -149,6 +151,7 @@ void ModifyStaff(const QString& sn, const TStaffInput& in) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   const StaffValues v = Values(in);
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 4, QStringLiteral("员工管理！"));
   RefuseInWrite(CheckStaffInput(in, sn));
   TQuery old;
   OpenQuery(old, QStringLiteral("select u_name, ck_sn, ck_name from tzb_user where u_sn=?"), {sn});
@@ -197,6 +200,7 @@ QString StaffDeleteRefusal(const QString& sn) {
 
 void DeleteStaff(const QString& sn) {
   Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 4, QStringLiteral("员工管理！"));
   const QString refusal = StaffDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from tzb_user where u_sn=?"), {sn});

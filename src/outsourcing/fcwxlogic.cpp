@@ -3,6 +3,7 @@
 
 #include "base/datamodule.h"
 #include "base/figures.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
@@ -56,10 +57,17 @@ TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDat
   return st;
 }
 
+namespace {
+// Every write of the repairs window asks its right of the account as it stands now, inside the
+// write.
+void RefuseRepairRight() { RefuseWithoutMenuRight(QStringLiteral("rcgl"), 12, QStringLiteral("维修管理！")); }
+}  // namespace
+
 QString AddRepairRecord(const TRepairInput& typed) {
   TRepairInput in = typed;
   in.qty = posting::KeptQty(typed.qty);
   Transaction tx;
+  RefuseRepairRight();
   if (const QString r = fcwxRecordRefusal(in, true); !r.isEmpty()) return r;
   ExecSql(QStringLiteral("insert into tzb_fcwxd (g_sn, wx_rq, kh_sn, wx_sl, wx_note, a_name, wx_zt, wx_backrq) "
                          "values (?,?,?,?,?,?,0,'')"),
@@ -72,6 +80,7 @@ QString ChangeRepairRecord(qint64 id, const TRepairInput& typed) {
   TRepairInput in = typed;
   in.qty = posting::KeptQty(typed.qty);
   Transaction tx;
+  RefuseRepairRight();
   if (const QString r = fcwxRecordRefusal(in, false); !r.isEmpty()) return r;
   // Only a record still at the factory, as the delete: one taken back (by another workstation
   // meanwhile) keeps what was taken back.
@@ -87,6 +96,7 @@ QString TakeBackRepairRecord(qint64 id, double typedQty, const QString& date) {
   if (const QString r = fcwxQtyRefusal(qty, QStringLiteral("取回数量")); !r.isEmpty()) return r;
   if (const QString r = fcwxDateRefusal(date, QStringLiteral("取回日期")); !r.isEmpty()) return r;
   Transaction tx;
+  RefuseRepairRight();
   TQuery r;
   OpenQuery(r, QStringLiteral("select wx_sl, wx_zt from tzb_fcwxd where id=?"), {id});
   if (r.eof() || r.num(QStringLiteral("wx_zt")) != 0) return QStringLiteral("该记录不存在或已取回！");
@@ -107,12 +117,14 @@ QString TakeBackRepairRecord(qint64 id, double typedQty, const QString& date) {
 
 void WithdrawRepairRecord(qint64 id) {
   Transaction tx;
+  RefuseRepairRight();
   ExecSql(QStringLiteral("update tzb_fcwxd set wx_zt=0 where id=? and wx_zt=1"), {id});
   tx.commit();
 }
 
 void DeleteRepairRecord(qint64 id) {
   Transaction tx;
+  RefuseRepairRight();
   ExecSql(QStringLiteral("delete from tzb_fcwxd where id=? and wx_zt=0"), {id});
   tx.commit();
 }

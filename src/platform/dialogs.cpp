@@ -79,6 +79,9 @@ MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons
       throw std::logic_error("unscripted question: " + text.toStdString());
     MsgResult r = s->answers_.front();
     s->answers_.pop_front();
+    std::function<void()> meanwhile = std::move(s->meanwhile_.front());
+    s->meanwhile_.pop_front();
+    if (meanwhile) meanwhile();
     return r;
   }
   if (!haveGui()) {

@@ -119,7 +119,13 @@ public:
 
   // Answers for questions, in order. A question with no answer queued fails the caller
   // with an exception, so a test that forgot one cannot pass by accident.
-  void answer(MsgResult r) { answers_.push_back(r); }
+  void answer(MsgResult r) { answer(r, {}); }
+  // The same answer, given after `meanwhile` ran while the question was open (what another
+  // workstation does in the meantime).
+  void answer(MsgResult r, std::function<void()> meanwhile) {
+    answers_.push_back(r);
+    meanwhile_.push_back(std::move(meanwhile));
+  }
   // Answers for file, folder and printer choices, in order ("" = cancelled; for a printer
   // choice a printer's name).
   void choose(const QString& s) { choices_.push_back(s); }
@@ -143,6 +149,7 @@ private:
   friend QString scriptedChoice(const QString&, const QString&, const QString&, const QString&);
   friend TPrinterChoice ChoosePrinter(const QString&, int, const QString&);
   std::deque<MsgResult> answers_;
+  std::deque<std::function<void()>> meanwhile_;
   std::deque<PrintDialogDriver> printDrivers_;
   std::deque<QString> choices_;
   std::vector<RecordedDialog> shown_;

@@ -30,6 +30,7 @@
 #include "production/djgzforms.h"
 #include "document/docnumber.h"
 #include "production/jgrklogic.h"
+#include "base/writecheck.h"
 #include "production/prodlistprint.h"
 #include "production/xspcforms.h"
 
@@ -823,9 +824,13 @@ void TF_Cprk::btnDeleClick() {
   const int head = gridPending->currentRow();
   if (row < 0 || head < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-  if (!DeleteJrPendingLine(gridPending->value(head, QStringLiteral("gl_djh")).toString(),
-                           gridPendingLines->value(row, QStringLiteral("id")).toLongLong()))
-    ShowInfo(LineGateRefusedText());
+  try {
+    if (!DeleteJrPendingLine(gridPending->value(head, QStringLiteral("gl_djh")).toString(),
+                             gridPendingLines->value(row, QStringLiteral("id")).toLongLong()))
+      ShowInfo(LineGateRefusedText());
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+  }
   btnSearch2Click();
 }
 

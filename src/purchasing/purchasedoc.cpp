@@ -55,6 +55,8 @@ TDocSpec MakeReceiptSpec() {
   t.noWarehouse = QStringLiteral("请选择仓库！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核采购单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的采购单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行采购进货！");
+  t.noRightApprove = QStringLiteral("您没有权限进行采购进货审核！");
 
   s.approve = [](qint64 id, const QString& approver) {
     StoreSettledDiscount(QStringLiteral("tzb_jhd"), QStringLiteral("j_"), id);

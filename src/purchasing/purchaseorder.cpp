@@ -54,6 +54,8 @@ TDocSpec MakePurchaseOrderSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核采购订单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的采购订单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行采购订单操作！");
+  t.noRightApprove = QStringLiteral("您没有权限进行采购订单操作！");
   s.approve = [](qint64 id, const QString& approver) { return ApprovePurchaseOrderHeader(id, approver); };
   s.recomputeHeader = [](const QString& number) { RecomputePurchaseOrderHeader(number); };
   return s;

@@ -51,6 +51,8 @@ TDocSpec MakePurchaseReturnSpec() {
   t.noWarehouse = QStringLiteral("请选择仓库！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核退货单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的退货单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行采购退货！");
+  t.noRightApprove = QStringLiteral("您没有权限进行采购退货审核！");
   s.approvalChecks = [](const QString& number, const TQuery& h) {
     // Refused before any question, as the approval refuses it again inside its transaction.
     if (!ReceiptNotApprovedForReturn(number).isEmpty())

@@ -298,6 +298,7 @@ void TInvoiceForm::btnCheckClick() {
     }
   }
   searchPending();
+  refused.removeDuplicates();  // a right the account lost refuses each of them alike
   if (!refused.isEmpty()) ShowInfo(refused.join(QStringLiteral("\r\n")));
 }
 

@@ -20,6 +20,20 @@
 namespace {
 
 bool customerSide(const QString& side) { return side == QLatin1String("kh"); }
+
+// The invoice windows' rights: sales invoices wlzk 13 (approval 15), purchase invoices wlzk 12
+// (approval 14).
+int InvoiceRight(const QString& side) { return customerSide(side) ? 13 : 12; }
+int InvoiceApproveRight(const QString& side) { return customerSide(side) ? 15 : 14; }
+QString InvoiceMenuName(const QString& side) {
+  return customerSide(side) ? QStringLiteral("销售发票！") : QStringLiteral("进货发票！");
+}
+// Every write of an invoice window asks the window's right of the account as it stands now,
+// inside the write; an approval asks the approval's right too.
+void RefuseInvoiceRight(const QString& side, bool approval = false) {
+  RefuseWithoutWindowRight(QStringLiteral("wlzk"), InvoiceRight(side), InvoiceMenuName(side),
+                           approval ? InvoiceApproveRight(side) : 0);
+}
 QString invoiceDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 struct Partners {
@@ -161,8 +175,11 @@ QString AddInvoice(const QString& side, const TInvoiceInput& typed, QString* err
   const TSessionState& s = Session();
   const QString date = invoiceDay(in.invoiceDate);
   const QString today = invoiceDay(QDate::currentDate());
-  const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
   Transaction tx;
+  RefuseInvoiceRight(side);
+  // Approved on saving only when the account holds the approval's right now; else it waits.
+  const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False") &&
+                        HoldsRightInWrite(QStringLiteral("wlzk"), InvoiceApproveRight(side));
   // An invoice of a partner that does not exist would be posted to nobody.
   if (const QString r = MissingPartnerRefusal(side, in.partnerSn, QString()); !r.isEmpty()) {
     *error = r;
@@ -206,6 +223,7 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& typed
   // Read inside the write's transaction: an invoice another workstation approved meanwhile
   // stands in the running balance with its amount and is not changed under it.
   Transaction tx;
+  RefuseInvoiceRight(side);
   const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
                                                      "coalesce(fp_check,0)=0 and gl_djh like ? escape '\\'"),
                                       {rowId, side, LikeStartsWith(InvoicePrefix(side))});
@@ -235,6 +253,7 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& typed
 
 bool DeleteInvoice(const QString& side, qint64 rowId) {
   Transaction tx;
+  RefuseInvoiceRight(side);
   TQuery q;
   OpenQuery(q, QStringLiteral("select fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)=0 "
                               "and gl_djh like ? escape '\\'"),
@@ -254,6 +273,7 @@ void ApproveInvoice(const QString& docNo) {
   RefuseApprovalMeanwhile("tzb_fpdjb", "gl_djh", docNo, "coalesce(fp_check,0)<>0", true);
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
+  RefuseInvoiceRight(q.text(QStringLiteral("fp_type")), true);
   RefuseCheckInWrite(docNo, q.text(QStringLiteral("fp_rq")));
   // The partner whose balance the walk below writes must still exist.
   RefuseInWrite(MissingPartnerRefusal(q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_ghskh")), docNo));
@@ -275,6 +295,8 @@ QString TakeOutInvoiceRow(qint64 rowId) {
             {rowId});
   // Taken out, or its document's approval cancelled, on another workstation meanwhile.
   if (q.isEmpty()) return kDocGoneMeanwhile;
+  if (const QString side = q.text(QStringLiteral("fp_type")); !HoldsRightInWrite(QStringLiteral("wlzk"), InvoiceRight(side)))
+    return MenuRefusalText(InvoiceMenuName(side));
   if (q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
   if (q.integer(QStringLiteral("approved")) == 0) return DocCancelledMeanwhileText(q.text(QStringLiteral("gl_djh")));
   if (const QString ok = CanUncheckDocDated(q.text(QStringLiteral("gl_djh")), q.text(QStringLiteral("fp_rq")));
@@ -297,6 +319,7 @@ bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& typ
   // approval meanwhile, which takes its row away; nothing is registered, and nothing logged,
   // for a row that is gone.
   Transaction tx;
+  RefuseInvoiceRight(side);
   TQuery q;
   OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=?"), {rowId, side});
   if (q.isEmpty()) {

@@ -135,6 +135,22 @@ void postRegistration(const TRegKind& k, const QString& docNo) {
 
 }  // namespace
 
+
+namespace {
+// The main window's command of each kind: its right is the window's (openRight).
+QString RegMenuName(const TRegKind& k) {
+  if (k.kind == QLatin1String("YS")) return QStringLiteral("应收登记！");
+  if (k.kind == QLatin1String("YF")) return QStringLiteral("应付登记！");
+  if (k.kind == QLatin1String("SK")) return QStringLiteral("收款登记！");
+  return QStringLiteral("付款登记！");
+}
+// Every write of a registration window asks the window's right of the account as it stands
+// now, inside the write; an approval or its cancelling asks the kind's approval right too.
+void RefuseRegRight(const TRegKind& k, bool approval = false) {
+  RefuseWithoutWindowRight(QStringLiteral("wlzk"), k.openRight, RegMenuName(k), approval ? k.approveRight : 0, k.title);
+}
+}  // namespace
+
 const TRegKind& RegKind(const QString& kind) {
   static const TRegKind ys = makeKind("YS"), yf = makeKind("YF"), sk = makeKind("SK"), fk = makeKind("FK");
   if (kind == QLatin1String("YS")) return ys;
@@ -212,6 +228,7 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* e
   const QString op = Session().CurOperatorName;
   QString docNo = in.docNo;
   Transaction tx;
+  RefuseRegRight(k);
   if (k.money) {
     if (const QString r = MissingAccountRefusal(in.account.trimmed()); !r.isEmpty()) {
       *error = r;
@@ -279,6 +296,7 @@ bool IsRegApproved(const QString& docNo) {
 
 RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
   Transaction tx;
+  RefuseRegRight(k, true);
   const RegRow r = readReg(k, docNo);
   if (!r.found) return RegOutcome::Missing;
   if (r.approved) return RegOutcome::Unchanged;
@@ -304,6 +322,7 @@ RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
 
 RegOutcome CancelRegistration(const TRegKind& k, const QString& docNo) {
   Transaction tx;
+  RefuseRegRight(k, true);
   const RegRow r = readReg(k, docNo);
   if (!r.found) return RegOutcome::Missing;
   if (!r.approved) return RegOutcome::Unchanged;
@@ -337,6 +356,7 @@ RegOutcome CancelRegistration(const TRegKind& k, const QString& docNo) {
 
 RegOutcome DeleteRegistration(const TRegKind& k, const QString& docNo) {
   Transaction tx;
+  RefuseRegRight(k);
   const RegRow r = readReg(k, docNo);
   if (!r.found) return RegOutcome::Missing;
   if (r.approved) return RegOutcome::Unchanged;

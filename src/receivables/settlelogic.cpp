@@ -12,6 +12,13 @@
 
 namespace {
 
+// Settling a document is a collection (wlzk 2) or a payment (wlzk 5), asked of the account as it
+// stands now, inside the write.
+void RefuseSettleRight(bool customer) {
+  RefuseWithoutRight(QStringLiteral("wlzk"), customer ? 2 : 5,
+                     customer ? QStringLiteral("您没有权限进行收款登记！") : QStringLiteral("您没有权限进行付款登记！"));
+}
+
 // Where a document's header lives and how its columns are named.
 struct HeaderTable {
   QString table, key, prefix;  // prefix of the amount and note columns: "ls_", "th_", "j_"
@@ -112,6 +119,7 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
     return {};
   }
   Transaction tx;
+  RefuseSettleRight(customer);
   const TSettleDoc d = LoadSettleDoc(side, docNo);
   if (!d.found) {
     *error = QStringLiteral("单据不存在，可能已被删除！");
@@ -163,8 +171,9 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
                         {"k_chkrq", QString()}});
     WriteLog((customer ? QStringLiteral("增加收款，客户：") : QStringLiteral("增加付款，供货商：")) + d.partnerName +
              QStringLiteral("，金额：") + amount);
-    // Through the approval, which checks the registration again inside this transaction.
-    if (IsTrueText(Session().ApproveOnSave)) {
+    // Through the approval, which checks the registration again inside this transaction; only
+    // when the account holds the approval's right now (else the registration waits for it).
+    if (IsTrueText(Session().ApproveOnSave) && HoldsRightInWrite(QStringLiteral("wlzk"), customer ? 8 : 10)) {
       if (customer)
         ApproveCollection(regNo);
       else

@@ -68,6 +68,8 @@ TDocSpec MakeReturnSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限进行顾客退货！");
   t.noRightDelete = QStringLiteral("您没有权限进行顾客退货！");
+  t.noRightEntry = QStringLiteral("您没有权限进行顾客退货！");
+  t.noRightApprove = QStringLiteral("您没有权限进行顾客退货审核！");
   s.approve = [](qint64 id, const QString& approver) {
     // Asked again inside the approval: the sale's approval may have been taken back since.
     if (!SourceSaleNotApproved(QueryScalar(QStringLiteral("select gl_djh from tzb_xsthd where id=?"), {id})).isEmpty())

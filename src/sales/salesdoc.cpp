@@ -60,6 +60,8 @@ TDocSpec MakeSaleSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核销售单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的销售单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行商品销售！");
+  t.noRightApprove = QStringLiteral("您没有权限进行商品销售审核！");
 
   s.approvalChecks = [](const QString& number, const TQuery& h) {
     QList<TDocCheck> c;

@@ -57,6 +57,8 @@ TDocSpec MakeOrderSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核销售订单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的销售订单！");
+  t.noRightEntry = QStringLiteral("您没有权限进行销售订单操作！");
+  t.noRightApprove = QStringLiteral("您没有权限进行销售订单操作！");
   s.approve = [](qint64 id, const QString& approver) { return ApproveSalesOrderHeader(id, approver); };
   s.recomputeHeader = [](const QString& number) { RecomputeSalesOrderHeader(number); };
   return s;

@@ -107,6 +107,12 @@ QString StagedQuoteLinesSql() {
       "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
+namespace {
+// Every write of the quotations window into the stored quotations asks its right of the
+// account as it stands now, inside the write (the operator's own staging rows need none).
+void RefuseQuoteRight() { RefuseWithoutMenuRight(QStringLiteral("rcgl"), 6, QStringLiteral("报价管理！")); }
+}  // namespace
+
 QString SaveStagedQuotes(const TQuoteSaveInput& in) {
   const bool customer = in.side == QuoteSide::Customer;
   if (in.partnerText.trimmed().isEmpty())
@@ -116,6 +122,7 @@ QString SaveStagedQuotes(const TQuoteSaveInput& in) {
   const TQuoteTable& t = QuoteTable(in.side);
   const QString staff = customer ? in.staffSn : kSupplierQuoteStaff;
   Transaction tx;
+  RefuseQuoteRight();
   ExecSql(QStringLiteral("insert into %1 (g_sn, %2, %3, %4, %5, a_name, u_sn) "
                          "select g_sn, ts_dj, ?, ?, ?, a_name, ? from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id")
               .arg(T(t.table), T(t.price), T(t.date), T(t.note), T(t.partner)),
@@ -133,11 +140,17 @@ double QuotePrice(QuoteSide side, qint64 id) {
 void SetQuotePrice(QuoteSide side, qint64 id, double price) {
   RequireRealFigure(price, QStringLiteral("报价"));
   const TQuoteTable& t = QuoteTable(side);
+  Transaction tx;
+  RefuseQuoteRight();
   ExecSql(QStringLiteral("update %2 set %1=? where id=?").arg(T(t.price), T(t.table)), {posting::RoundMoney(price), id});
+  tx.commit();
 }
 
 void DeleteQuote(QuoteSide side, qint64 id) {
+  Transaction tx;
+  RefuseQuoteRight();
   ExecSql(QStringLiteral("delete from %1 where id=?").arg(T(QuoteTable(side).table)), {id});
+  tx.commit();
 }
 
 QString QuotePrintTitle(QuoteSide side, const QString& partnerText) {

@@ -49,6 +49,8 @@ TDocSpec MakeExchangeSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限进行商品换货！");
   t.noRightDelete = QStringLiteral("您没有权限进行商品换货！");
+  t.noRightEntry = QStringLiteral("您没有权限进行商品换货！");
+  t.noRightApprove = QStringLiteral("您没有权限进行商品换货审核！");
   s.approvalChecks = [](const QString& number, const TQuery& h) {
     return QList<TDocCheck>{ExchangeStockCheck(number, h.text(QStringLiteral("ck_sn")))};
   };

@@ -10,6 +10,7 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/progdir.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
@@ -61,6 +62,12 @@ QString ContractStoredName(bool customer, const QString& contractSn, int slot, c
   return why.isEmpty() ? stored : QString();
 }
 
+namespace {
+// Every write of the contracts window asks its right of the account as it stands now, inside
+// the write.
+void RefuseContractRight() { RefuseWithoutMenuRight(QStringLiteral("rcgl"), 3, QStringLiteral("合同管理！")); }
+}  // namespace
+
 TContractSaveResult SaveContract(const TContractInput& in) {
   TContractSaveResult r;
   if (in.partnerSn.trimmed().isEmpty()) {
@@ -78,6 +85,7 @@ TContractSaveResult SaveContract(const TContractInput& in) {
   const TFtpSettings ftp = ReadFtpSettings();
   const TSessionState& s = Session();
   Transaction tx;
+  RefuseContractRight();
   const QString sn = in.modify ? in.contractSn : NextSerial(QStringLiteral("tzb_htgl"), QStringLiteral("ht_sn"));
   // Every chosen file is checked before anything is copied.
   QString stored[kContractSlots], shown[kContractSlots];
@@ -179,8 +187,11 @@ bool DeleteContractAttachment(qint64 id, int slot, const QString& storedName) {
   if (slot < 1 || slot > kContractSlots) return false;
   const QString file = ContractFilePath(storedName);  // "" for an empty or unusable name
   if (file.isEmpty() || !QFile::exists(file)) return false;
+  Transaction tx;
+  RefuseContractRight();
   ExecSql(QStringLiteral("update tzb_htgl set %1='', %2='' where id=?").arg(C(kStoredCols[slot - 1]), C(kShownCols[slot - 1])),
           {id});
+  tx.commit();
   QFile::remove(file);
   return true;
 }
@@ -209,6 +220,7 @@ void DeleteContractAndLink(const QString& contractSn) {
   }
   {
     Transaction tx;
+    RefuseContractRight();
     for (const QString& doc : docs) {
       if (doc.startsWith(QLatin1String("CJ")))
         ExecSql(QStringLiteral("update tzb_jhd set ht_sn='' where j_sn=?"), {doc});

@@ -50,6 +50,8 @@ TDocSpec MakeLoanSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限进行客户借货管理！");
   t.noRightDelete = QStringLiteral("您没有权限进行客户借货管理！");
+  t.noRightEntry = QStringLiteral("您没有权限进行客户借货管理！");
+  t.noRightApprove = QStringLiteral("您没有权限进行客户借货管理！");
   s.approvalChecks = [](const QString& number, const TQuery& h) {
     return QList<TDocCheck>{LoanStockCheck(number, h.text(QStringLiteral("ck_sn")))};
   };

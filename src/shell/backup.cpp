@@ -303,6 +303,18 @@ QString BackupIntoFolder(const QString& folder, const QDateTime& now) {
   return target;
 }
 
+void SaveBackupSettingsFromWindow(const TBackupSettings& s, AdminCommand right) {
+  Transaction tx;
+  RefuseWithoutAdminRight(right);
+  SaveBackupSettings(s);
+  tx.commit();
+}
+
+QString BackupFromWindow(const QString& folder, AdminCommand right) {
+  RefuseWithoutAdminRightBeforeFile(right);
+  return BackupIntoFolder(folder);
+}
+
 int DeleteOldBackups(const QString& folder, const QDate& today) {
   const TBackupSettings s = LoadBackupSettings();
   if (s.days <= 0) return 0;
@@ -325,6 +337,9 @@ void RestoreDatabaseFrom(const QString& file) {
   TF_DataModule* dm = F_DataModule;
   if (!dm) throw AppError(QStringLiteral("数据库未连接"));
   if (dm->txDepth > 0) throw AppError(QStringLiteral("数据库正在保存数据，请稍后再恢复"));
+  // Nothing is staged, moved or replaced for an operator without the right as his account
+  // stands now (a window left open while it was withdrawn, a caller without the window).
+  RefuseWithoutAdminRightBeforeFile(AdminCommand::BackupRestore);
   QString why = CheckSystemDatabaseFile(file);
   if (!why.isEmpty()) throw AppError(QStringLiteral("恢复失败：") + why);
 

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "shell/adminrights.h"
+
 struct TBackupSettings {
   bool exists = false;  // the settings row was there
   bool autoOn = false;  // back_auto
@@ -45,6 +47,15 @@ QString CheckSystemDatabaseFile(const QString& path);
 // full path of the copy. Throws AppError ("备份失败..." texts) on failure.
 QString BackupIntoFolder(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
+// The backup window's commands, behind the window's right (BackupRestore; the first-use
+// guide's backup page: Cleanup), asked of the account as it stands now before anything is
+// written: the settings row (in the save's transaction), and the copy into the folder (before
+// the file is touched). WriteRefusal with the menu's text when refused. The timed and exit
+// backups and the settlement's and cleanup's own copies call BackupIntoFolder / CopyDatabaseTo
+// directly: they are every operator's.
+void SaveBackupSettingsFromWindow(const TBackupSettings& s, AdminCommand right);
+QString BackupFromWindow(const QString& folder, AdminCommand right);
+
 // Deletes this program's backups in the folder older than back_days days (today's midnight
 // minus the file's last write); 0 or no settings row keeps all. Other files stay.
 int DeleteOldBackups(const QString& folder, const QDate& today = QDate::currentDate());
@@ -52,6 +63,8 @@ int DeleteOldBackups(const QString& folder, const QDate& today = QDate::currentD
 // Replaces the database with the backup file: checks it, copies it beside the database under
 // a temporary name, checks the copy, closes the connection, renames it over the database and
 // reconnects. The current file stays in place until then; throws AppError on any failure.
+// Right qtcz 11 is asked of the account as it stands now before any file is touched
+// (WriteRefusal with the menu's text).
 void RestoreDatabaseFrom(const QString& file);
 
 // The main window's timed and exit backup: with neither switch on the settings are reset to

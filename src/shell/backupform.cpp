@@ -198,7 +198,7 @@ void TF_Backup::backup() {
   s.hours = tsj->value();
   s.days = comDays->currentText().toInt();
   s.path = folder.size() <= 128 ? folder : QString();
-  SaveBackupSettings(s);
+  SaveBackupSettingsFromWindow(s, AdminCommand::BackupRestore);
   TSessionState& ss = Session();
   ss.TimedBackupOn = s.autoOn ? QStringLiteral("1") : QStringLiteral("0");
   ss.BackupOnExit = s.onExit ? QStringLiteral("1") : QStringLiteral("0");
@@ -210,7 +210,7 @@ void TF_Backup::backup() {
     F_MainForm->TimerBackUp->stop();
   }
   // A failed copy throws: the message below is shown only for a checked copy.
-  BackupIntoFolder(folder);
+  BackupFromWindow(folder, AdminCommand::BackupRestore);
   ProgressBar1->setValue(100);
   Info(QStringLiteral("备份完成！"));
   DeleteOldBackups(BackupFolderPath(folder));
@@ -225,8 +225,9 @@ void TF_Backup::backupOnly() {
   s.hours = -1;
   s.onExit = chkExit->isChecked();
   s.path = folder.left(200);
-  SaveBackupSettings(s);
-  BackupIntoFolder(folder);
+  // The backup-only page is the first-use guide's, which the cleanup opens.
+  SaveBackupSettingsFromWindow(s, AdminCommand::Cleanup);
+  BackupFromWindow(folder, AdminCommand::Cleanup);
   Info(QStringLiteral("备份完成！"));
 }
 

@@ -2,9 +2,11 @@
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
+#include "base/writecheck.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "shell/adminrights.h"
 #include "shell/backup.h"
 #include "shell/mainlogic.h"
 
@@ -30,14 +32,34 @@ void AfterClearing(bool operatorsGone) {
 }  // namespace
 
 void RunCleanup(CleanupMode mode) {
-  if (mode == CleanupMode::KeepBasics)
-    ClearBusinessData();
-  else
-    CreateAllTables();
+  {
+    Transaction tx;
+    RefuseWithoutAdminRight(AdminCommand::Cleanup);
+    if (mode == CleanupMode::KeepBasics)
+      ClearBusinessData();
+    else
+      CreateAllTables();
+    tx.commit();
+  }
   AfterClearing(mode == CleanupMode::DeleteAll);
 }
 
+namespace {
+// The clearing behind its right; false (the operator told) when the right is refused.
+bool ClearOrTell(const std::function<void()>& clear) {
+  try {
+    clear();
+    return true;
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return false;
+  }
+}
+}  // namespace
+
 bool CleanupWithQuestions(CleanupMode mode) {
+  // Asked before the backup is written; asked again inside the clearing, after its questions.
+  if (!WriteOrTell([] { RefuseWithoutAdminRight(AdminCommand::Cleanup); })) return false;
   if (AskYesNo(QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？"))) {
     QString path;
     try {
@@ -52,7 +74,7 @@ bool CleanupWithQuestions(CleanupMode mode) {
                 MsgButtons::Ok, MsgIcon::Information);
   }
   if (!AskDestructive(QStringLiteral("是否要删除所有营业数据？"))) return false;
-  RunCleanup(mode);
+  if (!ClearOrTell([mode] { RunCleanup(mode); })) return false;
   ShowMessage(mode == CleanupMode::DeleteAll ? QStringLiteral("删除完成！\r\n\r\n请重新登录。") : QStringLiteral("删除完成！"),
               kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
   return true;
@@ -61,12 +83,17 @@ bool CleanupWithQuestions(CleanupMode mode) {
 bool GuideClearStep(GuideClear choice) {
   if (choice == GuideClear::Skip) return AskYesNo(QStringLiteral("您确定不清除任何数据，准备进行下一步吗？"));
   if (!AskDestructive(QStringLiteral("您确定要进行数据清理操做吗？"))) return false;
-  switch (choice) {
-    case GuideClear::All: CreateAllTables(); break;
-    case GuideClear::KeepGoods: ClearBusinessData(); break;
-    case GuideClear::KeepPartners: ResetBusinessTables(); break;
-    case GuideClear::Skip: break;
-  }
+  // The guide is the cleanup's: the same right, asked after the question.
+  if (!WriteOrTell([choice] {
+        RefuseWithoutAdminRight(AdminCommand::Cleanup);
+        switch (choice) {
+          case GuideClear::All: CreateAllTables(); break;
+          case GuideClear::KeepGoods: ClearBusinessData(); break;
+          case GuideClear::KeepPartners: ResetBusinessTables(); break;
+          case GuideClear::Skip: break;
+        }
+      }))
+    return false;
   AfterClearing(choice == GuideClear::All);
   return true;
 }
@@ -97,15 +124,15 @@ bool SaveCompanyData(const TCompanyData& c) {
   if (name.isEmpty()) return false;
   const QVariantList v{name, Fit(QStringLiteral("c_jc"), c.shortName), Fit(QStringLiteral("c_tele"), c.tele),
                        Fit(QStringLiteral("c_address"), c.address)};
-  Transaction tx;
-  const QString id = QueryScalar(QStringLiteral("select id from tzb_company order by id limit 1"));
-  if (id.isEmpty()) {
-    ExecSql(QStringLiteral("insert into tzb_company (c_name,c_jc,c_tele,c_address) values (?,?,?,?)"), v);
-  } else {
-    QVariantList p = v;
-    p << id.toLongLong();
-    ExecSql(QStringLiteral("update tzb_company set c_name=?,c_jc=?,c_tele=?,c_address=? where id=?"), p);
-  }
-  tx.commit();
-  return true;
+  return WriteOrTell([&] {
+    RefuseWithoutAdminRight(AdminCommand::Cleanup);
+    const QString id = QueryScalar(QStringLiteral("select id from tzb_company order by id limit 1"));
+    if (id.isEmpty()) {
+      ExecSql(QStringLiteral("insert into tzb_company (c_name,c_jc,c_tele,c_address) values (?,?,?,?)"), v);
+    } else {
+      QVariantList p = v;
+      p << id.toLongLong();
+      ExecSql(QStringLiteral("update tzb_company set c_name=?,c_jc=?,c_tele=?,c_address=? where id=?"), p);
+    }
+  });
 }

@@ -12,17 +12,21 @@ enum class CleanupMode {
 // Throws AppError ("备份失败：...") when the copy fails.
 QString MakeCleanupBackup(const QDateTime& now = QDateTime::currentDateTime());
 
-// Clears as the mode says; the main window rebuilds its kept windows afterwards, and after
-// DeleteAll (every operator gone but the built-in administrator) a new login is asked for.
+// Clears as the mode says, in one transaction that first asks the administrator role of the
+// account as it stands now (WriteRefusal with the menu's text, nothing cleared); the main
+// window rebuilds its kept windows afterwards, and after DeleteAll (every operator gone but
+// the built-in administrator) a new login is asked for.
 void RunCleanup(CleanupMode mode);
 
-// The command "确定(F6)": the backup question (a failed copy stops everything), the
-// clearing question, the clearing and "删除完成！". True when the data were cleared.
+// The command "确定(F6)": the administrator role (asked before the backup is written and again
+// in the clearing), the backup question (a failed copy stops everything), the clearing
+// question, the clearing and "删除完成！". True when the data were cleared.
 bool CleanupWithQuestions(CleanupMode mode);
 
 // The guide's choices of its third page.
 enum class GuideClear { All, KeepGoods, KeepPartners, Skip };
-// Asks its question and clears; false when the user said No (the page stays).
+// Asks its question and clears behind the cleanup's right (asked after the question); false
+// when the user said No or the right was refused (the page stays).
 bool GuideClearStep(GuideClear choice);
 
 struct TCompanyData {
@@ -30,5 +34,7 @@ struct TCompanyData {
 };
 TCompanyData LoadCompanyData();
 // Writes the first tzb_company row (a new one when the table is empty). Texts are trimmed
-// and cut to their columns' lengths. False (nothing written) when the full name is empty.
+// and cut to their columns' lengths. False (nothing written) when the full name is empty, or
+// when the account as it stands now is no longer the administrator's (the guide is the
+// cleanup's; the refusal is shown).
 bool SaveCompanyData(const TCompanyData& c);

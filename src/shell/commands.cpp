@@ -267,10 +267,7 @@ bool CommandAllowed(const TCommand& cmd) {
   return false;
 }
 
-QString RefusalText(const QString& name) {
-  return QStringLiteral("您没有权限进行") + name + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("或者没有可用的仓库。");
-}
+QString RefusalText(const QString& name) { return MenuRefusalText(name); }
 
 QString NotInBuildText() { return QStringLiteral("该功能尚未包含在本版本中。"); }
 

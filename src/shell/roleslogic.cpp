@@ -8,6 +8,7 @@
 #include "ledger/schema.h"
 #include "base/textutil.h"
 #include "platform/dialogs.h"
+#include "shell/adminrights.h"
 #include "shell/passwords.h"
 
 namespace {
@@ -43,6 +44,18 @@ bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool cha
 // Deleting, disabling or renaming an administrator's account is the administrator's alone:
 // otherwise an operator manager could lock every administrator out.
 const QString kAdministratorAccountOnly = QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！");
+
+// The guards above made again inside the write, of the account as it stands now: an operator
+// demoted on another workstation while his dialog was open gives nobody the administrator
+// role, and touches no administrator's password, role or account.
+void RefuseAdminRoleChangesInWrite(const QString& newRoleSn, const QString& oldRoleSn, bool changesPassword,
+                                   bool changesAccount) {
+  if (RoleIsAdmin(newRoleSn) && !RoleIsAdmin(oldRoleSn))
+    RefuseUnlessAdministrator(QStringLiteral("只有系统管理员才能授予系统管理员角色！"));
+  if (RoleIsAdmin(oldRoleSn) && (changesPassword || !RoleIsAdmin(newRoleSn)))
+    RefuseUnlessAdministrator(QStringLiteral("只有系统管理员才能修改系统管理员的密码和角色！"));
+  if (RoleIsAdmin(oldRoleSn) && changesAccount) RefuseUnlessAdministrator(kAdministratorAccountOnly);
+}
 const QString kOperatorChangedMeanwhile = QStringLiteral("该操作员已被其他操作员修改，请重新打开后再修改！");
 
 // The refusal, made inside an operator's write, of a role another workstation deleted after the
@@ -164,6 +177,7 @@ bool SaveRole(int id, const QString& typedName, const QStringList& s) {
   }
   // Looked at again with the write's lock held: another workstation may have given the name.
   return WriteOrTell([&] {
+  RefuseWithoutAdminRight(AdminCommand::Roles);
   RefuseTaken("tzb_role", "r_name", name, id > 0 ? id : 0, QStringLiteral("角色名称已经存在，请重新输入！"));
   if (id > 0) {
     RefuseInWrite(RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_role where id=?"), {id}))
@@ -203,6 +217,7 @@ bool DeleteRole(int id, const QString& roleSn) {
   // Asked again after the question, with the delete's lock held: an operator given the role
   // meanwhile keeps it.
   return WriteOrTell([&] {
+    RefuseWithoutAdminRight(AdminCommand::Roles);
     RefuseFound(QStringLiteral("select 1 from tzb_admin where r_sn=? limit 1"), {roleSn},
                 QStringLiteral("该角色已在使用，不能删除！"));
     ExecSql(QStringLiteral("delete from tzb_role where id=?"), {id});
@@ -256,6 +271,8 @@ bool AddOperator(const OperatorInput& in) {
   if (!GuardAdminRole(in.roleSn, QString(), false)) return false;
   const QString pwd = NormalizePassword(in.pwd);
   return WriteOrTell([&] {
+    RefuseWithoutAdminRight(AdminCommand::Operators);
+    RefuseAdminRoleChangesInWrite(in.roleSn, QString(), false, false);
     RefuseInWrite(RoleGoneRefusal(in.roleSn));
     RefuseInWrite(OperatorNameTaken(name, -1) ? QStringLiteral("用户名称不能重复！") : QString());
     ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_zreoje,a_pwd,a_pos,a_jy,a_jyt) "
@@ -275,11 +292,13 @@ namespace {
 QString WriteOperatorChange(const OperatorInput& in, const QString& sn, const QString& name, const QString& role,
                             bool disabled, const QString& pwd, const QString& guardedRole, bool guardedDisabled) {
   Transaction tx;
+  RefuseWithoutAdminRight(AdminCommand::Operators);
   TQuery now;
   OpenQuery(now, QStringLiteral("select a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
   if (now.eof() || now.text(QStringLiteral("r_sn")) != guardedRole || now.flag(QStringLiteral("a_jyt")) != guardedDisabled)
     return kOperatorChangedMeanwhile;
   const QString oldName = now.text(QStringLiteral("a_name"));
+  RefuseAdminRoleChangesInWrite(role, guardedRole, !pwd.isEmpty(), name != oldName || disabled != guardedDisabled);
   if (name != oldName && OperatorNameTaken(name, in.id)) return QStringLiteral("用户名称不能重复！");
   if (const QString gone = RoleGoneRefusal(role); !gone.isEmpty()) return gone;
   ExecSql(QStringLiteral("update tzb_admin set a_name=?, r_sn=?, a_zreoje=?, a_pos=?, a_jy=?, a_jyt=? where id=?"),
@@ -341,12 +360,10 @@ bool ModifyOperator(const OperatorInput& in) {
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
   if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
     return false;
-  if (const QString refused = WriteOperatorChange(in, sn, name, role, disabled, pwd, oldRole, wasDisabled);
-      !refused.isEmpty()) {
-    RoleslogicInfo(refused);
-    return false;
-  }
-  return true;
+  // The write's refusals (its rights gate raises, its other checks return their text) are
+  // shown once everything is rolled back.
+  return WriteOrTell(
+      [&] { RefuseInWrite(WriteOperatorChange(in, sn, name, role, disabled, pwd, oldRole, wasDisabled)); });
 }
 
 bool DeleteOperator(const QString& sn) {
@@ -368,10 +385,10 @@ bool DeleteOperator(const QString& sn) {
   // keeps its operator.
   return WriteOrTell([&] {
     const QString now = QueryScalar(QStringLiteral("select a_name from tzb_admin where a_sn=?"), {sn});
+    RefuseWithoutAdminRight(AdminCommand::Operators);
     // Made an administrator meanwhile: his account is the administrator's to delete.
-    if (!IsAdministratorRole() &&
-        RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_sn=?"), {sn})))
-      RefuseInWrite(kAdministratorAccountOnly);
+    if (RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_sn=?"), {sn})))
+      RefuseUnlessAdministrator(kAdministratorAccountOnly);
     RefuseFound(QStringLiteral("select 1 where exists (select 1 from tzb_jhd where a_name=?) or "
                                "exists (select 1 from tzb_lsxsd where a_name=?)"),
                 {now, now}, QStringLiteral("该操作员已发生过业务，不能删除！"));
@@ -397,6 +414,8 @@ QString PasteOperator(const OperatorCopy& c) {
   if (!GuardAdminRole(c.roleSn, QString(), false)) return {};
   QString sn;
   const bool pasted = WriteOrTell([&] {
+    RefuseWithoutAdminRight(AdminCommand::Operators);
+    RefuseAdminRoleChangesInWrite(c.roleSn, QString(), false, false);
     sn = NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn"));
     const QString name = c.name + sn;
     RefuseInWrite(name.size() > kOperatorNameMax ? QStringLiteral("粘贴后的用户名称“") + name +

@@ -6,11 +6,13 @@
 #include "base/progdir.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
+#include "shell/settingslogic.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -202,6 +204,22 @@ QString PayMerchantKey() {
   return RevealAndProtect(QStringLiteral("tzb_xtcs"), QStringLiteral("cs_key"), kPayKeySecretPurpose);
 }
 
+bool RevealAndProtectSetting(const QString& iniFile, const QString& key, const QString& purpose, QString* plain) {
+  QSettings s(iniFile, QSettings::IniFormat);
+  const QString stored = s.value(key).toString();
+  if (!RevealSecret(stored, purpose, plain)) return false;
+  if (!plain->isEmpty() && !IsProtectedSecret(stored)) {
+    try {
+      // An INI value has no column to fit: any length of password is protected.
+      s.setValue(key, ProtectSecret(*plain, purpose, 1 << 16));
+      s.sync();
+    } catch (const std::exception&) {
+      // Left in the clear for now; the next reading tries again.
+    }
+  }
+  return true;
+}
+
 void ProtectLegacySecrets() {
   const std::pair<const char*, const char*> secrets[] = {
       {"tzb_xtcs", "cs_key"}, {"tzb_email", "e_sqpwd"}, {"tzb_ftpcs", "ftp_pwd"}};
@@ -215,5 +233,9 @@ void ProtectLegacySecrets() {
     } catch (const std::exception&) {
       // Left in the clear for now; the next login or save tries again.
     }
+  }
+  if (QFileInfo::exists(SharedMailboxFile())) {
+    QString ignored;
+    RevealAndProtectSetting(SharedMailboxFile(), QStringLiteral("password"), kSharedMailSecretPurpose, &ignored);
   }
 }

@@ -41,7 +41,18 @@ QString StoredSecretForm(const QString& carried, const QString& purpose, int max
 // "" when none is set or when the stored value cannot be decrypted.
 QString PayMerchantKey();
 
-// Protects the secrets still stored in the clear (merchant key, mail password, FTP password) in place;
+// The shared mailbox's password is kept in an INI file beside the program (settings/
+// sharedmail.ini, key "password"), the same way, under this purpose.
+inline const QString kSharedMailSecretPurpose = QStringLiteral("sharedmail.password");
+
+// The secret under `key` of an INI settings file, in the clear. One found there in the clear
+// (as an installer or an older version writes it) is accepted and written back protected;
+// when it cannot be protected now it stays as it is until the next reading. False (and
+// *plain emptied) when a protected value cannot be decrypted.
+bool RevealAndProtectSetting(const QString& iniFile, const QString& key, const QString& purpose, QString* plain);
+
+// Protects the secrets still stored in the clear (merchant key, mail password, FTP password,
+// the shared mailbox's password) in place;
 // run after each login so an old database does not keep them readable. A secret that cannot
 // be protected (no key file can be made) stays as it is until the next try.
 void ProtectLegacySecrets();

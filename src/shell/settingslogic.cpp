@@ -9,6 +9,7 @@
 #include "ledger/upgrade.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "shell/adminrights.h"
 #include "shell/mail.h"
 #include "shell/roleslogic.h"
 #include "shell/secrets.h"
@@ -423,7 +424,10 @@ bool SaveSettingsPage(SettingsPage& p) {
     SettingslogicInfo(r);
     return false;
   }
-  if (!CheckMailSettings(p)) return false;
+  // The e-mail group is the administrator's (the window hides it from everyone else): a save
+  // by anyone else keeps the stored row, whatever the page carries.
+  const bool mailPrepared = IsAdministratorRole();
+  if (mailPrepared && !CheckMailSettings(p)) return false;
 
   // ---- Values as they will be written ----
   for (const char* c : {"tXsws", "tzjews", "tCbjs"})
@@ -436,7 +440,9 @@ bool SaveSettingsPage(SettingsPage& p) {
   // with nothing written. Left empty, the stored password stays for its own server only: it
   // is never carried over to a server typed in its place.
   QString storedPwd;
-  if (!pwd.isEmpty())
+  if (!mailPrepared)
+    ;  // the stored row stays: nothing of the group is read from the page
+  else if (!pwd.isEmpty())
     storedPwd = ProtectSecret(pwd, kMailSecretPurpose, 64);
   else if (MailPasswordSource(p) == MailPwd::Stored)
     storedPwd = StoredSecretForm(StoredMailSecret(), kMailSecretPurpose, 64);
@@ -475,6 +481,7 @@ bool SaveSettingsPage(SettingsPage& p) {
 
   // ---- Writes: all or nothing ----
   return WriteOrTell([&] {
+  RefuseWithoutAdminRight(AdminCommand::Settings);
   // Every value stored now is the one the window read, and the open lines are looked at
   // again: another workstation may have changed a setting since (a stock function switched,
   // with documents booked under it), which this save would otherwise silently overwrite.
@@ -525,23 +532,26 @@ bool SaveSettingsPage(SettingsPage& p) {
                 QStringLiteral(" where id=(select min(id) from tzb_poscs)"),
             posVals);
 
-  bool fj[5] = {false, false, false, false, false};
-  bool anyReport = false;
-  for (int i = 1; i <= 4; ++i) {
-    fj[i] = mode != 0 && p.on(QStringLiteral("chkFj%1").arg(i));
-    anyReport = anyReport || p.on(QStringLiteral("chkFj%1").arg(i));
+  // Made by the administrator as his account stands now, with the group prepared for him.
+  if (mailPrepared && IsAdministratorInWrite()) {
+    bool fj[5] = {false, false, false, false, false};
+    bool anyReport = false;
+    for (int i = 1; i <= 4; ++i) {
+      fj[i] = mode != 0 && p.on(QStringLiteral("chkFj%1").arg(i));
+      anyReport = anyReport || p.on(QStringLiteral("chkFj%1").arg(i));
+    }
+    const bool send = mode != 0 && !addr.isEmpty() && (mode != 1 || (!smtp.isEmpty() && !storedPwd.isEmpty())) && anyReport;
+    const QVariantList mailVals{fj[1] ? 1 : 0, fj[2] ? 1 : 0, fj[3] ? 1 : 0, fj[4] ? 1 : 0, 0,
+                                smtp, storedPwd, addr, mode, QString(), send ? 1 : 0};
+    if (QueryScalar(QStringLiteral("select count(*) from tzb_email")).toInt() == 0)
+      ExecSql(QStringLiteral("insert into tzb_email (e_fj1,e_fj2,e_fj3,e_fj4,e_fj9,e_smtp,e_sqpwd,e_email,e_lx,"
+                             "e_date,e_send) values (?,?,?,?,?,?,?,?,?,?,?)"),
+              mailVals);
+    else
+      ExecSql(QStringLiteral("update tzb_email set e_fj1=?, e_fj2=?, e_fj3=?, e_fj4=?, e_fj9=?, e_smtp=?, e_sqpwd=?, "
+                             "e_email=?, e_lx=?, e_date=?, e_send=? where id=(select min(id) from tzb_email)"),
+              mailVals);
   }
-  const bool send = mode != 0 && !addr.isEmpty() && (mode != 1 || (!smtp.isEmpty() && !storedPwd.isEmpty())) && anyReport;
-  const QVariantList mailVals{fj[1] ? 1 : 0, fj[2] ? 1 : 0, fj[3] ? 1 : 0, fj[4] ? 1 : 0, 0,
-                              smtp, storedPwd, addr, mode, QString(), send ? 1 : 0};
-  if (QueryScalar(QStringLiteral("select count(*) from tzb_email")).toInt() == 0)
-    ExecSql(QStringLiteral("insert into tzb_email (e_fj1,e_fj2,e_fj3,e_fj4,e_fj9,e_smtp,e_sqpwd,e_email,e_lx,"
-                           "e_date,e_send) values (?,?,?,?,?,?,?,?,?,?,?)"),
-            mailVals);
-  else
-    ExecSql(QStringLiteral("update tzb_email set e_fj1=?, e_fj2=?, e_fj3=?, e_fj4=?, e_fj9=?, e_smtp=?, e_sqpwd=?, "
-                           "e_email=?, e_lx=?, e_date=?, e_send=? where id=(select min(id) from tzb_email)"),
-            mailVals);
   // What this page holds now is what is stored: saving it again is no stale save.
   p.loadedValues = LoadSettingsPage().loadedValues;
   });
@@ -561,14 +571,15 @@ bool RestoreDefaultSettings() {
     return false;
   }
   if (!AskDestructive(QStringLiteral("您的操作要恢复系统默认设置，确认吗？"))) return false;
-  Transaction tx;
-  // The schema marker stays: the default row must not make the old upgrade steps run again
-  // on live data at the next login.
-  RecreateXtcsKeepingMarker();
-  CreatePoscsTable();
-  CreateEmailTable();
-  tx.commit();
-  return true;
+  return WriteOrTell([] {
+    RefuseWithoutAdminRight(AdminCommand::Settings);
+    // The schema marker stays: the default row must not make the old upgrade steps run again
+    // on live data at the next login.
+    RecreateXtcsKeepingMarker();
+    CreatePoscsTable();
+    // The e-mail group is the administrator's: anyone else's restore keeps it.
+    if (IsAdministratorInWrite()) CreateEmailTable();
+  });
 }
 
 QString SharedMailboxFile() { return ProgramPath(QStringLiteral("settings/sharedmail.ini")); }
@@ -586,11 +597,13 @@ bool MailSenderAccount(int mode, const QString& address, const QString& server, 
     error = QStringLiteral("没有选择邮箱类型。");
     return false;
   }
+  QString pwd;
+  // A password still in the clear there is used and stored protected from now on.
+  const bool readable = RevealAndProtectSetting(SharedMailboxFile(), QStringLiteral("password"), kSharedMailSecretPurpose, &pwd);
   QSettings s(SharedMailboxFile(), QSettings::IniFormat);
   acc.server = s.value(QStringLiteral("server")).toString().trimmed();
   acc.user = s.value(QStringLiteral("address")).toString().trimmed();
-  QString pwd;
-  if (!RevealSecret(s.value(QStringLiteral("password")).toString(), QStringLiteral("sharedmail.password"), &pwd)) {
+  if (!readable) {
     error = QStringLiteral("公共邮箱的授权密码无法读取。");
     return false;
   }

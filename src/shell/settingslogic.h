@@ -74,7 +74,10 @@ struct SettingsPage {
 // Reads every settings table into a page (the window's FormActivate).
 SettingsPage LoadSettingsPage();
 
-// Validates and saves (saveValue). Questions and refusals go through the dialog service.
+// Validates and saves (saveValue), behind right qtcz 10 of the account as it stands inside the
+// write. The e-mail group is written only by the administrator role (as his account stands
+// then); anyone else's save keeps the stored row. Questions and refusals go through the
+// dialog service.
 // True when the settings were written; false when a check or a question stopped the save
 // (a question answered No may untick its box in the page). Database errors propagate and
 // leave every table as it was.
@@ -84,8 +87,9 @@ bool SaveSettingsPage(SettingsPage& page);
 bool CheckMailSettings(const SettingsPage& page);
 
 // Restores the defaults (btnDefaultClick): refused while purchase lines await stock-in or
-// sales lines await issue; asks first; re-creates tzb_xtcs (keeping the schema marker),
-// tzb_poscs and tzb_email with their default rows. True when restored.
+// sales lines await issue; asks first; then, behind right qtcz 10 of the account as it stands
+// now, re-creates tzb_xtcs (keeping the schema marker), tzb_poscs and, for the administrator
+// alone, tzb_email with their default rows. True when restored.
 bool RestoreDefaultSettings();
 
 // Sends the test mail with the values on the page (not the saved row), for the administrator

@@ -4,11 +4,13 @@
 #include "base/progdir.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "shell/adminrights.h"
 #include "shell/backup.h"
 
 #include <QDir>
@@ -394,6 +396,7 @@ void RunSettlement(const QDate& date, const QDate& runDate) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   const QString cutoff = SettlementCutoff(date);
   Transaction tx;
+  RefuseWithoutAdminRight(AdminCommand::Settlement);
   const qint64 firstRow = QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_nj")) + 1;
   ListKeptDocuments(cutoff);
   WriteSummary(cutoff, date, runDate);
@@ -426,6 +429,8 @@ bool SettleWithQuestions(const QDate& date, bool backup) {
     ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
     return false;
   }
+  // Asked before the questions and the backup, and again inside the settlement after them.
+  if (!WriteOrTell([] { RefuseWithoutAdminRight(AdminCommand::Settlement); })) return false;
   const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
   if (SettlementAlreadyDone(date) &&
       !AskDestructive(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
@@ -446,7 +451,12 @@ bool SettleWithQuestions(const QDate& date, bool backup) {
     ShowMessage(QStringLiteral("备份成功！备份文件保存在：") + QDir::toNativeSeparators(path), kCaptionInfo,
                 MsgButtons::Ok, MsgIcon::Information);
   }
-  RunSettlement(date);
+  try {
+    RunSettlement(date);
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return false;
+  }
   ShowMessage(QStringLiteral("结算完成！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
   return true;
 }

@@ -25,9 +25,11 @@ QString SettlementDateRefusal(const QDate& date, const QDate& today);
 // Summary, deletions and carry-forward as one transaction: all of it or nothing. Rows not
 // approved yet (pending documents, invoices, cash rows, collections, payments and expenses)
 // stay; a run that found nothing keeps one summary row. Throws AppError for a date not before
-// the run date.
+// the run date, and WriteRefusal (nothing written) unless the account as it stands inside the
+// settlement holds the administrator role.
 void RunSettlement(const QDate& date, const QDate& runDate = QDate::currentDate());
 
-// The command "确定结算": both questions, the backup when wanted (its failure stops
+// The command "确定结算": the administrator role (asked first and again inside the
+// settlement, after the questions), both questions, the backup when wanted (its failure stops
 // everything), the settlement and the messages. True when the settlement ran to its end.
 bool SettleWithQuestions(const QDate& date, bool backup);

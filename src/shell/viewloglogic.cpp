@@ -4,7 +4,9 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "platform/dialogs.h"
+#include "shell/adminrights.h"
 
 #include <QStringList>
 
@@ -21,13 +23,16 @@ void SearchLog(TQuery& q, const QDate& from, const QDate& to, const QString& tex
 }
 
 bool ClearLog(bool listEmpty) {
-  if (!HasRight(QStringLiteral("qtcz"), 13)) {
-    ShowMessage(QStringLiteral("您没有权限进行") + QStringLiteral("清除日志！"), kCaptionInfo, MsgButtons::Ok,
-                MsgIcon::Information);
+  const TAdminRight& right = AdminRightOf(AdminCommand::ClearLog);
+  if (!HasRight(right.module, right.right)) {
+    ShowMessage(right.refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
     return false;
   }
   if (listEmpty) return false;
   if (!AskDestructive(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？"))) return false;
-  ExecSql(QStringLiteral("delete from tzb_log"));
-  return true;
+  // The right is asked again after the question: it may have been withdrawn while it was open.
+  return WriteOrTell([] {
+    RefuseWithoutAdminRight(AdminCommand::ClearLog);
+    ExecSql(QStringLiteral("delete from tzb_log"));
+  });
 }

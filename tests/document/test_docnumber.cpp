@@ -342,6 +342,7 @@ TEST(DraftNumbersOfWindows, ClaimsOfProgramsThatEndedOrDiedHoldNoLonger) {
 TEST(DraftNumbersOfWindows, ADocumentMovedOntoTheOtherDesksNumberTakesNoneOfItsLines) {
   PostingDb db;
   Session().CurOperatorName = "admin";
+  Session().CurRoleSn = "100001";  // redating a pending document is the administrator's here
   TDocSpec bs;
   FillSpecFromKind(bs, "BS");
   ExecSql("insert into tzb_bsd (gl_djh, bs_bsrq, bs_status, a_name) values ('BS25010910001', '2025-01-09', 0, 'admin')");

@@ -17,6 +17,7 @@ struct CashTest : ::testing::Test {
   TestDb db;
   void SetUp() override {
     Session().CurOperatorName = QStringLiteral("admin");
+    Session().CurRoleSn = QStringLiteral("100001");  // the window's writes are the administrator's here
     Session().CurrencySymbol = QStringLiteral("￥");
   }
   static qint64 Id(const QString& name) {

@@ -290,6 +290,7 @@ TEST_F(TransferDoc, ListsFollowTheOperatorsWarehousesAndTheFilters) {
   Session().CurOperatorSn = "100009";
   EXPECT_EQ(listed(PendingTransfersStatement("")), (QStringList{numbers[1], numbers[2]}));
   Session().BindOperatorToWarehouse = "0";
+  Session().CurRoleSn = "100001";  // the approvals are the administrator's
 
   for (const QString& n : numbers) ApproveTransferNumber(n);
   TTransferFilter f;

@@ -492,7 +492,6 @@ TEST(CustomerCopy, OnlyActiveCustomersOfTheOperatorsWarehousesAreOffered) {
   PartnerDb db;
   TSessionState& s = Session();
   s.BindPartiesToWarehouse = QStringLiteral("1");
-  s.CurRoleSn = QStringLiteral("100002");
   s.CurOperatorSn = QStringLiteral("100009");
   ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_asn) values ('100003', '门店', '100009,')"));
   auto add = [](const char* name, const char* wh, bool forbid) {
@@ -505,6 +504,8 @@ TEST(CustomerCopy, OnlyActiveCustomersOfTheOperatorsWarehousesAreOffered) {
   add("门店客户", "100003", false);
   add("主仓客户", "100001", false);
   add("停用客户", "100003", true);
+  // The customers are entered by the administrator; the list is the bound operator's.
+  s.CurRoleSn = QStringLiteral("100002");
   QString sql;
   QVariantList p;
   CopyableCustomersSql(&sql, &p);

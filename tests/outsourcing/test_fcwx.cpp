@@ -2,6 +2,12 @@
 // back, the refused over-large take-back, withdrawal and deletion.
 #include "outsourcing/fcwxlogic.h"
 #include "wfjgfixture.h"
+#include "common/rightslogins.h"
+#include "common/undoscope.h"
+#include "ledger/postfixture.h"
+#include "platform/apperror.h"
+
+#include <functional>
 
 #include <cmath>
 #include <limits>
@@ -155,3 +161,51 @@ TEST_F(FcwxTest, ARecordTakenBackMeanwhileTakesNoChange) {
 }
 
 }  // namespace
+
+// Every write of the register asks its right (维修管理, rcgl 12) of the account as it stands when
+// it writes: a role without it, a disabled operator, and the right withdrawn (or the operator
+// disabled) after the window let him in are refused with the main window's text, nothing
+// written; the administrator and an operator holding it do each of them.
+TEST_F(FcwxTest, EveryWriteAsksTheRegistersRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const qint64 sent = idOf("P1", 0);
+  ASSERT_EQ(TakeBackRepairRecord(idOf("P2", 0), 1, "2025-03-20"), "");
+  const qint64 back = idOf("P2", 1);
+  const std::pair<const char*, std::function<QString()>> writes[] = {
+      {"AddRepairRecord", [] { return AddRepairRecord({"K1", "P1", 1, "2025-03-02", ""}); }},
+      {"ChangeRepairRecord", [sent] { return ChangeRepairRecord(sent, {"K2", {}, 2, "2025-03-02", ""}); }},
+      {"TakeBackRepairRecord", [sent] { return TakeBackRepairRecord(sent, 1, "2025-03-21"); }},
+      {"WithdrawRepairRecord", [back] { WithdrawRepairRecord(back); return QString(); }},
+      {"DeleteRepairRecord", [sent] { DeleteRepairRecord(sent); return QString(); }},
+  };
+  const auto refusalOf = [](const std::function<QString()>& run) {
+    try {
+      return run();
+    } catch (const AppError& e) {
+      return e.message();
+    }
+  };
+  const struct {
+    const char* actor;
+    void (*afterTheWindowsCheck)();
+    bool refused;
+  } actors[] = {{"nobody", nullptr, true}, {"gone", nullptr, true}, {"boss", &rl::WithdrawEveryRight, true},
+                {"boss", &rl::DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
+  for (const auto& a : actors) {
+    for (const auto& [name, run] : writes) {
+      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
+      TestUndo undo;
+      rl::Login(QString::fromLatin1(a.actor));
+      if (a.afterTheWindowsCheck) {
+        ASSERT_TRUE(HasRight(QStringLiteral("rcgl"), 12));
+        a.afterTheWindowsCheck();
+      }
+      const QString before = DatabaseSnapshot();
+      EXPECT_EQ(refusalOf(run).toStdString(),
+                a.refused ? MenuRefusalText(QStringLiteral("维修管理！")).toStdString() : std::string());
+      EXPECT_EQ(DatabaseSnapshot() == before, a.refused);
+      rl::Logout();
+    }
+  }
+}

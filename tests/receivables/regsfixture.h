@@ -15,6 +15,7 @@
 class RegsDb : public ::testing::Test {
 protected:
   RegsDb() {
+    Session().CurRoleSn = QStringLiteral("100001");  // the windows' writes are the administrator's here
     db.addCustomer(QStringLiteral("C1"), QStringLiteral("张三商行"));
     db.addCustomer(QStringLiteral("C2"), QStringLiteral("李四超市"));
     db.addSupplier(QStringLiteral("S1"), QStringLiteral("王五批发"));

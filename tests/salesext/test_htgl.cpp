@@ -1,6 +1,9 @@
 // Contracts: stored attachment names, saving and deleting, the list's search, the FTP transfers
 // against a server the test starts on 127.0.0.1, and the windows offscreen.
 #include "base/contracts.h"
+#include "common/rightslogins.h"
+#include "common/undoscope.h"
+#include "platform/apperror.h"
 #include "base/progdir.h"
 #include "base/session.h"
 #include "document/partnerpanel.h"
@@ -715,6 +718,48 @@ TEST_F(ContractForm, SettingsDialogShowsPortTwentyOneAndSavesOneRow) {
   ASSERT_TRUE(f.btnOKClick());
   EXPECT_EQ(Text("select ftp_ip||'/'||ftp_port from tzb_ftpcs"), "10.0.0.5/21");
   EXPECT_EQ(ReadFtpSettings().password, "pw");
+}
+
+// Saving and deleting a contract ask the contracts window's right (rcgl 3) of the account as
+// it stands when they write: without it, or with it withdrawn after the window let him in, the
+// operator is refused with the main window's text and nothing is written; the administrator
+// and an operator holding it do both.
+TEST_F(ContractLogic, SavingAndDeletingAskTheWindowsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const QString sn = SaveContract(ContractDb::input(false, "年度采购")).contractSn;
+  ASSERT_FALSE(sn.isEmpty());
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"SaveContract", [] { SaveContract(ContractDb::input(false, "季度采购")); }},
+      {"DeleteContractAndLink", [sn] { DeleteContractAndLink(sn); }},
+  };
+  const struct {
+    const char* actor;
+    void (*afterTheWindowsCheck)();
+    bool refused;
+  } actors[] = {{"nobody", nullptr, true}, {"gone", nullptr, true}, {"boss", &rl::WithdrawEveryRight, true},
+                {"chief", nullptr, false}, {"boss", nullptr, false}};
+  for (const auto& a : actors) {
+    for (const auto& [name, run] : writes) {
+      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
+      TestUndo undo;
+      rl::Login(QString::fromLatin1(a.actor));
+      if (a.afterTheWindowsCheck) {
+        ASSERT_TRUE(HasRight(QStringLiteral("rcgl"), 3));
+        a.afterTheWindowsCheck();
+      }
+      const QString before = DatabaseSnapshot();
+      QString refusal;
+      try {
+        run();
+      } catch (const AppError& e) {
+        refusal = e.message();
+      }
+      EXPECT_EQ(refusal.toStdString(), a.refused ? MenuRefusalText(QStringLiteral("合同管理！")).toStdString() : std::string());
+      EXPECT_EQ(DatabaseSnapshot() == before, a.refused);
+      rl::Logout();
+    }
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ protected:
     Session().clear();
     Session().ProductTitle = QStringLiteral("Quarrow");
     Session().CurOperatorName = QStringLiteral("admin");
+    Session().CurRoleSn = QStringLiteral("100001");  // the administration is the administrator's
     folder = db.dir().file(QStringLiteral("bak"));
     QDir().mkpath(folder);
   }

@@ -32,6 +32,7 @@ protected:
     Session().clear();
     Session().ProductTitle = QStringLiteral("Quarrow");
     Session().CurOperatorName = QStringLiteral("admin");
+    Session().CurRoleSn = QStringLiteral("100001");  // the administration is the administrator's
     for (const QString& t : AllTablesInOrder()) defaults[t] = RowCount(t);
     // One row more in every table, as a working database would have.
     for (const QString& t : AllTablesInOrder()) ExecSql(QStringLiteral("insert into ") + t + QStringLiteral(" default values"));
@@ -190,6 +191,7 @@ TEST(CleanupBalances, KeepingTheBasicsResetsPartnerBalances) {
   for (const GuideClear how : {GuideClear::KeepGoods, GuideClear::KeepPartners}) {
     SCOPED_TRACE(int(how));
     PostingDb db;
+    Session().CurRoleSn = QStringLiteral("100001");  // the cleanup is the administrator's
     db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
     db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
     db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));

@@ -9,6 +9,7 @@
 #include "shell/commands.h"
 #include "shell/lockpwd.h"
 #include "shell/login.h"
+#include "platform/widgets.h"
 #include "shell/loginlogic.h"
 #include "shell/mainform.h"
 #include "shell/passwords.h"

@@ -49,6 +49,7 @@ protected:
     s.clear();
     s.ProductTitle = QStringLiteral("Quarrow");
     s.CurOperatorName = QStringLiteral("admin");
+    s.CurRoleSn = QStringLiteral("100001");  // the administration is the administrator's
     s.MoneyDecimals = 2;
     s.QtyDecimals = 2;
     s.TotalsDecimals = QStringLiteral("2");
@@ -617,6 +618,7 @@ TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
   TSessionState& ss = Session();
   ss.clear();
   ss.CurOperatorName = QStringLiteral("admin");
+  ss.CurRoleSn = QStringLiteral("100001");
   ss.MoneyDecimals = 2;
   ss.QtyDecimals = 2;
   ss.TotalsDecimals = QStringLiteral("2");

@@ -1,0 +1,197 @@
+// The master data lists' writes called by an operator whose account, as it stands when each one
+// writes, lacks the list's right (qtcz 1 goods, 2 suppliers, 3 customers, 4 staff, 5
+// warehouses): a role without any right, and a disabled operator. Each is refused with the
+// main window's text of the list's command and writes nothing; the administrator and an
+// operator holding the right do all of it.
+#include "common/rightslogins.h"
+#include "common/undoscope.h"
+#include "ledger/postfixture.h"
+#include "masterdata/ckxxlogic.h"
+#include "masterdata/goodsbatch.h"
+#include "masterdata/goodsfields.h"
+#include "masterdata/partnerfixture.h"
+#include "masterdata/partnerlogic.h"
+#include "masterdata/spxxgl_addlogic.h"
+#include "masterdata/spxxgl_modilogic.h"
+#include "masterdata/spxxgllogic.h"
+#include "masterdata/stafflogic.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace rl = rightslogins;
+
+GoodsInput RightsGoods(const QString& sn, const QString& name) {
+  GoodsInput in;
+  in.className = QStringLiteral("默认类别");
+  in.classSn = QStringLiteral("1000");
+  in.classKey = 2;
+  in.sn = sn;
+  in.name = name;
+  in.lx = QStringLiteral("成品");
+  in.dw = QStringLiteral("个");
+  in.warehouseSn = QStringLiteral("100001");
+  return in;
+}
+
+TPartnerInput RightsPartner(const QString& name) {
+  TPartnerInput in;
+  in.name = name;
+  in.amountText = QStringLiteral("0");
+  in.typeKey = QStringLiteral("1000");
+  return in;
+}
+
+struct TMasterCase {
+  const char* name;
+  const char* menu;  // the command's name in the main window's refusal
+  std::function<void()> run;
+};
+
+class MasterRights : public ::testing::Test {
+protected:
+  PartnerDb db;
+  QString goods, warehouse, staff, customer, supplier;
+  qint64 goodsId = 0;
+
+  void SetUp() override {
+    rl::Create();
+    // What the writes work on, entered by the administrator.
+    DialogScript script;
+    goods = SaveNewGoods(RightsGoods(QStringLiteral("G1"), QStringLiteral("螺丝"))).goodsSn;
+    goodsId = QueryValue(QStringLiteral("select id from tzb_goods where g_sn='G1'")).toLongLong();
+    ExecSql(QStringLiteral("update tzb_goods set g_jj=10, g_sj=12 where id=?"), {goodsId});
+    TWarehouseInput w;
+    w.name = QStringLiteral("门店");
+    w.operatorNames = {QStringLiteral("admin")};
+    warehouse = AddWarehouse(w);
+    TStaffInput st;
+    st.name = QStringLiteral("小李");
+    staff = AddStaff(st);
+    customer = AddPartner(PartnerSide::Customer, RightsPartner(QStringLiteral("甲公司")));
+    supplier = AddPartner(PartnerSide::Supplier, RightsPartner(QStringLiteral("乙公司")));
+    ASSERT_FALSE(goods.isEmpty()) << script.texts().join(u'\n').toStdString();
+  }
+
+  std::vector<TMasterCase> cases() {
+    const char* g = "商品信息管理！";
+    return {
+        {"SaveNewGoods", g, [] { SaveNewGoods(RightsGoods(QStringLiteral("G2"), QStringLiteral("垫片"))); }},
+        {"SaveEditedGoods", g,
+         [this] {
+           GoodsEditRecord r = LoadGoodsForEdit(goods);
+           r.in.name = QStringLiteral("改名");
+           SaveEditedGoods(r.id, goods, r.in, false);
+         }},
+        {"DeleteGoodsRows", g, [this] { DeleteGoodsRows(goods); }},
+        {"DeleteGoodsBatch", g, [this] { DeleteGoodsBatch({goodsId}); }},
+        {"FlipGoodsForbidden", g, [this] { FlipGoodsForbidden({goodsId}); }},
+        {"SetSaleCostFlag", g, [this] { SetSaleCostFlag({goodsId}, true); }},
+        {"SetGoodsStockLowerLimit", g, [this] { SetGoodsStockLowerLimit({goodsId}, 5); }},
+        {"SetLevelPrices", g, [] { SetLevelPrices(0, 0, 0.9, true, {}); }},
+        {"AddWarehouse", "仓库设置！",
+         [] {
+           TWarehouseInput w;
+           w.name = QStringLiteral("后仓");
+           w.operatorNames = {QStringLiteral("admin")};
+           AddWarehouse(w);
+         }},
+        {"ModifyWarehouse", "仓库设置！",
+         [this] {
+           TWarehouseInput w;
+           w.name = QStringLiteral("改名仓");
+           w.operatorNames = {QStringLiteral("admin")};
+           ModifyWarehouse(warehouse, w);
+         }},
+        {"DeleteWarehouse", "仓库设置！", [this] { DeleteWarehouse(warehouse); }},
+        {"AddStaff", "员工管理！",
+         [] {
+           TStaffInput st;
+           st.name = QStringLiteral("小张");
+           AddStaff(st);
+         }},
+        {"ModifyStaff", "员工管理！",
+         [this] {
+           TStaffInput st;
+           st.name = QStringLiteral("老李");
+           ModifyStaff(staff, st);
+         }},
+        {"DeleteStaff", "员工管理！", [this] { DeleteStaff(staff); }},
+        {"AddPartner (customer)", "客户管理！", [] { AddPartner(PartnerSide::Customer, RightsPartner(QStringLiteral("丙公司"))); }},
+        {"ModifyPartner (customer)", "客户管理！",
+         [this] { ModifyPartner(PartnerSide::Customer, customer, RightsPartner(QStringLiteral("甲改名")), false); }},
+        {"DeletePartner (customer)", "客户管理！", [this] { DeletePartner(PartnerSide::Customer, customer); }},
+        {"CopyCustomerToSupplier", "客户管理！",
+         [this] {
+           QString sn;
+           if (const QString r = CopyCustomerToSupplier(customer, &sn); !r.isEmpty()) ShowInfo(r);
+         }},
+        {"AddPartner (supplier)", "供货商管理！", [] { AddPartner(PartnerSide::Supplier, RightsPartner(QStringLiteral("丁公司"))); }},
+        {"ModifyPartner (supplier)", "供货商管理！",
+         [this] { ModifyPartner(PartnerSide::Supplier, supplier, RightsPartner(QStringLiteral("乙改名")), false); }},
+        {"DeletePartner (supplier)", "供货商管理！", [this] { DeletePartner(PartnerSide::Supplier, supplier); }},
+    };
+  }
+
+  // The case's refusal: the error it raised, or the last message it showed ("" for none).
+  static QString refusalOf(const TMasterCase& c, DialogScript& script) {
+    try {
+      c.run();
+    } catch (const AppError& e) {
+      return e.message();
+    }
+    return script.lastText();
+  }
+};
+
+TEST_F(MasterRights, EveryWriteRefusesAnOperatorWithoutTheListsRight) {
+  for (const char* actor : {"nobody", "gone"}) {
+    for (const TMasterCase& c : cases()) {
+      SCOPED_TRACE(std::string(actor) + " " + c.name);
+      TestUndo undo;
+      rl::Login(QString::fromLatin1(actor));
+      const QString before = DatabaseSnapshot();
+      DialogScript script;
+      EXPECT_EQ(refusalOf(c, script), MenuRefusalText(QString::fromUtf8(c.menu)));
+      EXPECT_EQ(DatabaseSnapshot(), before);
+      rl::Logout();
+    }
+  }
+}
+
+TEST_F(MasterRights, TheAdministratorAndAnOperatorWithTheRightDoAllOfIt) {
+  for (const char* actor : {"chief", "boss"}) {
+    for (const TMasterCase& c : cases()) {
+      SCOPED_TRACE(std::string(actor) + " " + c.name);
+      TestUndo undo;
+      rl::Login(QString::fromLatin1(actor));
+      const QString before = DatabaseSnapshot();
+      DialogScript script;
+      EXPECT_EQ(refusalOf(c, script), QString());
+      EXPECT_NE(DatabaseSnapshot(), before);
+      rl::Logout();
+    }
+  }
+}
+
+// A new goods item from a purchase receipt: the receipt's right to add new goods (cggl 18)
+// lets the entry save it without the goods list's right.
+TEST_F(MasterRights, ANewGoodsItemTakesTheGoodsListsRightOrThePurchaseReceiptsOne) {
+  QString cggl = rl::kNone;
+  cggl[17] = u'1';
+  ExecSql(QStringLiteral("update tzb_role set cggl=? where r_sn='900003'"), {cggl});
+  rl::Login(QStringLiteral("nobody"));
+  DialogScript script;
+  EXPECT_TRUE(SaveNewGoods(RightsGoods(QStringLiteral("G3"), QStringLiteral("弹簧"))).saved) << script.lastText().toStdString();
+  GoodsEditRecord r = LoadGoodsForEdit(QStringLiteral("G3"));
+  r.in.name = QStringLiteral("改名");
+  EXPECT_FALSE(SaveEditedGoods(r.id, QStringLiteral("G3"), r.in, false));
+  EXPECT_EQ(script.lastText(), MenuRefusalText(QStringLiteral("商品信息管理！")));
+  rl::Logout();
+}
+
+}  // namespace
