@@ -8,6 +8,7 @@
 #include "ledger/upgrade.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/purchasepost.h"
+#include "inventory/stockchecklogic.h"
 #include "platform/apperror.h"
 
 #include <QDate>
@@ -796,4 +797,10 @@ TEST(Upgrade, BackdatedPostingBeforeTheOpeningRowsCountsTheOldRowsOnce) {
     EXPECT_EQ(ledger(), stockRow());
     EXPECT_EQ(CheckLedgers().join('\n'), "");
   }
+  // The stock check's rebuild takes the opening rows away: the older rows then count again, from
+  // the first of them, and the ledger still ends at the stock.
+  RebuildStockFigures("2025-01-01", "-1");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and ghs_name='期初结转'"), 0);
+  EXPECT_EQ(ledger(), stockRow());
+  EXPECT_EQ(CheckLedgers().join('\n'), "");
 }
