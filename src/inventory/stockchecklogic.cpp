@@ -203,11 +203,15 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
       runs[size_t(*it)].from = from;
     }
   };
+  // An upgrade's opening row carried the rows of older data before it (entered before it, so of
+  // lower ids), which the walk moved nothing by: without it they count again, from the first.
   TQuery removed;
   OpenQuery(removed,
-            QStringLiteral("select g_sn, ck_sn, min(gl_kdrq) from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?) "
-                           "and g_sn<>? group by g_sn, ck_sn"),
-            upgradeMarks + QVariantList{kPseudoGoodsSn});
+            QStringLiteral("select o.g_sn, o.ck_sn, min(min(o.gl_kdrq, coalesce(case when o.ghs_name=? then "
+                           "(select min(p.gl_kdrq) from tzb_goodslist p where p.g_sn=o.g_sn and p.ck_sn=o.ck_sn and "
+                           "p.id<o.id) end, o.gl_kdrq))) from tzb_goodslist o where o.gl_flag='qc' and o.ghs_name in (?,?) "
+                           "and o.g_sn<>? group by o.g_sn, o.ck_sn"),
+            QVariantList{upgradeMarks.front()} + upgradeMarks + QVariantList{kPseudoGoodsSn});
   // Their FIFO layers go with them (and what a lowering one took goes back), as an opening
   // entry's do when it is deleted: a layer left behind would offer goods the ledger no longer has.
   TQuery removedIds;

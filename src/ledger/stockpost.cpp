@@ -285,12 +285,14 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
                 : QStringLiteral("select key,value->>0,value->>1,value->>2 from json_each(?)")) +
            QStringLiteral(") select r.n,0 as k,") + cols +
            QStringLiteral(",case when t.id is null then "
-                          "(select g.g_pjjj from tzb_goods g where g.g_sn=r.g order by g.id limit 1) end "
+                          "(select g.g_pjjj from tzb_goods g where g.g_sn=r.g order by g.id limit 1) end,"
+                          "(select min(u.id) from tzb_goodslist u where u.g_sn=r.g and u.ck_sn=r.c and "
+                          "u.gl_kdrq>=r.d and u.gl_flag='qc' and u.ghs_name='期初结转') "
                           "from r left join tzb_goodslist t on t.id=(select o.id from tzb_goodslist o "
                           "where o.g_sn=r.g and o.ck_sn=r.c and o.gl_kdrq<r.d") +
            (excluding ? QStringLiteral(" and coalesce(o.gl_djh,'')<>?") : QString()) +
            QStringLiteral(" order by o.gl_kdrq desc, o.id desc limit 1) union all select r.n,1,") + cols +
-           QStringLiteral(",null from r cross join tzb_goodslist t "
+           QStringLiteral(",null,null from r cross join tzb_goodslist t "
                           "where t.g_sn=r.g and t.ck_sn=r.c and t.gl_kdrq>=r.d") +
            (excluding ? QStringLiteral(" and coalesce(t.gl_djh,'')<>?") : QString()) +
            QStringLiteral(" order by 1,2,13,3");
@@ -298,7 +300,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
   static const QString reads[2][2] = {{walkSql(false, false), walkSql(false, true)},
                                       {walkSql(true, false), walkSql(true, true)}};
 
-  enum { cN, cK, cId, cFlag, cSl, cJe, cDj, cSqsl, cSqje, cKc, cKczje, cPjjj, cKdrq, cGoodsAverage };
+  enum { cN, cK, cId, cFlag, cSl, cJe, cDj, cSqsl, cSqje, cKc, cKczje, cPjjj, cKdrq, cGoodsAverage, cCarriedBelow };
   const int cOld[5] = {cSqsl, cSqje, cPjjj, cKc, cKczje};
 
   QList<QVariantList> rowWrites, costWrites;
@@ -318,6 +320,10 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
     // stock row at that document's price (a sale's entered cost), not at the average its ledger
     // rows carry, and its stock would be valued apart from the ledger.
     bool fromFirstRow = false;
+    // The upgrade's opening rows carry the stock that the rows of older data before them made
+    // (those rows were entered before them, so their ids are lower): a walk passing such a row
+    // moves nothing by it, or a document dated before the upgrade would count them twice.
+    qint64 carriedBelow = 0;
     auto finish = [&]() {
       if (cur < 0) return;
       StockWalkResult& res = results[size_t(cur)];
@@ -348,11 +354,23 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
         }
         openAtFirstRow = w.isNull(cId);
         fromFirstRow = openAtFirstRow;
+        carriedBelow = w.isNull(cCarriedBelow) ? 0 : w.int64(cCarriedBelow);
         continue;
       }
       if (openAtFirstRow && !w.isNull(cPjjj)) A = w.num(cPjjj);
       openAtFirstRow = false;
       StockWalkResult& res = results[size_t(cur)];
+      if (carriedBelow > 0 && w.int64(cId) < carriedBelow) {
+        const double now[5] = {S, V, A, S, V};
+        bool changed = false;
+        for (int i = 0; i < 5 && !changed; ++i) changed = w.isNull(cOld[i]) || w.num(cOld[i]) != now[i];
+        if (changed) {
+          rowWrites.append(QVariantList{w.value(cId), S, V, A, S, V});
+          ++res.rowsWritten;
+        }
+        ++res.rowsWalked;
+        continue;
+      }
       const MovementCode* code = FindMovementCode(w.value(cFlag).toString());
       const double q = w.num(cSl);
       const double a = w.num(cJe);

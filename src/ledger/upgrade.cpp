@@ -228,18 +228,24 @@ const Step kSteps[] = {
     Exec("update tzb_goodslist set gl_sqsl=?, gl_sqje=?, gl_pjjj=gl_dj, gl_kc=?, gl_kczje=?, gl_checker=a_name, "
          "gl_chkrq=substr(gl_kdrq,1,10), gl_note=?",
          {0, 0, 0, 0, QStringLiteral("[-前期数据-]")});
-    // One opening row per stock row whose goods item and warehouse exist, by goods code.
+    // One opening row per stock row whose goods item and warehouse exist, by goods code. It
+    // carries the stock the older rows made (the walk moves nothing by them, as they stand at
+    // nothing): it brings the stock in from nothing before it, with the value the walk weighs.
+    // (A ledger still without gl_je gets it later as gl_zje.)
     const QString today = Today();
-    Exec("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, gl_chkrq, g_sn, g_name, g_jm, dw_name, gg_name, "
-         "color_name, gl_dj, gl_pjjj, gl_sl, gl_sysl, gl_sqsl, gl_kc, gl_zje, gl_sqje, gl_kczje, gl_lr, gl_dzl, "
-         "u_name, a_name, ck_sn, ck_name, ghs_sn, ghs_name, gl_fdmc, gl_dqkc, g_xlh, gl_checker, gl_note) "
-         "select ?, ?, ?, ?, g.g_sn, g.g_name, g.g_jm, g.dw_name, g.gg_name, g.color_name, g.g_pjjj, g.g_pjjj, "
-         "k.kc_sl, k.kc_sl, k.kc_sl, k.kc_sl, g.g_pjjj*k.kc_sl, g.g_pjjj*k.kc_sl, g.g_pjjj*k.kc_sl, ?, ?, ?, ?, "
-         "c.ck_sn, c.ck_name, ?, ?, ?, ?, ?, ?, ? "
-         "from tzb_kcsp k "
-         "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=k.g_sn) "
-         "join tzb_ckxx c on c.id=(select min(c2.id) from tzb_ckxx c2 where c2.ck_sn=k.ck_sn) "
-         "order by k.g_sn, k.id",
+    const bool hasJe = Has("tzb_goodslist", "gl_je");
+    Exec(QStringLiteral("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, gl_chkrq, g_sn, g_name, g_jm, dw_name, "
+                        "gg_name, color_name, gl_dj, gl_pjjj, gl_sl, gl_sysl, gl_sqsl, gl_kc, gl_zje, %1gl_sqje, "
+                        "gl_kczje, gl_lr, gl_dzl, u_name, a_name, ck_sn, ck_name, ghs_sn, ghs_name, gl_fdmc, gl_dqkc, "
+                        "g_xlh, gl_checker, gl_note) "
+                        "select ?, ?, ?, ?, g.g_sn, g.g_name, g.g_jm, g.dw_name, g.gg_name, g.color_name, g.g_pjjj, "
+                        "g.g_pjjj, k.kc_sl, k.kc_sl, 0, k.kc_sl, g.g_pjjj*k.kc_sl, %2 0, g.g_pjjj*k.kc_sl, ?, ?, ?, ?, ")
+             .arg(hasJe ? QStringLiteral("gl_je, ") : QString(), hasJe ? QStringLiteral("g.g_pjjj*k.kc_sl,") : QString()) +
+             QStringLiteral("c.ck_sn, c.ck_name, ?, ?, ?, ?, ?, ?, ? "
+                            "from tzb_kcsp k "
+                            "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=k.g_sn) "
+                            "join tzb_ckxx c on c.id=(select min(c2.id) from tzb_ckxx c2 where c2.ck_sn=k.ck_sn) "
+                            "order by k.g_sn, k.id"),
          {QStringLiteral("qc"), Empty(), today, today, 0, 1, Empty(), Session().CurOperatorName, Empty(),
           QStringLiteral("期初结转"), Empty(), 0, Empty(), Empty(), QStringLiteral("期初结转")});
     Recreate({"tzb_kcpd", "tzb_kcpdsp"});

@@ -3,6 +3,7 @@
 // after them. Each case states the sound figures and ends with the book check.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "inventory/stockchecklogic.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
@@ -12,6 +13,8 @@
 #include "ledger/stockpost.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -133,6 +136,53 @@ TEST_F(StockValue, ARevaluationBookingMoreThanTheStockIsWorthLeavesItWorthNothin
   loss("BS1", "2025-01-05", 80);
   EXPECT_NEAR(QueryNumber("select gl_kczje from tzb_goodslist where ghs_name=?", {kSetAverageMark}), 0, 1e-9);
   EXPECT_NEAR(average(), 0, 1e-9);
+  EXPECT_EQ(problems(), QString());
+}
+
+// Two workstations: the other desk approves a back-dated loss, or posts a back-dated receipt, the
+// moment this one begins to set the average or to rebuild. The write of this desk reads the
+// stock inside its own transaction, after the other's: the set average holds on the stock as it
+// now stands, and the books add up.
+TEST_F(StockValue, ASetAverageOrARebuildWhileTheOtherDeskPostsBackdated) {
+  receipt("CJ1", "2025-01-10", 100, 4);  // 200 at 3
+  TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+  {
+    OnNextWrite meanwhile(*F_DataModule, other, [&] { loss("BS1", "2025-01-05", 10); });
+    ASSERT_EQ(SetStockAverage("G1", "100001", 5), QString());
+    ASSERT_TRUE(meanwhile.fired());
+  }
+  EXPECT_NEAR(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 190, 1e-9);
+  EXPECT_NEAR(average(), 5, 1e-9);
+  EXPECT_NEAR(cost(), 5, 1e-9);
+  ASSERT_EQ(problems(), QString());
+  {
+    OnNextWrite meanwhile(*F_DataModule, other, [&] { receipt("CJ2", "2025-01-02", 10, 8); });
+    RebuildStockFigures("2025-01-01", "-1");
+    ASSERT_TRUE(meanwhile.fired());
+  }
+  EXPECT_NEAR(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 200, 1e-9);
+  EXPECT_EQ(problems(), QString());
+  // And the other way round: this desk's back-dated loss begins, the other sets the average first.
+  {
+    OnNextWrite meanwhile(*F_DataModule, other, [&] { EXPECT_EQ(SetStockAverage("G1", "100001", 6), QString()); });
+    loss("BS2", "2025-01-03", 20);
+    ASSERT_TRUE(meanwhile.fired());
+  }
+  EXPECT_NEAR(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 180, 1e-9);
+  EXPECT_EQ(problems(), QString());
+}
+
+// No average that is no real figure is set, and nothing is written.
+TEST_F(StockValue, AnAverageThatIsNoRealFigureIsRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, 1e15}) {
+    SCOPED_TRACE(v);
+    for (const char* warehouse : {"100001", "-1"}) {
+      const QString before = DatabaseSnapshot();
+      EXPECT_EQ(SetStockAverage("G1", warehouse, v), QStringLiteral("商品均价不是有效的数值！"));
+      EXPECT_TRUE(DatabaseSnapshot() == before);
+    }
+  }
   EXPECT_EQ(problems(), QString());
 }
 

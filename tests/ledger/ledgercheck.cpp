@@ -60,9 +60,15 @@ struct Checker {
 
   void stock() {
     TQuery q;
-    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_djh,gl_zcb,gl_kdrq "
-                 "from tzb_goodslist where g_sn<>? order by g_sn,ck_sn,gl_kdrq,id",
+    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_djh,gl_zcb,gl_kdrq,"
+                 "coalesce(gl_note,'') from tzb_goodslist where g_sn<>? order by g_sn,ck_sn,gl_kdrq,id",
               {kPseudo});
+    // Places whose stock the upgrade carried into an opening row: the rows of older data there
+    // (all that existed then, noted so by the upgrade) are in that row and move nothing.
+    QSet<QString> carriedPlaces;
+    TQuery c;
+    OpenQuery(c, "select distinct g_sn || '/' || ck_sn from tzb_goodslist where gl_flag='qc' and ghs_name='期初结转'");
+    for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString());
     struct Final {
       double stock = 0, average = 0, value = 0;
     };
@@ -91,7 +97,8 @@ struct Checker {
       // layers it matched would book a value the stock never lost). Only a sale's cost of goods
       // comes from its layers.
       const qint64 rowId = r[0].toLongLong();
-      if (o.leavingAtRunningCost && !(fifoMode && f == QLatin1String("xs")) && latestEntered < rowId)
+      const bool carried = r[15].toString() == QStringLiteral("[-前期数据-]") && carriedPlaces.contains(key);
+      if (o.leavingAtRunningCost && !carried && !(fifoMode && f == QLatin1String("xs")) && latestEntered < rowId)
         leavingValue(r, f, qty, A);
       const bool leaving = (kIn.contains(f) && qty < 0) || (kOut.contains(f) && qty > 0);
       if (leaving && latestEntered > rowId) {
@@ -102,6 +109,12 @@ struct Checker {
       const QString where = QStringLiteral("row %1 (%2 %3 %4)").arg(r[0].toString(), goods, wh, f);
       expect(where + " before qty", num(r[7]), S);
       expect(where + " before value", num(r[8]), V);
+      if (carried) {
+        expect(where + " stock", num(r[9]), S);
+        expect(where + " value", num(r[10]), V);
+        finals[{goods, wh}] = {S, A, V};
+        continue;
+      }
       double Q = 0, X = 0;
       // Taken out of positive stock at cost (count shortage, transfer out, split, bundle line):
       // the average stays where it was.

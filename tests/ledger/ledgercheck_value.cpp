@@ -43,9 +43,16 @@ void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o) {
   const double totals = std::pow(10.0, -o.totalsDecimals);
   TQuery q;
   OpenQuery(q, "select id, g_sn, ck_sn, lower(gl_flag), coalesce(gl_sl,0), coalesce(gl_je,0), coalesce(gl_sqsl,0), "
-               "coalesce(gl_sqje,0), coalesce(gl_kc,0), coalesce(gl_kczje,0), gl_djh, coalesce(gl_pjjj,0) from tzb_goodslist where g_sn<>? "
+               "coalesce(gl_sqje,0), coalesce(gl_kc,0), coalesce(gl_kczje,0), gl_djh, coalesce(gl_pjjj,0), "
+               "coalesce(gl_note,'') from tzb_goodslist where g_sn<>? "
                "order by g_sn, ck_sn, gl_kdrq, id",
             {QStringLiteral("00000000")});
+  // The rows of older data that an upgrade's opening row carries (that row holds the stock they
+  // made) move nothing.
+  QSet<QString> carriedPlaces;
+  TQuery c;
+  OpenQuery(c, "select distinct g_sn || '/' || ck_sn from tzb_goodslist where gl_flag='qc' and ghs_name='期初结转'");
+  for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString());
   QString place;
   double average = 0;
   bool known = false;  // whether the average before this row is one a row of the place left
@@ -63,7 +70,9 @@ void CheckStockValue(QStringList& issues, const LedgerCheckOptions& o) {
     known = true;
     if (s0 < -1e-9 || s1 <= 1e-9) continue;
     double moved = 0, slack = totals + 1e-6;
-    if (kPriced.contains(f) || (kInAtPrice.contains(f) && qty > 0)) {
+    if (r[12].toString() == QStringLiteral("[-前期数据-]") && carriedPlaces.contains(key)) {
+      moved = 0;
+    } else if (kPriced.contains(f) || (kInAtPrice.contains(f) && qty > 0)) {
       // Goods in at their price (or a revaluation), or back to where they came from at it.
       moved = qty <= 0 ? std::max(booked, -v0) : booked;
       slack += money * std::fabs(s1);

@@ -6,6 +6,9 @@
 #include "ledger/schemadump.h"
 #include "ledger/postfixture.h"
 #include "ledger/upgrade.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/purchasepost.h"
+#include "inventory/stockchecklogic.h"
 #include "platform/apperror.h"
 
 #include <QDate>
@@ -216,7 +219,9 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   EXPECT_EQ(qc.text("gl_kdrq"), today);
   EXPECT_EQ(qc.text("gl_chkrq"), today);
   EXPECT_EQ(qc.num("gl_kc"), 4.0);
-  EXPECT_EQ(qc.num("gl_sqsl"), 4.0);
+  EXPECT_EQ(qc.num("gl_sqsl"), 0.0);  // the older rows stand at nothing: the row brings the stock in
+  EXPECT_EQ(qc.num("gl_sl"), 4.0);
+  EXPECT_EQ(qc.num("gl_je"), 10.0);
   EXPECT_EQ(qc.num("gl_pjjj"), 2.5);
   EXPECT_EQ(qc.num("gl_kczje"), 10.0);
   EXPECT_EQ(qc.text("a_name"), "zhou");
@@ -750,4 +755,52 @@ TEST(Upgrade, PreviousSchemaWidensTheTillReceiptIndexes) {
   const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
+}
+
+// The upgrade's opening rows carry the stock that the rows before them made: a document dated
+// before them, posted after the upgrade, moves the stock by its own quantity only, however far
+// back it lies, and the books still add up.
+TEST(Upgrade, BackdatedPostingBeforeTheOpeningRowsCountsTheOldRowsOnce) {
+  PostingDb db;
+  Session().CurOperatorName = "zhou";
+  Session().CurRoleSn = "100001";
+  MakeOlderDatabase();
+  // Only the goods and its stock stay, with two rows of older data that made the stock of 4.
+  for (const char* t : {"tzb_jhd", "tzb_jhsp", "tzb_lsxsd", "tzb_lsxssp", "tzb_rkd", "tzb_rksp", "tzb_ckd", "tzb_cksp",
+                        "tzb_dbsp", "tzb_wfshd", "tzb_goodslist"})
+    ExecSql(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+  ExecSql("delete from tzb_kcsp where ck_sn<>'100001' or g_sn<>'G1'");
+  ExecSql("update tzb_goods set g_kc=4");
+  ExecSql("update tzb_kcsp set kc_cbj=2.5");
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, g_sn, ck_sn, gl_kdrq, gl_dj, gl_sl, gl_je, a_name) values "
+          "('qc','','G1','100001','2013-04-01',2.5,6,15,'li'), ('qc','','G1','100001','2013-06-01',2.5,-2,-5,'li')");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(CheckLedgers().join('\n'), "");
+  db.addSupplier("S1", "乙工厂");
+  const auto stockRow = [] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+  const auto ledger = [] {
+    return Num("select gl_kc from tzb_goodslist where g_sn='G1' and ck_sn='100001' order by gl_kdrq desc, id desc "
+               "limit 1");
+  };
+  ASSERT_EQ(stockRow(), 4.0);
+  ASSERT_EQ(ledger(), 4.0);
+  for (const char* date : {"2013-07-01", "2013-05-01", "2013-03-01"}) {
+    SCOPED_TRACE(date);
+    const double before = stockRow();
+    DocHead h;
+    h.no = QStringLiteral("CJ%1").arg(QString::fromLatin1(date).remove('-'));
+    h.date = date;
+    h.partner = "S1";
+    h.due = h.paid = 25;
+    ASSERT_EQ(ApprovePurchaseReceipt(db.saveReceipt(h, {{"G1", 10, 2.5}}), "admin"), h.no);
+    EXPECT_EQ(stockRow(), before + 10);
+    EXPECT_EQ(ledger(), stockRow());
+    EXPECT_EQ(CheckLedgers().join('\n'), "");
+  }
+  // The stock check's rebuild takes the opening rows away: the older rows then count again, from
+  // the first of them, and the ledger still ends at the stock.
+  RebuildStockFigures("2025-01-01", "-1");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and ghs_name='期初结转'"), 0);
+  EXPECT_EQ(ledger(), stockRow());
+  EXPECT_EQ(CheckLedgers().join('\n'), "");
 }

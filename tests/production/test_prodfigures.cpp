@@ -54,8 +54,12 @@ TEST(ProductionFigures, LineWritersRefuseFiguresThatAreNotReal) {
     in.date = "2025-01-10";
     return SetProcessingLine(in);
   };
-  ExpectRefused("processing quantity", [&](double v) { return processingLine(v, 0); }, {{"NaN", kNaN, "数量不是有效的数值！"}});
-  ExpectRefused("processing labour", [&](double v) { return processingLine(1, v); }, {{"inf", kInf, "加工费不是有效的数值！"}});
+  ExpectRefused("processing quantity", [&](double v) { return processingLine(v, 0); },
+                {{"NaN", kNaN, "数量不是有效的数值！"}, {"inf", kInf, "数量不是有效的数值！"},
+                 {"-inf", -kInf, "数量不是有效的数值！"}, {"1e300", 1e300, "数量不是有效的数值！"}});
+  ExpectRefused("processing labour", [&](double v) { return processingLine(1, v); },
+                {{"inf", kInf, "加工费不是有效的数值！"}, {"NaN", kNaN, "加工费不是有效的数值！"},
+                 {"1e300", 1e300, "加工费不是有效的数值！"}});
   const auto requisitionLine = [](double qty, double cost) {
     TBmlyLineInput in;
     in.goods = "M1";

@@ -53,7 +53,8 @@ TEST_F(PurchaseFigures, PicksRefuseWhatTheLineRefuses) {
                    {"0", 0, "数量必须大于0！"},
                    {"-3", -3, "数量必须大于0！"}});
     ExpectRefused("price", [&](double v) { add(pick("G1", 1, v)); },
-                  {{"NaN", kNaN, "单价不是有效的数值！"}, {"-inf", -kInf, "单价不是有效的数值！"}});
+                  {{"NaN", kNaN, "单价不是有效的数值！"}, {"-inf", -kInf, "单价不是有效的数值！"},
+                   {"1e300", 1e300, "单价不是有效的数值！"}});
     ExpectRefused("goods", [&](double) { add(pick("NOPE", 1, 6)); }, {{"unknown", 0, "商品“NOPE”已不存在，请重新选择！"}});
   }
 }
