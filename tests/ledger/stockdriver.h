@@ -338,7 +338,7 @@ private:
     const double average = std::max(0.5, GetRunningCost(g, h.warehouse, date));
     const double p = std::round(average * (chance(0.5) ? pick(1.2, 2.5) : pick(0.2, 0.8)) * 100) / 100.0;
     const double q = chance(0.3) ? std::round(pick(0.5, 6) * 2) / 2 : qty();
-    h.due = h.paid = -posting::RoundMoney(q * p);
+    h.due = h.paid = -std::round(q * p * 100.0) / 100.0;  // as the fixture rounds the line it writes
     db_.savePurchaseReturn(h, {{g, q, p}});
     approve(h.no);
   }
