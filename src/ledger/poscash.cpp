@@ -31,7 +31,11 @@ QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
   // Recorded at the till (for the cashier logged in), the till's right is asked now.
-  if (cashier.isEmpty()) RefuseWithoutTillRight();
+  // and the supervisor's consent the till's window was opened on.
+  if (cashier.isEmpty()) {
+    RefuseWithoutTillRight();
+    RefuseWithoutHeldSupervisor();
+  }
   const QString who = cashier.isEmpty() ? Session().CurOperatorName : cashier;
   QString n = shownNumber;
   const QString prefix = cashIn ? QStringLiteral("RK") : QStringLiteral("CK");

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/rights.h"
+#include "base/writecheck.h"
 #include "ledger/postingutil.h"
 #include "ledger/posmoney.h"
 #include "platform/apperror.h"
@@ -151,6 +152,18 @@ QString PosReceiptHandedOverRefusal(const QString& number) {
 }
 
 void RefuseWithoutTillRight() { RefuseWithoutRight(QStringLiteral("xsgl"), 23, kNoTillRight); }
+
+TPosSupervisor& PosSupervisor() {
+  static TPosSupervisor s;
+  return s;
+}
+
+void RefuseWithoutHeldSupervisor() {
+  const QString name = PosSupervisor().name;
+  if (name.isEmpty()) return;
+  if (QueryValue(QStringLiteral("select 1 from tzb_admin where a_name=? and ") + kPosSupervisorCond, {name}).isNull())
+    throw WriteRefusal(kPosSupervisorRefused);
+}
 
 void SetPosLinesPostedCost(const QString& number) {
   // Per goods of the receipt: what the ledger booked (a return's rows book the goods coming back

@@ -50,6 +50,24 @@ inline const QString kNoTillRight = QStringLiteral("您没有使用POS系统的�
 // return, suspend, cash in and out): refused with kNoTillRight.
 void RefuseWithoutTillRight();
 
+// The accepted supervisor of the action under way; empty = no consent. Every action that
+// asks clears it before asking and again when it is done; nothing is stored or logged.
+struct TPosSupervisor {
+  QString name;
+  QString role;
+  void clear() { name.clear(); role.clear(); }
+};
+TPosSupervisor& PosSupervisor();
+// The condition on tzb_admin of an operator who may consent as a supervisor now: flagged
+// (a_pos) and not disabled.
+inline const QString kPosSupervisorCond = QStringLiteral("coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0");
+// What the supervisor's check says of a consent it does not accept.
+inline const QString kPosSupervisorRefused = QStringLiteral("用户密码不正确，请重新输入！");
+// The consent a till write carries (PosSupervisor(), when one is held), asked again inside the
+// write: the supervisor disabled, deleted or no longer flagged meanwhile (on another desk while
+// the cashier's window was open) consents to nothing, refused with kPosSupervisorRefused.
+void RefuseWithoutHeldSupervisor();
+
 // Why a till receipt (sale or return) may not be cancelled ("" when it may): its cashier has
 // handed it over, so its takings are in a saved handover's figures.
 QString PosReceiptHandedOverRefusal(const QString& number);

@@ -11,16 +11,11 @@
 #include "platform/apperror.h"
 #include "shell/passwords.h"
 
-TPosSupervisor& PosSupervisor() {
-  static TPosSupervisor s;
-  return s;
-}
-
 QStringList PosSupervisorNames() {
   QStringList names;
   TQuery q;
   // A disabled operator is no supervisor: his name is not offered and his password approves nothing.
-  OpenQuery(q, QStringLiteral("select a_name from tzb_admin where coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0 order by id"));
+  OpenQuery(q, QStringLiteral("select a_name from tzb_admin where ") + kPosSupervisorCond + QStringLiteral(" order by id"));
   for (; !q.eof(); q.next()) names << q.value(0).toString();
   return names;
 }
@@ -83,6 +78,7 @@ void ApplyPosLineEdit(TPosLineEdit e) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   if (e.listPrice == 0 || e.rate == 0) e.listPrice = e.unitPrice;
   Transaction tx;
+  RefuseWithoutHeldSupervisor();
   const TDocSpec& spec = SalesDocSpec();
   const TLineScope scope = TillScope(e.number);
   const double amount = e.unitPrice * e.qty;

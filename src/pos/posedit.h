@@ -6,14 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// The accepted supervisor of the action under way; empty = no consent. Every action that
-// asks clears it before asking and again when it is done; nothing is stored or logged.
-struct TPosSupervisor {
-  QString name;
-  QString role;
-  void clear() { name.clear(); role.clear(); }
-};
-TPosSupervisor& PosSupervisor();
+#include "ledger/poshandover.h"  // TPosSupervisor, PosSupervisor()
+
 
 // Names of the operators flagged as supervisors, in list order.
 QStringList PosSupervisorNames();

@@ -934,9 +934,9 @@ void TF_PosMainForm::editDiscount() {
     posYxsp(2);
     return;
   }
-  const bool consent = AskPosSupervisor(this, QStringLiteral("修改售价-柜长授权"));
+  // The consent is held while the panel is open: its write asks it again.
+  if (AskPosSupervisor(this, QStringLiteral("修改售价-柜长授权"))) posYxsp(2);
   PosSupervisor().clear();
-  if (consent) posYxsp(2);
 }
 
 void TF_PosMainForm::setZp() {

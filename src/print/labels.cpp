@@ -1,6 +1,7 @@
 #include "print/labels.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
 
 #include <cmath>
 
@@ -23,21 +24,38 @@ bool LabelQueued(const QString& goodsSn) {
   return !QueryValue(QStringLiteral("select 1 from tzb_tm where g_sn=? limit 1"), {goodsSn}).isNull();
 }
 
-void AddLabels(const QString& goodsSn, int count) {
+namespace {
+// The barcode window's writes into the label queue ask its right of the account as it stands
+// now, inside the write; a document form's queueing of its goods (QueueLabelIfMissing) needs none.
+void RefuseLabelRight() { RefuseWithoutMenuRight(QStringLiteral("qtcz"), 17, QStringLiteral("条码打印！")); }
+}  // namespace
+
+void AddLabels(const QStringList& goods, int count) {
   Transaction tx;
-  if (LabelQueued(goodsSn))
-    ExecSql(QStringLiteral("update tzb_tm set tm_sl=coalesce(tm_sl,0)+? where g_sn=?"), {count, goodsSn});
-  else
-    ExecSql(QStringLiteral("insert into tzb_tm (g_sn, tm_sl) values (?, ?)"), {goodsSn, count});
+  RefuseLabelRight();
+  for (const QString& goodsSn : goods) {
+    if (LabelQueued(goodsSn))
+      ExecSql(QStringLiteral("update tzb_tm set tm_sl=coalesce(tm_sl,0)+? where g_sn=?"), {count, goodsSn});
+    else
+      ExecSql(QStringLiteral("insert into tzb_tm (g_sn, tm_sl) values (?, ?)"), {goodsSn, count});
+  }
   tx.commit();
 }
 
+void AddLabels(const QString& goodsSn, int count) { AddLabels(QStringList{goodsSn}, count); }
+
 void SetLabelCount(const QString& goodsSn, int count) {
+  Transaction tx;
+  RefuseLabelRight();
   ExecSql(QStringLiteral("update tzb_tm set tm_sl=? where g_sn=?"), {count, goodsSn});
+  tx.commit();
 }
 
 void DeleteLabelEntry(const QString& goodsSn) {
+  Transaction tx;
+  RefuseLabelRight();
   ExecSql(QStringLiteral("delete from tzb_tm where g_sn=?"), {goodsSn});
+  tx.commit();
 }
 
 bool QueueLabelIfMissing(const QString& goodsSn) {

@@ -4,6 +4,7 @@
 // per label in tzb_txm and reads those rows, joined with their goods, through the print
 // query Q_GoodsPrin for the label template "txm".
 #include <QString>
+#include <QStringList>
 
 class TQuery;
 
@@ -19,7 +20,10 @@ void OpenLabelGoods(TQuery& q);
 bool GoodsExists(const QString& goodsSn);
 bool LabelQueued(const QString& goodsSn);
 // Adds count labels for the goods: to its entry when queued, else as a new entry.
+// These three are the barcode window's (right qtcz 17 "条码打印", asked inside the write).
 void AddLabels(const QString& goodsSn, int count);
+// The same for several goods in one write.
+void AddLabels(const QStringList& goods, int count);
 // The number of labels of the goods' entry (0 keeps the entry but prints nothing).
 void SetLabelCount(const QString& goodsSn, int count);
 void DeleteLabelEntry(const QString& goodsSn);

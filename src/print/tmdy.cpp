@@ -257,11 +257,9 @@ void TF_Tmdy::btnOKClick() {
   std::sort(chosen.begin(), chosen.end());
   if (!countAccepted()) return;
   const int n = countText();
-  {
-    Transaction tx;
-    for (int row : chosen) AddLabels(gridGoods->value(row, QStringLiteral("g_sn")).toString(), n);
-    tx.commit();
-  }
+  QStringList goods;
+  for (int row : chosen) goods << gridGoods->value(row, QStringLiteral("g_sn")).toString();
+  AddLabels(goods, n);
   hidePicker();
   reopenQueue();
   tgsn->clear();

@@ -199,6 +199,10 @@ QString NextRegNo(const TRegKind& k, const QString& date) {
   return NextDocNo(QStringLiteral("tzb_ysyfk"), QStringLiteral("gl_djh"), k.kind, date);
 }
 
+QString MoneyDateInWrite(const QString& typed, const QString& kept) {
+  return HoldsRightInWrite(QStringLiteral("wlzk"), 11) ? typed : kept;
+}
+
 QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* error) {
   // Amounts are stored as money is kept: at the amount decimals, halves away from zero (100.005
   // typed at two decimals is 100.01, 0.004 is 0 and refused as 0).
@@ -241,6 +245,7 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* e
       *error = r;
       return {};
     }
+    if (k.money) in.date = MoneyDateInWrite(in.date, posting::TodayText());
     docNo = NextRegNo(k, in.date);
     posting::InsertRow("tzb_ysyfk_dj", {{"k_ghskh", in.partnerSn},
                                         {"a_name", op},
@@ -274,6 +279,7 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* e
       return {};
     }
     if (k.money) {
+      in.date = MoneyDateInWrite(in.date, r.date);
       ExecSql(QStringLiteral("update tzb_ysyfk_dj set a_name=?, k_fkfs=?, u_sn=?, k_sfje=?, k_note=?, k_rq=?, k_mlje=? "
                              "where id=?"),
               {op, in.account, in.clerkSn, in.amount, note, in.date, in.roundOff, r.id});

@@ -59,6 +59,10 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& in, QString* error)
 
 // The number shown in a new document's dialog for the date.
 QString NextRegNo(const TRegKind& k, const QString& date);
+// The date a collection or payment is stored under, asked inside its write: the typed one when
+// the account as it stands now holds the right to change the date of collections and payments
+// (wlzk 11), otherwise the date it keeps: today for a new one, the stored date for a changed one.
+QString MoneyDateInWrite(const QString& typed, const QString& kept);
 
 enum class RegOutcome { Done, Missing, Unchanged };
 // Approves a pending registration (the ledger row, the balances and, for money, the cash row).

@@ -120,6 +120,7 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
   }
   Transaction tx;
   RefuseSettleRight(customer);
+  in.date = MoneyDateInWrite(in.date, posting::TodayText());
   const TSettleDoc d = LoadSettleDoc(side, docNo);
   if (!d.found) {
     *error = QStringLiteral("单据不存在，可能已被删除！");

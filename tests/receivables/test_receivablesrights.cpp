@@ -13,6 +13,7 @@
 #include "common/rightslogins.h"
 #include "common/undoscope.h"
 #include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "receivables/invoicelogic.h"
 #include "receivables/regsfixture.h"
@@ -202,6 +203,58 @@ TEST_F(ReceivableRights, TheAdministratorAndAnOperatorWithTheRightDoAllOfIt) {
       const QString before = DatabaseSnapshot();
       EXPECT_EQ(refusalOf(c).toStdString(), "");
       EXPECT_NE(DatabaseSnapshot(), before);
+      rl::Logout();
+    }
+  }
+}
+
+// The date of a collection or payment is the operator's only with the right to change it
+// (wlzk 11) as his account stands when it is written: without it (never held, or withdrawn
+// after the window enabled the date) a new one is dated today and a changed one keeps its date.
+TEST_F(ReceivableRights, TheDateOfMoneyNeedsTheDateRightInTheWrite) {
+  const TRegKind& SK = RegKind(QStringLiteral("SK"));
+  const QString today = posting::TodayText();
+  const struct {
+    const char* name;
+    std::function<QString()> write;  // the number written
+    QString kept;                    // its date without the right
+    QString typed;                   // its date with it
+  } writes[] = {
+      {"new collection", [&] { QString e; return SaveRegistration(SK, input("SK", "2026-03-04", 10), &e); }, today,
+       QStringLiteral("2026-03-04")},
+      {"changed collection",
+       [&] {
+         TRegInput in = input("SK", "2026-03-04", 45);
+         in.docNo = sk;
+         QString e;
+         return SaveRegistration(SK, in, &e);
+       },
+       QStringLiteral("2026-03-02"), QStringLiteral("2026-03-04")},
+      {"settling a document",
+       [] { QString e; return SettleDocument(QStringLiteral("kh"), QStringLiteral("XS26030110001"), settleInput(), &e); },
+       today, QStringLiteral("2026-03-05")},
+  };
+  const auto dateOf = [](const QString& no) {
+    return QueryValue(QStringLiteral("select k_rq from tzb_ysyfk_dj where gl_djh=? and k_djlx='SK'"), {no}).toString();
+  };
+  QString open = rl::kNone;
+  open[1] = u'1';  // 收款登记 only
+  QString withDate = open;
+  withDate[10] = u'1';
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.name);
+    for (const char* how : {"never held", "withdrawn", "held"}) {
+      SCOPED_TRACE(how);
+      TestUndo undo;
+      ExecSql(QStringLiteral("update tzb_role set wlzk=? where r_sn='900003'"),
+              {QString::fromLatin1(how) == QLatin1String("never held") ? open : withDate});
+      rl::Login(QStringLiteral("nobody"));
+      ASSERT_EQ(HasRight(QStringLiteral("wlzk"), 11), QString::fromLatin1(how) != QLatin1String("never held"));
+      if (QString::fromLatin1(how) == QLatin1String("withdrawn"))
+        ExecSql(QStringLiteral("update tzb_role set wlzk=? where r_sn='900003'"), {open});
+      const QString no = w.write();
+      ASSERT_FALSE(no.isEmpty());
+      EXPECT_EQ(dateOf(no).left(10), QString::fromLatin1(how) == QLatin1String("held") ? w.typed : w.kept);
       rl::Logout();
     }
   }

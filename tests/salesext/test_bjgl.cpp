@@ -13,6 +13,9 @@
 #include "salesext/bjglforms.h"
 #include "salesext/bjgllogic.h"
 #include "common/refusal.h"
+#include "common/rightslogins.h"
+#include "common/undoscope.h"
+#include "platform/apperror.h"
 #include "statistics/statwidgets.h"
 
 #include <QCoreApplication>
@@ -388,6 +391,55 @@ TEST_F(QuoteLogic, PricesThatAreNotRealAreRefused) {
           << v;
       EXPECT_EQ(DatabaseSnapshot(), before) << v;
     }
+}
+
+// The quotation writes ask the quotations window's right (rcgl 6) of the account as it stands
+// when they write: without it, with the account disabled, or with the right withdrawn after the
+// window let him in, the operator is refused with the main window's text and nothing is
+// written; the administrator and an operator holding it do all of them.
+TEST_F(QuoteLogic, EveryQuoteWriteAsksTheWindowsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  QuoteDb::quote("K1", "G1", 100, BjglToday());
+  const qint64 id = QueryValue("select max(id) from tzb_khbj").toLongLong();
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"SaveStagedQuotes",
+       [] {
+         StageQuoteLine("G2", 60);  // the operator's own staging row needs no right
+         if (const QString r = SaveStagedQuotes({QuoteSide::Customer, "甲公司", "K1", "100001", ""}); !r.isEmpty())
+           throw AppError(r);
+       }},
+      {"SetQuotePrice", [id] { SetQuotePrice(QuoteSide::Customer, id, 88); }},
+      {"DeleteQuote", [id] { DeleteQuote(QuoteSide::Customer, id); }},
+  };
+  const struct {
+    const char* actor;
+    void (*afterTheWindowsCheck)();
+    bool refused;
+  } actors[] = {{"nobody", nullptr, true},  {"gone", nullptr, true},  {"boss", &rl::WithdrawEveryRight, true},
+                {"boss", &rl::DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
+  for (const auto& a : actors) {
+    for (const auto& [name, run] : writes) {
+      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
+      TestUndo undo;
+      rl::Login(QString::fromLatin1(a.actor));
+      if (a.afterTheWindowsCheck) {
+        ASSERT_TRUE(HasRight(QStringLiteral("rcgl"), 6));
+        a.afterTheWindowsCheck();
+      }
+      const QString quotes = "select group_concat(id||':'||kb_bj) from tzb_khbj";
+      const QString before = QueryValue(quotes).toString();
+      QString refusal;
+      try {
+        run();
+      } catch (const AppError& e) {
+        refusal = e.message();
+      }
+      EXPECT_EQ(refusal.toStdString(), a.refused ? MenuRefusalText(QStringLiteral("报价管理！")).toStdString() : std::string());
+      EXPECT_EQ(QueryValue(quotes).toString() == before, a.refused);
+      rl::Logout();
+    }
+  }
 }
 
 }  // namespace

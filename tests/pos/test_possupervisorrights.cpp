@@ -1,0 +1,100 @@
+// The supervisor's consent is asked again inside the till writes it opens: a supervisor
+// disabled, deleted or no longer flagged on another desk while the cashier's window is open
+// consents to nothing, and nothing is written.
+#include "posfixture.h"
+
+#include "base/writecheck.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/poscash.h"
+#include "pos/poscheckout.h"
+#include "pos/posedit.h"
+#include "pos/posreturn.h"
+#include "platform/apperror.h"
+
+#include <functional>
+
+namespace {
+struct TSupervisorWrite {
+  const char* name;
+  std::function<void()> write;
+  const char* written;  // counts what the write leaves behind
+};
+}  // namespace
+
+class PosSupervisorRightsTest : public ::testing::Test {
+protected:
+  PosDb db;
+  QString sale, returnNumber, openSale;
+  TPosReturnSale looked;
+  int line = 0;
+  void SetUp() override {
+    // "sue" is a supervisor of her own; the cashier "amy" keeps every right throughout.
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                           "values ('100011','sue','100001','',1,0,0)"));
+    QString n = NewPosSaleNumber();
+    for (const char* code : {"6901", "6901"}) n = PosDb::add(n, QString::fromLatin1(code));
+    TPosPayment pay;
+    pay.cash = 20;
+    sale = PosCheckout(PosDb::sale(n, 20, pay));
+    returnNumber = InitPosReturn();
+    looked = PosLookUpSale(returnNumber, sale);
+    openSale = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    line = int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {openSale}));
+  }
+  void TearDown() override { PosSupervisor().clear(); }
+  std::vector<TSupervisorWrite> writes() {
+    return {
+        {"cash in", [] { SavePosCash(true, 50, NextPosCashNumber(true)); },
+         "select count(*) from tzb_crk where crk_flag='r'"},
+        {"cash out", [] { SavePosCash(false, 5, NextPosCashNumber(false)); },
+         "select count(*) from tzb_crk where crk_flag='c'"},
+        {"return", [this] {
+           TPosRefund pay;
+           pay.cash = PosReturnRefund(returnNumber, looked.sale);
+           PosWriteReturn(returnNumber, looked, pay.cash, pay);
+         },
+         "select count(*) from tzb_posxsd where gl_djh like 'XT%'"},
+        {"price panel", [this] {
+           TPosLineEdit e = LoadPosLineEdit(openSale, line);
+           e.rate = 0.5;
+           e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
+           ApplyPosLineEdit(e);
+         },
+         "select count(*) from tzb_lsxssp where ls_dzl=0.5"},
+    };
+  }
+};
+
+TEST_F(PosSupervisorRightsTest, AConsentWithdrawnWhileTheWindowIsOpenWritesNothing) {
+  const char* withdrawals[] = {"update tzb_admin set a_jyt=1, a_jy=1 where a_name='sue'",
+                               "update tzb_admin set a_pos=0 where a_name='sue'",
+                               "delete from tzb_admin where a_name='sue'"};
+  for (const char* withdraw : withdrawals) {
+    for (const TSupervisorWrite& w : writes()) {
+      ExecSql(QStringLiteral("delete from tzb_admin where a_name='sue'"));
+      ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                             "values ('100011','sue','100001','',1,0,0)"));
+      PosSupervisor().name = QStringLiteral("sue");
+      ExecSql(QString::fromLatin1(withdraw));  // on another desk, while the window is open
+      const double before = QueryNumber(QString::fromLatin1(w.written));
+      try {
+        w.write();
+        ADD_FAILURE() << w.name << " written after: " << withdraw;
+      } catch (const WriteRefusal& e) {
+        EXPECT_EQ(ExceptionText(e), kPosSupervisorRefused) << w.name;
+      }
+      EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before) << w.name << " / " << withdraw;
+    }
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(PosSupervisorRightsTest, ASupervisorWhoStillIsOneConsents) {
+  for (const TSupervisorWrite& w : writes()) {
+    PosSupervisor().name = QStringLiteral("sue");
+    const double before = QueryNumber(QString::fromLatin1(w.written));
+    EXPECT_NO_THROW(w.write()) << w.name;
+    EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before + 1) << w.name;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
