@@ -1,5 +1,7 @@
 #include "inventory/openingstocklogic.h"
 
+#include <cmath>
+
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/rights.h"
@@ -136,8 +138,10 @@ QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse)
   return {};
 }
 
-QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double typedQty, double cost) {
+QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double typedQty, double typedCost) {
   const double qty = posting::KeptQty(typedQty);
+  // The stock row and its opening row carry the cost the walk keeps an average at.
+  const double cost = std::isfinite(typedCost) ? posting::RoundMoney(typedCost) : typedCost;
   Transaction tx;
   refuseWithoutOpeningRight();
   const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);

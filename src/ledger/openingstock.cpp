@@ -12,6 +12,7 @@ qint64 WriteOpeningStock(const TOpeningStock& entry) {
   // item): the running stock of the ledger keeps no finer digits than the stock rows move by.
   TOpeningStock e = entry;
   e.qty = posting::KeptQty(e.qty);
+  e.cost = posting::RoundMoney(e.cost);  // the stock row's cost is the one its opening row carries
   const QDate today = QDate::currentDate();
   EnsureMonthStockRows(today.toString(QStringLiteral("yyyy-MM")));
   // The entry's row is dated before every document, and its goods have no other row in the
@@ -28,7 +29,11 @@ qint64 WriteOpeningStock(const TOpeningStock& entry) {
   return InsertOpeningRow(e);
 }
 
-qint64 InsertOpeningRow(const TOpeningStock& e) {
+qint64 InsertOpeningRow(const TOpeningStock& entry) {
+  // The row's average is the one the walk leaves for it: at the money decimals, and its value
+  // that average times the quantity. A finer cost would be valued anew by the next walk.
+  TOpeningStock e = entry;
+  e.cost = posting::RoundMoney(e.cost);
   const QDate today = QDate::currentDate();
   const double amount = posting::RoundTotals(e.qty * e.cost);
   TQuery g;

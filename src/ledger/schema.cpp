@@ -9,6 +9,7 @@
 
 #include "base/datamodule.h"
 #include "base/productinfo.h"
+#include "base/session.h"
 #include "platform/apperror.h"
 
 #include <QDate>
@@ -287,10 +288,12 @@ void emptyBusinessTables() {
 // goods totals are their sums; and each row comes in as an opening entry at its cost price, so
 // that the ledger (and under FIFO its layers) holds what the stock rows say they hold.
 void openKeptStock() {
-  // At the decimals the running stock keeps, as every writer of a stock row moves it.
+  // At the decimals the running stock keeps, as every writer of a stock row moves it; the cost
+  // at the decimals the walk keeps an average at (a fixed cost price may hold a finer one, which
+  // its opening row could not carry: the walk would value the row anew).
   ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=qw_round(coalesce(kc_sl,0),?), kc_zsl=qw_round(coalesce(kc_sl,0),?), "
-                         "kc_cbj=coalesce(kc_cbj,0)"),
-          {posting::StockQtyDecimals(), posting::StockQtyDecimals()});
+                         "kc_cbj=qw_round(coalesce(kc_cbj,0),?)"),
+          {posting::StockQtyDecimals(), posting::StockQtyDecimals(), Session().MoneyDecimals});
   ExecSql(QStringLiteral("update tzb_goods set g_kc=(select coalesce(sum(k.kc_sl),0) from tzb_kcsp k where "
                          "k.g_sn=tzb_goods.g_sn) where g_sn<>?"),
           {kPseudoGoodsSn});

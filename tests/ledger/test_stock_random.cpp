@@ -14,6 +14,10 @@ TEST(RandomStock, ShuffledStockDocumentsKeepTheBooksWhole) {
        DriverSeed(8807u), 85, false, true},
       {"FIFO, fixed cost price, negative stock forbidden", true, false, false, DriverSeed(8808u), 27, false, true},
   };
+  // A refused approval must leave the books as they were: the run as a whole meets some (one
+  // variant's sequence, negative stock allowed, may well meet none).
+  int refusals = 0;
   for (const StockVariant& v : variants)
-    DriveVariant<RandomStock>(v, 150, 60, 10, [](const RandomStock& books) { EXPECT_GT(books.refusals, 0); });
+    DriveVariant<RandomStock>(v, 150, 60, 10, [&](const RandomStock& books) { refusals += books.refusals; });
+  EXPECT_GT(refusals, 0);
 }

@@ -141,6 +141,24 @@ TEST_F(ValueConserved, TheClearingThatKeepsPartnersOpensTheKeptStock) {
 }
 
 
+// Under the fixed cost price a stock row keeps the cost its first document gave it, finer than
+// a price is kept (a processing order's 1,000 products at 0.333 × 3 each: 0.999). The clearing
+// opens it at the cost the walk keeps, and the stock row keeps that cost with it: the ledger's
+// value is what the stock rows are worth, and a walk from the opening row leaves it as it is.
+TEST_F(ValueConserved, TheClearingOpensAFinerFixedCostAtTheCostPriceKept) {
+  Session().FixedCostPrice = "1";
+  ApprovePurchaseReceipt(db_.saveReceipt(head("CJ1", "2025-01-03", "S1", 1006), {{"G1", 1006, 1}}), "admin");
+  ExecSql("update tzb_kcsp set kc_cbj=0.999 where g_sn='G1'");
+  ResetBusinessTables();
+  EXPECT_NEAR(QueryNumber("select kc_cbj from tzb_kcsp where g_sn='G1'"), 1, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_pjjj from tzb_goodslist where gl_flag='qc' and g_sn='G1'"), 1, 1e-9);
+  EXPECT_NEAR(QueryNumber("select gl_kczje from tzb_goodslist where gl_flag='qc' and g_sn='G1'"), 1006, 1e-9);
+  LedgerCheckOptions o;
+  o.stockCostIsAverage = o.warehouseValues = false;
+  EXPECT_EQ(CheckLedgers(o).join('\n'), QString());
+  Session().FixedCostPrice = "0";
+}
+
 // Trade lines written outside the program with digits the stock does not keep: each approval
 // moves the stock by the base quantity at the running stock's decimals, as the ledger does.
 TEST_F(ValueConserved, TradeApprovalsKeepABaseQuantityWrittenOutsideTheProgram) {
