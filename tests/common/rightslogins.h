@@ -7,8 +7,16 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "common/undoscope.h"
+#include "platform/apperror.h"
 
 #include <QString>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace rightslogins {
 
@@ -51,5 +59,50 @@ inline void WithdrawEveryRight() { ExecSql(QStringLiteral("update tzb_role set "
     "cggl=?,xsgl=?,scjg=?,scjh=?,kcgl=?,wlzk=?,tjgl=?,rcgl=?,qtcz=? where r_sn='900002'"),
     {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}); }
 inline void DisableBoss() { ExecSql(QStringLiteral("update tzb_admin set a_jyt=1 where a_name='boss'")); }
+
+// One write of a rights table: its name, and the write (the refusal it returns or raises).
+using RightsWrite = std::pair<const char*, std::function<QString()>>;
+// Writes that only raise their refusal.
+inline std::vector<RightsWrite> RaisingWrites(const std::vector<std::pair<const char*, std::function<void()>>>& writes) {
+  std::vector<RightsWrite> out;
+  for (const auto& [name, run] : writes) out.push_back({name, [run] { run(); return QString(); }});
+  return out;
+}
+
+// Runs each write as every operator of the table, each undone after: "nobody", "gone", and "boss"
+// whose role loses every right or who is disabled after the window let him in (the window asks
+// right n of module) are refused with `refusal` and leave what `state` reads as it was; "chief"
+// and "boss" holding the right write.
+inline void ExpectTheRightAskedInsideEachWrite(const QString& module, int n, const QString& refusal,
+                                              const std::vector<RightsWrite>& writes,
+                                              const std::function<QString()>& state) {
+  const struct {
+    const char* actor;
+    void (*afterTheWindowsCheck)();
+    bool refused;
+  } actors[] = {{"nobody", nullptr, true}, {"gone", nullptr, true}, {"boss", &WithdrawEveryRight, true},
+                {"boss", &DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
+  for (const auto& a : actors) {
+    for (const auto& [name, run] : writes) {
+      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
+      TestUndo undo;
+      Login(QString::fromLatin1(a.actor));
+      if (a.afterTheWindowsCheck) {
+        ASSERT_TRUE(HasRight(module, n));
+        a.afterTheWindowsCheck();
+      }
+      const QString before = state();
+      QString said;
+      try {
+        said = run();
+      } catch (const AppError& e) {
+        said = e.message();
+      }
+      EXPECT_EQ(said.toStdString(), a.refused ? refusal.toStdString() : std::string());
+      EXPECT_EQ(state() == before, a.refused);
+      Logout();
+    }
+  }
+}
 
 }  // namespace rightslogins

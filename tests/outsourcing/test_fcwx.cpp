@@ -172,40 +172,13 @@ TEST_F(FcwxTest, EveryWriteAsksTheRegistersRightInsideTheWrite) {
   const qint64 sent = idOf("P1", 0);
   ASSERT_EQ(TakeBackRepairRecord(idOf("P2", 0), 1, "2025-03-20"), "");
   const qint64 back = idOf("P2", 1);
-  const std::pair<const char*, std::function<QString()>> writes[] = {
+  const std::vector<rl::RightsWrite> writes = {
       {"AddRepairRecord", [] { return AddRepairRecord({"K1", "P1", 1, "2025-03-02", ""}); }},
       {"ChangeRepairRecord", [sent] { return ChangeRepairRecord(sent, {"K2", {}, 2, "2025-03-02", ""}); }},
       {"TakeBackRepairRecord", [sent] { return TakeBackRepairRecord(sent, 1, "2025-03-21"); }},
       {"WithdrawRepairRecord", [back] { WithdrawRepairRecord(back); return QString(); }},
       {"DeleteRepairRecord", [sent] { DeleteRepairRecord(sent); return QString(); }},
   };
-  const auto refusalOf = [](const std::function<QString()>& run) {
-    try {
-      return run();
-    } catch (const AppError& e) {
-      return e.message();
-    }
-  };
-  const struct {
-    const char* actor;
-    void (*afterTheWindowsCheck)();
-    bool refused;
-  } actors[] = {{"nobody", nullptr, true}, {"gone", nullptr, true}, {"boss", &rl::WithdrawEveryRight, true},
-                {"boss", &rl::DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
-  for (const auto& a : actors) {
-    for (const auto& [name, run] : writes) {
-      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
-      TestUndo undo;
-      rl::Login(QString::fromLatin1(a.actor));
-      if (a.afterTheWindowsCheck) {
-        ASSERT_TRUE(HasRight(QStringLiteral("rcgl"), 12));
-        a.afterTheWindowsCheck();
-      }
-      const QString before = DatabaseSnapshot();
-      EXPECT_EQ(refusalOf(run).toStdString(),
-                a.refused ? MenuRefusalText(QStringLiteral("维修管理！")).toStdString() : std::string());
-      EXPECT_EQ(DatabaseSnapshot() == before, a.refused);
-      rl::Logout();
-    }
-  }
+  rl::ExpectTheRightAskedInsideEachWrite(QStringLiteral("rcgl"), 12, MenuRefusalText(QStringLiteral("维修管理！")), writes,
+                                        [] { return DatabaseSnapshot(); });
 }

@@ -22,40 +22,15 @@ TEST_F(LabelRights, EveryQueueWriteAsksTheBarcodeWindowsRightInsideTheWrite) {
   namespace rl = rightslogins;
   rl::Create();
   AddLabels("A001", 2);
-  const std::pair<const char*, std::function<void()>> writes[] = {
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
       {"AddLabels", [] { AddLabels("A001", 1); }},
       {"AddLabels (several)", [] { AddLabels(QStringList{"A001", "A002"}, 3); }},
       {"SetLabelCount", [] { SetLabelCount("A001", 5); }},
       {"DeleteLabelEntry", [] { DeleteLabelEntry("A001"); }},
   };
-  const struct {
-    const char* actor;
-    void (*afterTheWindowsCheck)();
-    bool refused;
-  } actors[] = {{"nobody", nullptr, true},         {"gone", nullptr, true},   {"boss", &rl::WithdrawEveryRight, true},
-                {"boss", &rl::DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
   const QString queue = "select group_concat(g_sn||':'||tm_sl) from tzb_tm";
-  for (const auto& a : actors) {
-    for (const auto& [name, run] : writes) {
-      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
-      TestUndo undo;
-      rl::Login(QString::fromLatin1(a.actor));
-      if (a.afterTheWindowsCheck) {
-        ASSERT_TRUE(HasRight(QStringLiteral("qtcz"), 17));
-        a.afterTheWindowsCheck();
-      }
-      const QString before = QueryValue(queue).toString();
-      QString refusal;
-      try {
-        run();
-      } catch (const AppError& e) {
-        refusal = e.message();
-      }
-      EXPECT_EQ(refusal.toStdString(), a.refused ? MenuRefusalText(QStringLiteral("条码打印！")).toStdString() : std::string());
-      EXPECT_EQ(QueryValue(queue).toString() == before, a.refused);
-      rl::Logout();
-    }
-  }
+  rl::ExpectTheRightAskedInsideEachWrite(QStringLiteral("qtcz"), 17, MenuRefusalText(QStringLiteral("条码打印！")),
+                                        rl::RaisingWrites(writes), [&] { return QueryValue(queue).toString(); });
   rl::Login(QStringLiteral("nobody"));
   ExecSql("delete from tzb_tm");
   ExecSql("update tzb_goods set g_sptm='6909' where g_sn='A001'");

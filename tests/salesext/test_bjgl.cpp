@@ -402,7 +402,7 @@ TEST_F(QuoteLogic, EveryQuoteWriteAsksTheWindowsRightInsideTheWrite) {
   rl::Create();
   QuoteDb::quote("K1", "G1", 100, BjglToday());
   const qint64 id = QueryValue("select max(id) from tzb_khbj").toLongLong();
-  const std::pair<const char*, std::function<void()>> writes[] = {
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
       {"SaveStagedQuotes",
        [] {
          StageQuoteLine("G2", 60);  // the operator's own staging row needs no right
@@ -412,34 +412,9 @@ TEST_F(QuoteLogic, EveryQuoteWriteAsksTheWindowsRightInsideTheWrite) {
       {"SetQuotePrice", [id] { SetQuotePrice(QuoteSide::Customer, id, 88); }},
       {"DeleteQuote", [id] { DeleteQuote(QuoteSide::Customer, id); }},
   };
-  const struct {
-    const char* actor;
-    void (*afterTheWindowsCheck)();
-    bool refused;
-  } actors[] = {{"nobody", nullptr, true},  {"gone", nullptr, true},  {"boss", &rl::WithdrawEveryRight, true},
-                {"boss", &rl::DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
-  for (const auto& a : actors) {
-    for (const auto& [name, run] : writes) {
-      SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
-      TestUndo undo;
-      rl::Login(QString::fromLatin1(a.actor));
-      if (a.afterTheWindowsCheck) {
-        ASSERT_TRUE(HasRight(QStringLiteral("rcgl"), 6));
-        a.afterTheWindowsCheck();
-      }
-      const QString quotes = "select group_concat(id||':'||kb_bj) from tzb_khbj";
-      const QString before = QueryValue(quotes).toString();
-      QString refusal;
-      try {
-        run();
-      } catch (const AppError& e) {
-        refusal = e.message();
-      }
-      EXPECT_EQ(refusal.toStdString(), a.refused ? MenuRefusalText(QStringLiteral("报价管理！")).toStdString() : std::string());
-      EXPECT_EQ(QueryValue(quotes).toString() == before, a.refused);
-      rl::Logout();
-    }
-  }
+  const QString quotes = "select group_concat(id||':'||kb_bj) from tzb_khbj";
+  rl::ExpectTheRightAskedInsideEachWrite(QStringLiteral("rcgl"), 6, MenuRefusalText(QStringLiteral("报价管理！")),
+                                        rl::RaisingWrites(writes), [&] { return QueryValue(quotes).toString(); });
 }
 
 }  // namespace
