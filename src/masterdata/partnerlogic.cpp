@@ -192,6 +192,14 @@ void RefuseMissingBoundWarehouse(const QString& warehouseSn) {
   if (!warehouseSn.isEmpty() && warehouseSn != QLatin1String("-1")) RefuseMissingWarehouse(warehouseSn);
 }
 
+// The customer type chosen, as it stands inside the write: one deleted since the dialog listed it
+// would leave the customer under a type no list shows.
+void RefuseMissingCustomerType(const TPartnerConfig& c, const QString& typeKey) {
+  if (c.side == PartnerSide::Customer && !typeKey.isEmpty())
+    RefuseMissing(QStringLiteral("select 1 from tzb_khtype where kt_sn=?"), {typeKey},
+                  QStringLiteral("客户类别不存在，请重新选择！"));
+}
+
 QString OldestOpeningDate(const TPartnerConfig& c, const QString& sn) {
   return QueryScalar(QStringLiteral("select min(k_rq) from tzb_ysyfk where k_type=? and k_ghskh=? and k_djtxt=?"),
                      {c.ledgerType, sn, c.openText});
@@ -339,6 +347,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
   Transaction tx;
   RefusePartnerRight(side);
   RefuseMissingBoundWarehouse(in.warehouseSn);
+  RefuseMissingCustomerType(c, in.typeKey);
   if (in.isDefault) ClearDefaults(c);
   const QString sn = NextSerial(c.table, c.key);
   RowValues r = PartnerValues(c, in, k, amount, in.typeKey);
@@ -382,6 +391,7 @@ QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& 
   // built-in partner: the stored binding stays.
   const bool keepWh = builtIn || in.warehouseSn.isEmpty();
   if (!keepWh) RefuseMissingBoundWarehouse(in.warehouseSn);
+  if (!builtIn) RefuseMissingCustomerType(c, in.typeKey);
   if (in.isDefault) ClearDefaults(c);
   RowValues r = PartnerValues(c, in, k, balance, type);
   r.add(QStringLiteral("ck_sn"), keepWh ? old.text(QStringLiteral("ck_sn")) : in.warehouseSn);

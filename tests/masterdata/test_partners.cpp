@@ -390,6 +390,33 @@ TEST_P(PartnerSides, AWarehouseDeletedAsThePartnerIsWrittenIsRefused) {
   EXPECT_EQ(RowCount(c().table, QStringLiteral("ck_sn='100009'")), 0);
 }
 
+// A customer type deleted on another workstation as the customer is written is refused inside the
+// write: the customer would stand under a type that no list shows.
+TEST_P(PartnerSides, ACustomerTypeDeletedAsTheCustomerIsWrittenIsRefused) {
+  if (GetParam() != PartnerSide::Customer) GTEST_SKIP() << "suppliers keep their type by name";
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const QString sn = AddPartner(GetParam(), Named(QStringLiteral("西城商行")));
+  const int partners = RowCount(c().table);
+  TPartnerInput in = Named(QStringLiteral("北城商行"));
+  in.typeKey = QStringLiteral("900009");
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "add" : "change");
+    ExecSql(QStringLiteral("insert into tzb_khtype (kt_sn, kt_name) select '900009', '临时类别' where not exists "
+                           "(select 1 from tzb_khtype where kt_sn='900009')"));
+    OnNextWrite gone(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_khtype where kt_sn='900009'")); });
+    try {
+      if (add) AddPartner(GetParam(), in);
+      else ModifyPartner(GetParam(), sn, in, false);
+      ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), "客户类别不存在，请重新选择！");
+    }
+    EXPECT_TRUE(gone.fired());
+  }
+  EXPECT_EQ(RowCount(c().table), partners);
+  EXPECT_EQ(RowCount(c().table, QStringLiteral("kt_sn='900009'")), 0);
+}
+
 // A document whose partner was removed under it (another workstation, an older program) is
 // not approved: nothing is posted to an account no partner owns.
 TEST(PartnerApproval, AnApprovalRefusesAPartnerThatDoesNotExist) {
@@ -522,8 +549,9 @@ TEST(PartnerList, CustomersShowWithTheirTypeNameAndThoseWithoutTypeDropOut) {
   in.typeKey = QStringLiteral("1002");
   AddPartner(PartnerSide::Customer, in);
   in.name = QStringLiteral("无类型");
-  in.typeKey = QStringLiteral("9999");
   AddPartner(PartnerSide::Customer, in);
+  // A type that is gone, as an older program left it (the write itself refuses one).
+  ExecSql(QStringLiteral("update tzb_khxx set kt_sn='9999' where kh_name='无类型'"));
   QString sql;
   QVariantList p;
   PartnerListSql(PartnerSide::Customer, &sql, &p);
