@@ -488,6 +488,32 @@ void ChangeStocks(const QList<StockChange>& changes) {
                   keys, rows);
 }
 
+void ChangeGoodsStocks(const QList<std::pair<QString, double>>& changes) {
+  QList<QVariantList> rows;
+  QStringList keys;
+  for (const auto& [goods, q] : changes) {
+    rows << QVariantList{goods, q};
+    keys << goods.toLower();  // codes that compare equal (without letter case) share their rounds
+  }
+  ExecByKeyRounds(QStringLiteral("g,q"),
+                  {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q from v where tzb_goods.g_sn=v.g")}, keys,
+                  rows);
+}
+
+void RefreshGoodsAverages(const QList<std::pair<QString, double>>& moved) {
+  QStringList goods, keys;
+  for (const auto& m : moved)
+    if (!goods.contains(m.first)) goods << m.first;
+  const QHash<QString, double> averages = GoodsBookAverages(goods);
+  QList<QVariantList> rows;
+  for (const auto& [g, price] : moved) {
+    rows << QVariantList{g, averages.value(g, price)};
+    keys << g.toLower();
+  }
+  ExecByKeyRounds(QStringLiteral("g,a"), {QStringLiteral("update tzb_goods set g_pjjj=v.a from v where tzb_goods.g_sn=v.g")},
+                  keys, rows);
+}
+
 QHash<QString, double> GoodsBookAverages(const QStringList& goods) {
   QList<QVariantList> rows;
   for (const QString& g : goods) rows << QVariantList{g};

@@ -224,6 +224,15 @@ struct StockChange {
 };
 void ChangeStocks(const QList<StockChange>& changes);
 
+// The goods' stock g_kc moved by each line's quantity, line by line in their order (a goods on
+// several lines changes once per line, as a statement per line changed it), by a few statements.
+void ChangeGoodsStocks(const QList<std::pair<QString, double>>& changes);
+
+// Each goods' average g_pjjj from its book stock (GoodsBookAverage), or the price it came in at
+// where the book holds none, in the order given (a goods given twice keeps the last), by a few
+// statements.
+void RefreshGoodsAverages(const QList<std::pair<QString, double>>& moved);
+
 
 // GoodsBookAverage of several goods at once (each read as it reads one): the goods with a book
 // stock, and their average.
