@@ -6,6 +6,9 @@
 #include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,45 +27,6 @@ struct Matching {
   double cost = 0;  // accumulated cost of the outbound line
 };
 
-// Takes from the open layers that the statement yields, in its order, until the rest is matched
-// or the layers are used up. The layers are read first and written after the read is done (each
-// layer is taken from once, so the read never needs to see its own writes).
-void takeFromLayers(Matching& m, const QString& layersSql, const QVariantList& params) {
-  if (m.rest <= kQtyEps) return;
-  struct Piece {
-    QVariant layer, receipt, receiptLine;
-    double piece, price, left, total;
-  };
-  std::vector<Piece> pieces;
-  {
-    TCursor layers(layersSql, params);
-    while (m.rest > kQtyEps && layers.next()) {
-      const double open = layers.num(3);
-      const double price = layers.num(4);
-      const double piece = std::min(open, m.rest);
-      double left = open - piece;
-      if (left < kQtyEps) left = 0;
-      m.cost += piece * price;
-      m.rest -= piece;
-      if (m.rest < kQtyEps) m.rest = 0;
-      pieces.push_back({layers.value(0), layers.value(1), layers.value(2), piece, price, left,
-                        posting::RoundTotals(m.cost)});
-    }
-  }
-  for (const Piece& p : pieces) {
-    ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=? where id=?"), {p.left, p.layer});
-    ExecSql(QStringLiteral("insert into tzb_cklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_cbj,gl_zcb,gl_djh2,rkid,ckid) "
-                           "values (?,?,?,?,?,?,?,?,?,?)"),
-            {m.code, m.docNo, m.date10, m.goods, p.piece, p.price, p.total, p.receipt, p.receiptLine, m.link});
-  }
-}
-
-// The open layers that a condition selects, oldest first.
-QString openLayers(const char* condition) {
-  return QStringLiteral("select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where ") + QLatin1String(condition) +
-         QStringLiteral(" and gl_sysl>0 order by gl_kdrq, id");
-}
-
 Matching start(const QString& docNo, const QString& goods, const QString& code, qint64 link, const QString& date,
                double quantity) {
   Matching m;
@@ -75,6 +39,80 @@ Matching start(const QString& docNo, const QString& goods, const QString& code, 
   return m;
 }
 
+// The open layers that the takes of one posting read, each once, with what is still open of
+// each as the takes leave it, and the pieces the takes recorded. A take reads the layers of
+// its source in the source's order and skips the ones an earlier take emptied, which is what
+// reading them anew after each take's writes gave (a take changes nothing but the open
+// quantities of the layers it takes from and its own pieces). Written all at once at the end.
+class LayerTaker {
+ public:
+  // Adds the layers a cursor yields (id, receipt number, receipt line, open, price) as one
+  // source, in the cursor's order; a layer read before keeps what is open of it now.
+  void addLayer(std::vector<int>& source, const TCursor& c, int from) {
+    const qint64 id = c.int64(from);
+    auto it = byId_.constFind(id);
+    if (it == byId_.cend()) {
+      it = byId_.insert(id, int(layers_.size()));
+      layers_.push_back({c.value(from), c.value(from + 1), c.value(from + 2), c.num(from + 3), c.num(from + 4), false});
+    }
+    source.push_back(*it);
+  }
+
+  // Takes from the source's open layers, in its order, until the rest is matched or the
+  // layers are used up.
+  void take(Matching& m, const std::vector<int>& source) {
+    for (int i : source) {
+      if (m.rest <= kQtyEps) return;
+      Layer& l = layers_[size_t(i)];
+      if (!(l.open > 0)) continue;  // as the read's gl_sysl>0 leaves it out
+      const double piece = std::min(l.open, m.rest);
+      double left = l.open - piece;
+      if (left < kQtyEps) left = 0;
+      m.cost += piece * l.price;
+      m.rest -= piece;
+      if (m.rest < kQtyEps) m.rest = 0;
+      l.open = left;
+      l.touched = true;
+      pieces_.append(posting::Fields{{"gl_flag", m.code},
+                                     {"gl_djh", m.docNo},
+                                     {"gl_kdrq", m.date10},
+                                     {"g_sn", m.goods},
+                                     {"gl_sl", piece},
+                                     {"gl_cbj", l.price},
+                                     {"gl_zcb", posting::RoundTotals(m.cost)},
+                                     {"gl_djh2", l.receipt},
+                                     {"rkid", l.receiptLine},
+                                     {"ckid", m.link}});
+    }
+  }
+
+  // The layers' open quantities and the pieces, by a few statements for all the takes (the
+  // pieces in the order taken, so their ids follow it).
+  void write() {
+    QList<QVariantList> open;
+    for (const Layer& l : layers_)
+      if (l.touched) open << QVariantList{l.id, l.open};
+    if (open.size() == 1)
+      ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=?2 where id=?1"), open.front());
+    else if (!open.isEmpty())
+      posting::ExecWithRows(QStringLiteral("i,s"),
+                            QStringLiteral("update tzb_rklist set gl_sysl=v.s from v where tzb_rklist.id=v.i"), open);
+    posting::InsertRows("tzb_cklist", pieces_);
+    for (Layer& l : layers_) l.touched = false;
+    pieces_.clear();
+  }
+
+ private:
+  struct Layer {
+    QVariant id, receipt, receiptLine;
+    double open, price;
+    bool touched;
+  };
+  std::vector<Layer> layers_;
+  QHash<qint64, int> byId_;
+  QList<posting::Fields> pieces_;
+};
+
 // A goods item's open layers, the warehouse's own first, then those of every other one.
 const QString& warehouseFirst() {
   static const QString layers = QStringLiteral(
@@ -83,12 +121,49 @@ const QString& warehouseFirst() {
   return layers;
 }
 
-void consumeRest(Matching& m, const QString& warehouse, double quantity) {
-  // The warehouse's own layers first, then those of every other warehouse, each oldest first.
-  // The rest reaches the others only when the warehouse's layers were all used up, so one read
-  // in this order takes the same pieces as reading the warehouse's layers and then the goods'.
-  takeFromLayers(m, warehouseFirst(), {m.goods, warehouse});
-  if (m.code != QLatin1String("xs")) return;  // other kinds leave an uncovered rest unmatched
+// The sources a take reads: the goods' layers, its warehouse's first (kind 0), the goods'
+// production layers (1) or those of one receipt (2), oldest first. A take from 1 or 2 takes
+// its rest from 0 as a matching of its own.
+enum SourceKind { kWarehouseFirst = 0, kProductionLayers = 1, kReceiptLayers = 2 };
+
+// The sources of all takes read by one statement (one row per layer and source, the sources
+// as the rows of a JSON text): per source, what reading it alone yields, in the same order.
+class SourceSet {
+ public:
+  int add(int kind, const QString& goods, const QString& other) {
+    // Keys keep the texts exactly (a null text binds as NULL, which matches no warehouse).
+    const QString key = QString::number(kind) + QLatin1Char('\x1f') + goods + QLatin1Char('\x1f') +
+                        (other.isNull() ? QStringLiteral("\x1e") : other);
+    auto it = byKey_.constFind(key);
+    if (it != byKey_.cend()) return *it;
+    QJsonArray r{kind, goods.isNull() ? QJsonValue() : QJsonValue(goods), other.isNull() ? QJsonValue() : QJsonValue(other)};
+    list_.append(r);
+    sources_.emplace_back();
+    return *byKey_.insert(key, int(sources_.size() - 1));
+  }
+
+  void read(LayerTaker& taker) {
+    if (list_.isEmpty()) return;
+    TCursor c(QStringLiteral(
+                  "with v(k,f,g,x) as (select key,value->>0,value->>1,value->>2 from json_each(?)) "
+                  "select v.k,r.id,r.gl_djh,r.id2,r.gl_sysl,r.gl_dj from v join tzb_rklist r on r.g_sn=v.g and "
+                  "r.gl_sysl>0 and (v.f=0 or (v.f=1 and r.gl_flag='sc') or (v.f=2 and r.gl_djh=v.x)) "
+                  "order by v.k, case when v.f=0 and r.ck_sn=v.x then 0 when v.f=0 then 1 else 0 end, r.gl_kdrq, r.id"),
+              {QString::fromUtf8(QJsonDocument(list_).toJson(QJsonDocument::Compact))});
+    while (c.next()) taker.addLayer(sources_[size_t(c.int64(0))], c, 1);
+  }
+
+  const std::vector<int>& operator[](int source) const { return sources_[size_t(source)]; }
+
+ private:
+  QJsonArray list_;
+  QHash<QString, int> byKey_;
+  std::vector<std::vector<int>> sources_;
+};
+
+// A sales line takes the cost of its pieces; a rest that no layer covers is costed at the
+// line's own cost price.
+void costSalesLine(Matching& m, double quantity) {
   TQuery line;
   OpenQuery(line, QStringLiteral("select id,ls_cbj from tzb_lsxssp where gl_djh=? and id2=? order by id limit 1"),
             {m.docNo, m.link});
@@ -114,7 +189,15 @@ void rematchTakersOf(const QString& receiptNo, qint64 layerLink, const QString& 
     const double piece = Num(t.value(5)), price = Num(t.value(6));
     Matching m = start(VariantText(t.value(2)), VariantText(t.value(4)), VariantText(t.value(1)),
                        t.value(7).toLongLong(), VariantText(t.value(3)), piece);
-    takeFromLayers(m, warehouseFirst(), {m.goods, warehouse});
+    // Each match reads the layers as the matches before it left them.
+    LayerTaker taker;
+    std::vector<int> layers;
+    {
+      TCursor c(warehouseFirst(), {m.goods, warehouse});
+      while (c.next()) taker.addLayer(layers, c, 0);
+    }
+    taker.take(m, layers);
+    taker.write();
     if (m.code != QLatin1String("xs")) continue;  // other kinds are valued by their rows, not their matches
     const double change = m.cost + m.rest * price - piece * price;
     if (std::fabs(change) < 1e-12) continue;
@@ -138,27 +221,75 @@ void rematchTakersOf(const QString& receiptNo, qint64 layerLink, const QString& 
 
 }  // namespace
 
+void ConsumeFifoLotsOfLines(const QString& docNo, const QList<FifoTake>& takes) {
+  if (takes.isEmpty()) return;
+  struct Planned {
+    int first = -1, rest = -1;
+  };
+  SourceSet sources;
+  std::vector<Planned> plan;
+  plan.reserve(size_t(takes.size()));
+  for (const FifoTake& t : takes) {
+    Planned p;
+    if (t.first == FifoTake::First::ProductionLayers)
+      p.first = sources.add(kProductionLayers, t.goods, QString());
+    else if (t.first == FifoTake::First::Receipt)
+      p.first = sources.add(kReceiptLayers, t.goods, t.sourceReceipt);
+    p.rest = sources.add(kWarehouseFirst, t.goods, t.warehouse);
+    plan.push_back(p);
+  }
+  LayerTaker taker;
+  sources.read(taker);
+  std::vector<std::pair<Matching, double>> sales;
+  for (qsizetype i = 0; i < takes.size(); ++i) {
+    const FifoTake& t = takes[i];
+    const Planned& p = plan[size_t(i)];
+    Matching m = start(docNo, t.goods, t.code, t.link, t.date, t.quantity);
+    if (p.first >= 0) {
+      taker.take(m, sources[p.first]);
+      // The rest is a matching of its own: its accumulated cost starts again at 0.
+      if (m.rest > 0) {
+        Matching r = start(docNo, t.goods, t.code, t.link, t.date, m.rest);
+        taker.take(r, sources[p.rest]);
+      }
+      continue;
+    }
+    // The warehouse's own layers first, then those of every other warehouse, each oldest first.
+    taker.take(m, sources[p.rest]);
+    if (m.code == QLatin1String("xs")) sales.push_back({m, t.quantity});  // other kinds leave a rest unmatched
+  }
+  taker.write();
+  for (auto& [m, quantity] : sales) costSalesLine(m, quantity);
+}
+
+void ConsumeFifoLotsOfRows(const QString& docNo, const QString& linesSql, const QVariantList& params,
+                           const QString& code, const QString& date, FifoTake::First first) {
+  TQuery l;
+  OpenQuery(l, linesSql, params);
+  QList<FifoTake> takes;
+  for (const QVariantList& r : l.rows())
+    takes.append(FifoTake{VariantText(r.value(0)), VariantText(r.value(1)), Num(r.value(2)), code,
+                          r.value(3).toLongLong(), date, first});
+  ConsumeFifoLotsOfLines(docNo, takes);
+}
+
 void ConsumeFifoLots(const QString& docNo, const QString& goods, const QString& warehouse, double quantity,
                      const QString& code, qint64 link, const QString& date) {
-  Matching m = start(docNo, goods, code, link, date, quantity);
-  consumeRest(m, warehouse, quantity);
+  ConsumeFifoLotsOfLines(docNo, {FifoTake{goods, warehouse, quantity, code, link, date}});
 }
 
 void ConsumeFifoLotsForPurchaseReturn(const QString& docNo, const QString& goods, const QString& warehouse,
                                       double quantity, const QString& sourceReceipt, qint64 link,
                                       const QString& date) {
-  Matching m = start(docNo, goods, QStringLiteral("ct"), link, date, quantity);
-  takeFromLayers(m, openLayers("g_sn=? and gl_djh=?"), {goods, sourceReceipt});
-  // The rest is a matching of its own: its accumulated cost starts again at 0.
-  if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
+  ConsumeFifoLotsOfLines(docNo, {FifoTake{goods, warehouse, quantity, QStringLiteral("ct"), link, date,
+                                          FifoTake::First::Receipt, sourceReceipt}});
 }
 
 void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goods, const QString& warehouse,
                                         double quantity, const QString& code, qint64 link, const QString& date) {
   Q_UNUSED(code);  // the pieces are always production-return matches
-  Matching m = start(docNo, goods, QStringLiteral("st"), link, date, quantity);
-  takeFromLayers(m, openLayers("g_sn=? and gl_flag='sc'"), {goods});
-  if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
+  ConsumeFifoLotsOfLines(docNo, {FifoTake{goods, warehouse, quantity, QStringLiteral("st"), link, date,
+                                          FifoTake::First::ProductionLayers}});
 }
 
 void ReleaseFifoLots(const QString& docNo) {
@@ -194,20 +325,28 @@ void PostStockDocumentLayers(const QString& docNo, const QStringList& codes) {
   const auto all = rows.rows();
   // The goods that leave consume first, so that they never take from a layer the same document
   // opens; each row is its own link (the ledger row's id), as a production receipt's layer is.
+  QList<FifoTake> takes;
+  QList<posting::Fields> layers;
   for (const QVariantList& r : all) {
     const double q = Num(r.value(5));
     if (q < -kQtyEps)
-      ConsumeFifoLots(docNo, VariantText(r.value(2)), VariantText(r.value(3)), -q, VariantText(r.value(1)),
-                      r.value(0).toLongLong(), VariantText(r.value(4)));
+      takes.append(FifoTake{VariantText(r.value(2)), VariantText(r.value(3)), -q, VariantText(r.value(1)),
+                            r.value(0).toLongLong(), VariantText(r.value(4))});
+    else if (q > kQtyEps)
+      layers.append(posting::Fields{{"gl_flag", r.value(1)},
+                                    {"gl_djh", docNo},
+                                    {"gl_kdrq", posting::Date10(VariantText(r.value(4)))},
+                                    {"g_sn", r.value(2)},
+                                    {"gl_dj", Num(r.value(6))},
+                                    {"gl_sl", q},
+                                    {"gl_zje", Num(r.value(7))},
+                                    {"ck_sn", r.value(3)},
+                                    {"gl_sysl", q},
+                                    {"gl_dqkc", 0},
+                                    {"id2", r.value(0)}});
   }
-  for (const QVariantList& r : all) {
-    const double q = Num(r.value(5));
-    if (q > kQtyEps)
-      ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-                             "values (?,?,?,?,?,?,?,?,?,0,?)"),
-              {r.value(1), docNo, posting::Date10(VariantText(r.value(4))), r.value(2), Num(r.value(6)), q,
-               Num(r.value(7)), r.value(3), q, r.value(0)});
-  }
+  ConsumeFifoLotsOfLines(docNo, takes);
+  posting::InsertRows("tzb_rklist", layers);
 }
 
 void SyncOpeningLayer(qint64 rowId) {

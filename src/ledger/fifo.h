@@ -5,6 +5,29 @@
 #include <QString>
 #include <QStringList>
 
+// One outbound line of a document: its quantity of the goods out of the warehouse, its kind's
+// code (the matches' gl_flag), its link (the matches' ckid) and date. A purchase return takes
+// first from the layers of the receipt it returns to, a production return from the production
+// layers (code sc); the rest, as every other line, from the open layers of the goods.
+struct FifoTake {
+  QString goods, warehouse;
+  double quantity = 0;
+  QString code;
+  qint64 link = 0;
+  QString date;
+  enum class First { None, Receipt, ProductionLayers } first = First::None;
+  QString sourceReceipt;
+};
+// Matches the document's lines, in their order, as ConsumeFifoLots and its two variants match
+// them one after the other, with the same pieces; the layers of all the lines are read by one
+// statement and the pieces written by a few.
+void ConsumeFifoLotsOfLines(const QString& docNo, const QList<FifoTake>& takes);
+
+// ConsumeFifoLotsOfLines for the rows linesSql selects, in its order: goods, warehouse,
+// quantity and link, each of the code and date given.
+void ConsumeFifoLotsOfRows(const QString& docNo, const QString& linesSql, const QVariantList& params,
+                           const QString& code, const QString& date, FifoTake::First first = FifoTake::First::None);
+
 // Matches the quantity against the open layers of the goods, first in the warehouse, then in
 // every warehouse. For code "xs" the sales line (id2 = link) gets its FIFO cost; a rest that
 // no layer covers is costed at that line's own cost price.

@@ -105,16 +105,18 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
   // row book exactly what the stock loses or gains; a price captured when the line was entered,
   // before the average moved, would book a value the stock never took. The lines show that value.
   {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select id, g_sn, coalesce(") + LossCol(k, "sl") + QStringLiteral(",0) from ") + L +
-                     QStringLiteral(" where gl_djh=? order by id"),
-              {docNo});
-    for (const QVariantList& r : l.rows()) {
-      const double cost = GetRunningCost(VariantText(r.value(1)), warehouse, date);
-      ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LossCol(k, "dj") + QStringLiteral("=?, ") +
-                  LossCol(k, "zje") + QStringLiteral("=? where id=?"),
-              {cost, RoundTotals(cost * Num(r.value(2))), r.value(0)});
+    QList<QVariantList> priced;
+    for (const QVariantList& r : GetRunningCostsOfRows(QStringLiteral("select id as i, g_sn as g, ? as w, coalesce(") +
+                                                           LossCol(k, "sl") + QStringLiteral(",0) from ") + L +
+                                                           QStringLiteral(" where gl_djh=?"),
+                                                       {warehouse, docNo}, date)) {
+      const double cost = Num(r.value(4));
+      priced << QVariantList{r.value(0), cost, RoundTotals(cost * Num(r.value(3)))};
     }
+    ExecWithRows(QStringLiteral("i,dj,zje"),
+                 QStringLiteral("update ") + L + QStringLiteral(" set ") + LossCol(k, "dj") + QStringLiteral("=v.dj, ") +
+                     LossCol(k, "zje") + QStringLiteral("=v.zje from v where ") + L + QStringLiteral(".id=v.i"),
+                 priced);
   }
 
   // The month row moves by what the walk leaves in the ledger for the document's goods.
@@ -150,13 +152,17 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
             QStringLiteral("select g_sn, gl_sl, gl_dj, gl_zje from tzb_goodslist where gl_djh=? and gl_flag=? order by id"),
             {docNo, QString::fromLatin1(k.code)});
   double total = 0;
+  QList<StockChange> stock;
+  QList<std::pair<QString, double>> goodsStock;
   for (const QVariantList& r : rows.rows()) {
     const QString goods = VariantText(r.value(0));
     const double q = Num(r.value(1));
     total += Num(r.value(3));
-    ChangeStock(goods, warehouse, q, q, 0, Num(r.value(2)));
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
+    stock.append(StockChange{goods, warehouse, q, q, 0, Num(r.value(2))});
+    goodsStock.append({goods, q});
   }
+  ChangeStocks(stock);
+  ChangeGoodsStocks(goodsStock);
   Checkpoint("lossoverflow.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));

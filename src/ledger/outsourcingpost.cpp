@@ -326,11 +326,8 @@ void PostOutsourcingOrder(const QString& no) {
   if (FifoCosting()) {
     // The order's earlier matches are replaced, not added to.
     ReleaseFifoLots(no);
-    TQuery f;
-    OpenQuery(f, QStringLiteral("select id, pl_gsn, ck_sn, pl_zsl from tzb_wfjgdpl where gl_djh=? order by id"), {no});
-    for (; !f.eof(); f.next())
-      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), f.text(QStringLiteral("ck_sn")), f.num(QStringLiteral("pl_zsl")),
-                      QStringLiteral("wp"), f.field(QStringLiteral("id")).toLongLong(), D);
+    ConsumeFifoLotsOfRows(no, QStringLiteral("select pl_gsn, ck_sn, pl_zsl, id from tzb_wfjgdpl where gl_djh=? order by id"),
+                          {no}, QStringLiteral("wp"), D);
   }
   Checkpoint("outsourcing.fifo");
   tx.commit();
@@ -780,11 +777,9 @@ void PostOutsourcingAdjustment(const QString& no) {
     // (linked by the line's id, as its ledger row), which the adjustment's cancel deletes, so
     // that the open layers keep holding what the stock holds.
     ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
-    TQuery f;
-    OpenQuery(f, QStringLiteral("select id, pl_gsn, pl_zsl from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"), {no});
-    for (; !f.eof(); f.next())
-      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), d.wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
-                      f.field(QStringLiteral("id")).toLongLong(), d.D);
+    ConsumeFifoLotsOfRows(
+        no, QStringLiteral("select pl_gsn, ?, pl_zsl, id from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"),
+        {d.wh, no}, QStringLiteral("wt"), d.D);
     ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
                            "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
                            "where gl_djh=? and gl_sl>0 order by id"),

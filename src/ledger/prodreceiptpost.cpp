@@ -13,11 +13,6 @@ using namespace posting;
 
 namespace {
 
-struct ScpostMoved {
-  QString goods;
-  double price;
-};
-
 void scpostPost(const QString& no, bool isReturn) {
   const TSessionState& s = Session();
   Transaction tx;
@@ -43,16 +38,18 @@ void scpostPost(const QString& no, bool isReturn) {
     // Returned goods leave the stock at its running cost, not at a price typed on the line: at
     // any other price the warehouse would keep a value its goods no longer have. The lines and
     // the header show that cost (the header's total negative, as a return's is).
-    TQuery r;
-    OpenQuery(r, QStringLiteral("select id, g_sn, coalesce(sc_sl,0) from tzb_scrksp where gl_djh=? and g_sn<>'00000000' "
-                                "order by id"),
-              {no});
-    for (const QVariantList& line : r.rows()) {
-      const double cost = GetRunningCost(VariantText(line.value(1)), wh, date);
-      const double qty = Num(line.value(2));
+    QList<QVariantList> priced;
+    for (const QVariantList& line :
+         GetRunningCostsOfRows(QStringLiteral("select id as i, g_sn as g, ? as w, coalesce(sc_sl,0) from tzb_scrksp where "
+                                              "gl_djh=? and g_sn<>'00000000'"),
+                               {wh, no}, date)) {
+      const double cost = Num(line.value(4));
+      const double qty = Num(line.value(3));
       const double amount = IsTrueText(s.TotalsDecimalsOn) ? RoundTotals(cost * qty) : RoundMoney(cost * qty);
-      ExecSql(QStringLiteral("update tzb_scrksp set sc_dj=?, sc_zje=? where id=?"), {cost, amount, line.value(0)});
+      priced << QVariantList{line.value(0), cost, amount};
     }
+    ExecWithRows(QStringLiteral("i,dj,zje"),
+                 QStringLiteral("update tzb_scrksp set sc_dj=v.dj, sc_zje=v.zje from v where tzb_scrksp.id=v.i"), priced);
     ExecSql(QStringLiteral("update tzb_scrkd set sc_yfje=-coalesce((select sum(coalesce(sc_zje,0)) from tzb_scrksp where "
                            "gl_djh=? and g_sn<>'00000000'),0) where gl_djh=?"),
             {no, no});
@@ -60,7 +57,12 @@ void scpostPost(const QString& no, bool isReturn) {
   // The month row moves by what the receipt's goods change in the ledger, measured before their
   // rows are written: the warehouse's other goods keep their figures.
   MonthStockChange month(wh, QStringLiteral("select g_sn from tzb_scrksp where gl_djh=?"), {no});
-  QList<ScpostMoved> moved;
+  QList<std::pair<QString, double>> moved;
+  // The lines' rows, stock and goods stock, each written by a few statements (in the lines'
+  // order, as line by line).
+  QList<Fields> rows;
+  QList<StockChange> stock;
+  QList<std::pair<QString, double>> goodsStock;
   TQuery l;
   OpenQuery(l,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_scrksp l") + GoodsJoinSql() +
@@ -71,7 +73,7 @@ void scpostPost(const QString& no, bool isReturn) {
     const double sl = l.num(QStringLiteral("sc_sl"));
     const double dj = l.num(QStringLiteral("sc_dj"));
     const double zje = l.num(QStringLiteral("sc_zje"));
-    InsertRow("tzb_goodslist", {{"gl_flag", isReturn ? QStringLiteral("st") : QStringLiteral("sc")},
+    rows.append(Fields{{"gl_flag", isReturn ? QStringLiteral("st") : QStringLiteral("sc")},
                                 {"gl_djh", no},
                                 {"gl_kdrq", date},
                                 {"g_sn", g},
@@ -112,30 +114,27 @@ void scpostPost(const QString& no, bool isReturn) {
                                 {"gl_note", h.text(QStringLiteral("sc_note"))},
                                 {"id2", l.field(QStringLiteral("id"))}});
     // A stock row the receipt creates takes the unit cost.
-    ChangeStock(g, wh, sign * sl, sign * sl, 0, dj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {sign * sl, g});
+    stock.append(StockChange{g, wh, sign * sl, sign * sl, 0, dj});
+    goodsStock.append({g, sign * sl});
     moved.append({g, dj});
   }
+  InsertRows("tzb_goodslist", rows);
+  ChangeStocks(stock);
+  ChangeGoodsStocks(goodsStock);
   Checkpoint("production.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
   // The goods' average over every warehouse's book stock; the unit cost when that sums to 0.
-  for (const ScpostMoved& m : moved) {
-    double average = 0;
-    if (!GoodsBookAverage(m.goods, &average)) average = m.price;
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average < 0 ? m.price : average, m.goods});
-  }
+  RefreshGoodsAverages(moved);
   WriteLog((isReturn ? QStringLiteral("增加生产退库单") : QStringLiteral("增加生产加入库商品")) + no + QStringLiteral("，共") +
            QString::number(moved.size()) + QStringLiteral("种商品"));
   if (FifoCosting()) {
     if (isReturn) {
       // Matches left from an earlier approval would take the layers twice: give them back.
       ReleaseFifoLots(no);
-      TQuery f;
-      OpenQuery(f, QStringLiteral("select id, g_sn, sc_sl from tzb_scrksp where gl_djh=? and g_sn<>'00000000' order by id"),
-                {no});
-      for (; !f.eof(); f.next())
-        ConsumeFifoLotsForProductionReturn(no, f.text(QStringLiteral("g_sn")), wh, f.num(QStringLiteral("sc_sl")),
-                                           QStringLiteral("st"), f.field(QStringLiteral("id")).toLongLong(), Date10(date));
+      // Each line takes first from the production layers of its goods.
+      ConsumeFifoLotsOfRows(
+          no, QStringLiteral("select g_sn, ?, sc_sl, id from tzb_scrksp where gl_djh=? and g_sn<>'00000000' order by id"),
+          {wh, no}, QStringLiteral("st"), Date10(date), FifoTake::First::ProductionLayers);
     } else {
       ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
       ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,"

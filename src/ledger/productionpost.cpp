@@ -287,11 +287,8 @@ void PostProcessingOrder(const QString& no) {
             {D, warehouse, no});
     // Matches left from an earlier approval would consume the layers twice: give them back.
     ReleaseFifoLots(no);
-    TQuery f;
-    OpenQuery(f, QStringLiteral("select id, pl_gsn, ck_sn, pl_zsl from tzb_scjgdpl where gl_djh=? order by id"), {no});
-    for (; !f.eof(); f.next())
-      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), f.text(QStringLiteral("ck_sn")), f.num(QStringLiteral("pl_zsl")),
-                      QStringLiteral("pl"), f.field(QStringLiteral("id")).toLongLong(), D);
+    ConsumeFifoLotsOfRows(no, QStringLiteral("select pl_gsn, ck_sn, pl_zsl, id from tzb_scjgdpl where gl_djh=? order by id"),
+                          {no}, QStringLiteral("pl"), D);
   }
   Checkpoint("processing.fifo");
   // A product that another product of the order takes as material in the same warehouse comes

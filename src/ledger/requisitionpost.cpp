@@ -50,15 +50,17 @@ int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) 
   // goods reads the walk, not the unwalked row of the first. The lines and the header show it.
   QHash<qint64, double> costs;
   {
-    TQuery c;
-    OpenQuery(c, QStringLiteral("select id, g_sn, coalesce(ly_zsl,0), g_zhxs from tzb_bmlysp where gl_djh=? order by id"),
-              {no});
-    for (const QVariantList& r : c.rows()) {
-      const double cost = GetRunningCost(VariantText(r.value(1)), h.warehouse, h.date);
+    QList<QVariantList> priced;
+    for (const QVariantList& r :
+         GetRunningCostsOfRows(QStringLiteral("select id as i, g_sn as g, ? as w, coalesce(ly_zsl,0), g_zhxs from tzb_bmlysp "
+                                              "where gl_djh=?"),
+                               {h.warehouse, no}, h.date)) {
+      const double cost = Num(r.value(5));
       costs.insert(r.value(0).toLongLong(), cost);
-      ExecSql(QStringLiteral("update tzb_bmlysp set ly_dj=?, ly_zje=? where id=?"),
-              {cost * UnitFactor(Num(r.value(3))), RoundTotals(cost * Num(r.value(2))), r.value(0)});
+      priced << QVariantList{r.value(0), cost * UnitFactor(Num(r.value(4))), RoundTotals(cost * Num(r.value(3)))};
     }
+    ExecWithRows(QStringLiteral("i,dj,zje"),
+                 QStringLiteral("update tzb_bmlysp set ly_dj=v.dj, ly_zje=v.zje from v where tzb_bmlysp.id=v.i"), priced);
     ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=?*(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
                            "where gl_djh=?"),
             {isReturn ? -1 : 1, no, no});
@@ -70,12 +72,17 @@ int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) 
             {no});
   const double sign = isReturn ? -1.0 : 1.0;
   int n = 0;
+  // The rows, stock changes and goods stock of all lines, each written by a few statements (in
+  // the lines' order, as line by line).
+  QList<Fields> rows;
+  QList<StockChange> stock;
+  QList<std::pair<QString, double>> goodsStock;
   for (; !l.eof(); l.next()) {
     const QString g = l.text(QStringLiteral("g_sn"));
     const double zsl = l.num(QStringLiteral("ly_zsl"));
     const double zje = l.num(QStringLiteral("ly_zje"));
     const double dj = costs.value(l.field(QStringLiteral("id")).toLongLong());
-    InsertRow("tzb_goodslist", {{"gl_flag", isReturn ? QStringLiteral("lt") : QStringLiteral("ly")},
+    rows.append(Fields{{"gl_flag", isReturn ? QStringLiteral("lt") : QStringLiteral("ly")},
                                 {"gl_djh", no},
                                 {"gl_kdrq", h.date},
                                 {"g_sn", g},
@@ -114,10 +121,13 @@ int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) 
                                 {"gl_bz", Cut(l.text(QStringLiteral("t_ph")), 64)},
                                 {"gl_note", h.note},
                                 {"id2", isReturn ? l.field(QStringLiteral("id2")) : l.field(QStringLiteral("id"))}});
-    ChangeStock(g, h.warehouse, -sign * zsl, -sign * zsl, 0, dj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {-sign * zsl, g});
+    stock.append(StockChange{g, h.warehouse, -sign * zsl, -sign * zsl, 0, dj});
+    goodsStock.append({g, -sign * zsl});
     ++n;
   }
+  InsertRows("tzb_goodslist", rows);
+  ChangeStocks(stock);
+  ChangeGoodsStocks(goodsStock);
   return n;
 }
 
@@ -183,11 +193,8 @@ void PostRequisition(const QString& no) {
   if (FifoCosting()) {
     // Matches left from an earlier approval would consume the layers twice: give them back.
     ReleaseFifoLots(no);
-    TQuery f;
-    OpenQuery(f, QStringLiteral("select id2, g_sn, ly_zsl from tzb_bmlysp where gl_djh=? order by id"), {no});
-    for (; !f.eof(); f.next())
-      ConsumeFifoLots(no, f.text(QStringLiteral("g_sn")), h.warehouse, f.num(QStringLiteral("ly_zsl")),
-                      QStringLiteral("ly"), f.field(QStringLiteral("id2")).toLongLong(), Date10(h.date));
+    ConsumeFifoLotsOfRows(no, QStringLiteral("select g_sn, ?, ly_zsl, id2 from tzb_bmlysp where gl_djh=? order by id"),
+                          {h.warehouse, no}, QStringLiteral("ly"), Date10(h.date));
   }
   Checkpoint("requisition.fifo");
   tx.commit();

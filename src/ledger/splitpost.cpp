@@ -105,19 +105,21 @@ void RequireSplitBundleLines(const SplitBundleKind& k, const QString& docNo, qin
 // prices it from the lines.
 void ValueBundleLines(const SplitBundleKind& k, const QString& docNo, qint64 headerId, const QString& date) {
   const QString H = QString::fromLatin1(k.header), L = QString::fromLatin1(k.lines);
-  TQuery l;
-  OpenQuery(l, QStringLiteral("select id, g_sn, ck_sn, coalesce(") + SbCol(k, "sl") + QStringLiteral(",0) from ") + L +
-                   QStringLiteral(" where gl_djh=? order by id"),
-            {docNo});
   double total = 0;
-  for (const QVariantList& r : l.rows()) {
-    const double cost = GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), date);
+  QList<QVariantList> priced;
+  for (const QVariantList& r : GetRunningCostsOfRows(QStringLiteral("select id as i, g_sn as g, ck_sn as w, coalesce(") +
+                                                         SbCol(k, "sl") + QStringLiteral(",0) from ") + L +
+                                                         QStringLiteral(" where gl_djh=?"),
+                                                     {docNo}, date)) {
+    const double cost = Num(r.value(4));
     const double amount = RoundMoney(cost * Num(r.value(3)));
     total += amount;
-    ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + SbCol(k, "dj") + QStringLiteral("=?, ") +
-                SbCol(k, "zje") + QStringLiteral("=? where id=?"),
-            {cost, amount, r.value(0)});
+    priced << QVariantList{r.value(0), cost, amount};
   }
+  ExecWithRows(QStringLiteral("i,dj,zje"),
+               QStringLiteral("update ") + L + QStringLiteral(" set ") + SbCol(k, "dj") + QStringLiteral("=v.dj, ") +
+                   SbCol(k, "zje") + QStringLiteral("=v.zje from v where ") + L + QStringLiteral(".id=v.i"),
+               priced);
   const double qty = QueryNumber(QStringLiteral("select ") + SbCol(k, "sl") + QStringLiteral(" from ") + H +
                                      QStringLiteral(" where id=?"),
                                  {headerId});

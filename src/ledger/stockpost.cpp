@@ -528,13 +528,30 @@ double GetCostPrice(const QString& goods, const QString& warehouse, const QStrin
   return posting::RoundMoney(Num(v));
 }
 
+namespace {
+
+// The running cost of goods g in warehouse w (SQL expressions) at the date bound after them:
+// the average the walk left with the place's last row up to the date that carries one, and
+// the goods' own average, for where there is none (runningCostOf picks).
+QString runningCostColumns(const QString& g, const QString& w) {
+  return QStringLiteral("(select x.gl_pjjj from tzb_goodslist x where x.g_sn=%1 and x.ck_sn=%2 and x.gl_kdrq<=? and "
+                        "x.gl_pjjj is not null order by x.gl_kdrq desc, x.id desc limit 1), (select g.g_pjjj from "
+                        "tzb_goods g where g.g_sn=%1 order by g.id limit 1)")
+      .arg(g, w);
+}
+
+double runningCostOf(const QVariant& ledger, const QVariant& goods) {
+  if (!ledger.isNull()) return Num(ledger);
+  return posting::RoundMoney(Num(goods));
+}
+
+}  // namespace
+
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date) {
-  const QVariant v = QueryValue(QStringLiteral("select gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<=? "
-                                               "and gl_pjjj is not null order by gl_kdrq desc, id desc limit 1"),
-                                {goods, warehouse, date});
-  if (!v.isNull()) return Num(v);
-  return posting::RoundMoney(
-      QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods}));
+  TCursor c(QStringLiteral("select ") + runningCostColumns(QStringLiteral("?"), QStringLiteral("?")),
+            {goods, warehouse, date, goods});
+  if (!c.next()) return 0;
+  return runningCostOf(c.value(0), c.value(1));
 }
 
 double GetSalesCostAt(const QString& goods, const QString& warehouse, const QString& date) {
@@ -559,25 +576,39 @@ double GetRunningCostBefore(const QString& goods, const QString& warehouse, cons
   return posting::RoundMoney(Num(v));
 }
 
+QList<QVariantList> GetRunningCostsOfRows(const QString& linesSql, const QVariantList& params, const QString& date) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("with l as (") + linesSql + QStringLiteral(") select l.*, ") +
+                runningCostColumns(QStringLiteral("l.g"), QStringLiteral("l.w")) + QStringLiteral(" from l order by l.i"),
+            params + QVariantList{date});
+  QList<QVariantList> out;
+  for (QVariantList r : q.rows()) {
+    const QVariant goods = r.takeLast(), ledger = r.takeLast();
+    r.append(runningCostOf(ledger, goods));
+    out.append(r);
+  }
+  return out;
+}
+
 void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
                                      const char* extraCond, const QString& warehouse, MaterialUnitCost unitCost) {
   const QString T = QString::fromLatin1(table);
-  TQuery l;
-  OpenQuery(l,
-            QStringLiteral("select id, pl_gsn, ck_sn from ") + T + QStringLiteral(" where gl_djh=? ") +
-                QString::fromLatin1(extraCond) + QStringLiteral(" order by id"),
-            {docNo});
+  // Every line's cost is read before any line is written.
+  const bool own = warehouse.isEmpty();
   QList<QVariantList> priced;
-  for (const QVariantList& r : l.rows())
-    priced << QVariantList{
-        GetRunningCost(VariantText(r.value(1)), warehouse.isEmpty() ? VariantText(r.value(2)) : warehouse, date),
-        r.value(0)};
-  const QString perUnit = unitCost == MaterialUnitCost::PerProduct ? QStringLiteral("coalesce(pl_sl,0)*?1")
-                                                                   : QStringLiteral("?1");
-  for (const QVariantList& r : priced)
-    ExecSql(QStringLiteral("update ") + T + QStringLiteral(" set pl_dj=?1, pl_cb=") + perUnit +
-                QStringLiteral(", pl_zcb=coalesce(pl_zsl,0)*?1 where id=?2"),
-            r);
+  for (const QVariantList& r : GetRunningCostsOfRows(
+           QStringLiteral("select id as i, pl_gsn as g, ") + (own ? QStringLiteral("ck_sn") : QStringLiteral("?")) +
+               QStringLiteral(" as w from ") + T + QStringLiteral(" where gl_djh=? ") + QString::fromLatin1(extraCond),
+           own ? QVariantList{docNo} : QVariantList{warehouse, docNo}, date))
+    priced << QVariantList{r.value(0), r.value(3)};
+  const QString perUnit = unitCost == MaterialUnitCost::PerProduct ? QStringLiteral("coalesce(pl_sl,0)*v.c")
+                                                                   : QStringLiteral("v.c");
+  posting::ExecWithRows(QStringLiteral("i,c"),
+                        QStringLiteral("update ") + T + QStringLiteral(" set pl_dj=v.c, pl_cb=") + perUnit +
+                            QStringLiteral(", pl_zcb=coalesce(pl_zsl,0)*v.c from v where ") + T +
+                            QStringLiteral(".id=v.i"),
+                        priced);
 }
 
 double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,

@@ -135,6 +135,10 @@ double GetCostPrice(const QString& goods, const QString& warehouse, const QStrin
 // last row dated up to it (the goods' average when there is none). A row later the same day
 // comes after it and does not count. Goods that leave at this cost leave the average as it was.
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date);
+// The rows linesSql selects (its parameters bound; it names each row's id i, goods g and
+// warehouse w, and may select more columns after them), in id order, each followed by its
+// GetRunningCost at the date: the costs of all a document's lines read by one statement.
+QList<QVariantList> GetRunningCostsOfRows(const QString& linesSql, const QVariantList& params, const QString& date);
 // The running cost just before a given ledger row: the average the walk reached with the row
 // before it (date text, then id), or where none precedes it the average the row itself carries
 // (the one the walk opens its place at). What a row taking goods out leaves at, so that its

@@ -6,6 +6,7 @@
 #include "ledger/moneyrows.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,39 @@ TEST(RunningLedgers, BackDatedRowRepairsLaterRowsThatAreOutOfStep) {
     }
 }
 
+// The running costs of a document's lines read together are what GetRunningCost reads for each
+// line alone: the place's last average up to the date text (a row later the same day, or one
+// without an average, does not count), else the goods' own average at the money decimals, and 0
+// for goods that are gone.
+TEST(RunningCosts, ReadTogetherAsEachAlone) {
+  PostingDb db;
+  db.addGoods("G1", "螺丝", 9.87654);
+  db.addGoods("G2", "垫片", 1.23456);
+  const auto row = [](const QString& wh, const QString& date, const QVariant& average) {
+    posting::InsertRow("tzb_goodslist", {{"gl_flag", "cj"}, {"gl_djh", "CJ1"}, {"gl_kdrq", date}, {"g_sn", "G1"},
+                                         {"ck_sn", wh}, {"gl_sl", 1}, {"gl_pjjj", average}});
+  };
+  row("100001", "2025-01-01 09:00:00", 4.5);
+  row("100001", "2025-01-02 10:00:00", 5.25);
+  row("100001", "2025-01-02 11:00:00", QVariant());
+  row("100001", "2025-01-02 15:00:00", 6.0);
+  row("100002", "2025-01-01 08:00:00", 8.0);
+  const QString at = "2025-01-02 12:00:00";
+  const QList<QVariantList> costs = GetRunningCostsOfRows(
+      "select column1 as i, column2 as g, column3 as w from (values (6,'G1','100003'),(1,'G1','100001'),"
+      "(2,'g1','100001'),(3,'G1','100002'),(4,'G2','100001'),(5,'G9','100001'))",
+      {}, at);
+  ASSERT_EQ(costs.size(), 6);
+  const double want[] = {5.25, 5.25, 8.0, posting::RoundMoney(1.23456), 0.0, posting::RoundMoney(9.87654)};
+  for (int i = 0; i < 6; ++i) {
+    const QVariantList& c = costs[i];
+    EXPECT_EQ(c[0].toInt(), i + 1);  // in id order
+    EXPECT_DOUBLE_EQ(c[3].toDouble(), want[i]) << "line " << i + 1;
+    EXPECT_EQ(c[3].toDouble(), GetRunningCost(c[1].toString(), c[2].toString(), at)) << "line " << i + 1;
+  }
+  EXPECT_NE(want[3], 1.23456);  // the goods' average is rounded
+}
+
 class Fifo : public ::testing::Test {
 protected:
   PostingDb db;
@@ -295,6 +329,58 @@ TEST_F(Fifo, OwnWarehouseFirstThenAnyAndAShortageAtTheLineCost) {
   ConsumeFifoLots("XS1", "G1", "100001", 0, "xs", zero, "2025-01-03");
   EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where id=?", {zero}), 0);
   EXPECT_DOUBLE_EQ(Num("select ls_cbj from tzb_lsxssp where id=?", {zero}), 0);
+}
+
+// A document's lines matched together take what matching them one after the other takes:
+// two lines of one goods, a layer emptied midway, two warehouses, a line of goods without
+// layers, and the return variants mixed in.
+TEST_F(Fifo, ADocumentsLinesTogetherTakeWhatTheyTakeOneAfterTheOther) {
+  db.addGoods("G2", "垫片");
+  layer("CJ1", "2025-01-01", "100001", 2, 10.0, 1);
+  layer("CJ2", "2025-01-02", "100001", 3, 12.0, 2);
+  layer("CJ3", "2025-01-01", "100002", 5, 20.0, 3);
+  layer("SC1", "2025-01-03", "100002", 1, 7.0, 4, "sc");
+  const QList<FifoTake> takes{
+      {"G1", "100001", 4, "pl", 21, "2025-01-05 08:00:00"},  // CJ1 and 2 of CJ2
+      {"G1", "100002", 6, "pl", 22, "2025-01-05"},           // CJ3, then SC1 of its warehouse
+      {"G2", "100001", 3, "pl", 23, "2025-01-05"},           // no layer: stays unmatched
+      {"g1", "100001", 2, "st", 24, "2025-01-05", FifoTake::First::ProductionLayers},  // SC1 is gone: 1 of CJ2
+      {"G1", "100001", 1, "ct", 25, "2025-01-05", FifoTake::First::Receipt, "CJ2"},    // nothing left
+  };
+  const auto state = [] {
+    QStringList rows;
+    TQuery m;
+    OpenQuery(m, "select gl_flag, gl_djh, gl_kdrq, g_sn, gl_sl, gl_cbj, gl_zcb, gl_djh2, rkid, ckid from tzb_cklist "
+                 "order by id");
+    for (const QVariantList& r : m.rows()) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << v.toString();
+      rows << cells.join('|');
+    }
+    OpenQuery(m, "select gl_djh, gl_sysl from tzb_rklist order by id");
+    for (const QVariantList& r : m.rows()) rows << r[0].toString() + "=" + r[1].toString();
+    return rows;
+  };
+  ConsumeFifoLotsOfLines("PL1", takes);
+  const QStringList together = state();
+
+  ReleaseFifoLots("PL1");
+  for (const FifoTake& t : takes) {
+    if (t.first == FifoTake::First::Receipt)
+      ConsumeFifoLotsForPurchaseReturn("PL1", t.goods, t.warehouse, t.quantity, t.sourceReceipt, t.link, t.date);
+    else if (t.first == FifoTake::First::ProductionLayers)
+      ConsumeFifoLotsForProductionReturn("PL1", t.goods, t.warehouse, t.quantity, t.code, t.link, t.date);
+    else
+      ConsumeFifoLots("PL1", t.goods, t.warehouse, t.quantity, t.code, t.link, t.date);
+  }
+  EXPECT_EQ(state(), together);
+  EXPECT_EQ(together.mid(0, 5),
+            (QStringList{"pl|PL1|2025-01-05|G1|2|10|20|CJ1|1|21", "pl|PL1|2025-01-05|G1|2|12|44|CJ2|2|21",
+                         "pl|PL1|2025-01-05|G1|5|20|100|CJ3|3|22", "pl|PL1|2025-01-05|G1|1|7|107|SC1|4|22",
+                         "st|PL1|2025-01-05|g1|1|12|12|CJ2|2|24"}));
+  EXPECT_DOUBLE_EQ(open("CJ2"), 0);
+  EXPECT_DOUBLE_EQ(open("CJ3"), 0);
+  EXPECT_EQ(RowCount("tzb_cklist"), 5);
 }
 
 TEST_F(Fifo, ReturnVariantsAndReleaseCap) {
