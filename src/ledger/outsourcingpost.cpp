@@ -142,7 +142,7 @@ struct WfpostLine {
 
 // The tzb_goodslist row of one line at the document's warehouse; goods names from the current
 // row of `goods` (GoodsColumnsSql); `extra` adds the columns only some documents write.
-void wfpostLedgerRow(const WfpostDoc& d, const TQuery& goods, const WfpostLine& l, const Fields& extra = {}) {
+Fields wfpostLedgerRow(const WfpostDoc& d, const TQuery& goods, const WfpostLine& l, const Fields& extra = {}) {
   Fields f{{"gl_flag", QString::fromLatin1(l.flag)},
            {"gl_djh", d.no},
            {"gl_kdrq", d.dateText},
@@ -181,7 +181,7 @@ void wfpostLedgerRow(const WfpostDoc& d, const TQuery& goods, const WfpostLine& 
            {"gl_taxdj", l.price},
            {"gl_je", l.amount}};
   f += extra;
-  InsertRow("tzb_goodslist", f);
+  return f;
 }
 
 // Material coming back from the processor for an order's product comes out of what the
@@ -375,23 +375,26 @@ void wfpostReceiptMoney(const WfpostDoc& d, const QString& account, const QStrin
   wfpostMoneyRows(d, account, S, P, cashKind, partnerKind, d.whName);
 }
 
-// A received product into the receipt's warehouse and the goods stock, remembered for the
-// averages at its price.
-void wfpostReceive(const WfpostDoc& d, const QString& g, double q, double C, QList<std::pair<QString, double>>* moved) {
-  ChangeStock(g, d.wh, q, q, 0, C);
-  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
-  moved->append({g, C});
-}
+// A receipt's rows, the received products into its warehouse and the goods stock, gathered
+// line by line and written by a few statements for all of them; the products are remembered
+// for the averages at their price.
+struct WfpostReceived {
+  QList<Fields> rows;
+  QList<StockChange> stock;
+  QList<std::pair<QString, double>> goodsStock, moved;
 
-// Each received product's moving average from the book, or the price received at when the book
-// has none.
-void wfpostRefreshAverages(const QList<std::pair<QString, double>>& moved) {
-  for (const auto& [g, price] : moved) {
-    double average = 0;
-    if (!GoodsBookAverage(g, &average)) average = price;
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
+  void add(const WfpostDoc& d, Fields row, const QString& g, double q, double C) {
+    rows.append(std::move(row));
+    stock.append(StockChange{g, d.wh, q, q, 0, C});
+    goodsStock.append({g, q});
+    moved.append({g, C});
   }
-}
+  void write() const {
+    InsertRows("tzb_goodslist", rows);
+    ChangeStocks(stock);
+    ChangeGoodsStocks(goodsStock);
+  }
+};
 
 // The receipt's FIFO layers, one per ledger row, linked through the row's id2; earlier ones replaced.
 void wfpostReceiptLayers(const QString& no, const QString& D) {
@@ -498,24 +501,32 @@ void PostOutsourcingReceipt(const QString& no) {
                                "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
             {no});
   int rows = 0;
-  QList<std::pair<QString, double>> moved;
+  WfpostReceived received;
+  QList<QVariantList> orderLines;
+  QStringList orderKeys;
   for (; !r.eof(); r.next()) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl"));
     const double C = r.num(QStringLiteral("wf_cb")) + (labourIn ? r.num(QStringLiteral("ws_dj")) : 0.0);
-    wfpostLedgerRow(d, r,
-                    {"ws", g, C, q, q * C, r.text(QStringLiteral("order_op")), q, r.text(QStringLiteral("gl_djh2")),
-                     r.num(QStringLiteral("wf_cb"))},
-                    {{"id2", r.field(QStringLiteral("id2"))}});
-    wfpostReceive(d, g, q, C, &moved);
-    ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_sfje=coalesce(wf_sfje,0)+?, wf_shsl=coalesce(wf_shsl,0)+? "
-                           "where id=?"),
-            {r.num(QStringLiteral("ws_sfje")), q, r.field(QStringLiteral("wid"))});
+    received.add(d,
+                 wfpostLedgerRow(d, r,
+                                 {"ws", g, C, q, q * C, r.text(QStringLiteral("order_op")), q,
+                                  r.text(QStringLiteral("gl_djh2")), r.num(QStringLiteral("wf_cb"))},
+                                 {{"id2", r.field(QStringLiteral("id2"))}}),
+                 g, q, C);
+    orderLines.append({r.field(QStringLiteral("wid")), r.num(QStringLiteral("ws_sfje")), q});
+    orderKeys << r.text(QStringLiteral("wid"));
     ++rows;
   }
+  received.write();
+  // Each order line once per receipt row naming it, in the rows' order.
+  ExecByKeyRounds(QStringLiteral("i,paid,q"),
+                  {QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_sfje=coalesce(wf_sfje,0)+v.paid, "
+                                  "wf_shsl=coalesce(wf_shsl,0)+v.q from v where tzb_wfjgd.id=v.i")},
+                  orderKeys, orderLines);
   Checkpoint("outsourcing.receipt.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
-  wfpostRefreshAverages(moved);
+  RefreshGoodsAverages(received.moved);
   WriteLog(QStringLiteral("增加已审核外发收货单") + no + QStringLiteral("，共") + QString::number(rows) +
            QStringLiteral("种配料"));
   // The layer carries the order line's link: a receipt holds each order line once, so the
@@ -599,16 +610,16 @@ void PostOutsourcingBulkReceipt(const QString& no) {
                                "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
             {no});
   int rows = 0;
-  QList<std::pair<QString, double>> moved;
+  WfpostReceived received;
   for (; !r.eof(); r.next()) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
-    wfpostLedgerRow(d, r, {"ws", g, C, q, V, r.text(QStringLiteral("row_op")), q, QString(), C});
-    wfpostReceive(d, g, q, C, &moved);
+    received.add(d, wfpostLedgerRow(d, r, {"ws", g, C, q, V, r.text(QStringLiteral("row_op")), q, QString(), C}), g, q, C);
     ++rows;
   }
+  received.write();
   RecalcDocumentStock(no, QStringLiteral("0"));
-  wfpostRefreshAverages(moved);
+  RefreshGoodsAverages(received.moved);
   WriteLog(QStringLiteral("增加已审核集中收货单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种商品"));
   monthRow.apply(month);
   ExecSql(QStringLiteral("delete from tzb_wfshlist where gl_djh=?"), {no});
@@ -757,17 +768,19 @@ void PostOutsourcingAdjustment(const QString& no) {
                                "where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
             {no});
   int rows = 0;
+  WfpostReceived moved;  // material sent out (negative) or taken back
   for (; !m.eof(); m.next()) {
     const QString g = m.text(QStringLiteral("pl_gsn"));
     const double zsl = m.num(QStringLiteral("pl_zsl")), zcb = m.num(QStringLiteral("pl_zcb")), cb = m.num(QStringLiteral("pl_cb"));
-    wfpostLedgerRow(d, m,
-                    {"wt", g, cb, -zsl, -zcb, m.text(QStringLiteral("a_name")), m.num(QStringLiteral("pl_sl")),
-                     m.text(QStringLiteral("gl_djh2")), m.num(QStringLiteral("goods_pjjj"))},
-                    {{"t_ph", QString()}, {"id2", m.field(QStringLiteral("id"))}});
-    ChangeStock(g, d.wh, -zsl, -zsl, 0, cb);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
+    moved.add(d,
+              wfpostLedgerRow(d, m,
+                              {"wt", g, cb, -zsl, -zcb, m.text(QStringLiteral("a_name")), m.num(QStringLiteral("pl_sl")),
+                               m.text(QStringLiteral("gl_djh2")), m.num(QStringLiteral("goods_pjjj"))},
+                              {{"t_ph", QString()}, {"id2", m.field(QStringLiteral("id"))}}),
+              g, -zsl, cb);
     ++rows;
   }
+  moved.write();
   RecalcDocumentStock(no, QStringLiteral("0"));
   monthRows.apply();
   WriteLog(QStringLiteral("增加已审核外发调整单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种配料"));
