@@ -294,10 +294,11 @@ void PostProcessingOrder(const QString& no) {
   // A product that another product of the order takes as material in the same warehouse comes
   // in before that material line leaves: the line leaves at the average the product left there,
   // and carries its value on to its own product, as the walk's re-pricing makes it.
+  // The order's products are gathered once (not looked up again for every material row).
   RepriceAfterRemoval(CostSyncRunsOf(
-      QStringLiteral("gl_djh=? and gl_flag='pl' and exists (select 1 from tzb_goodslist j where j.gl_djh=tzb_goodslist.gl_djh "
-                     "and j.gl_flag='jg' and j.g_sn=tzb_goodslist.g_sn and j.ck_sn=tzb_goodslist.ck_sn)"),
-      {no}));
+      QStringLiteral("gl_djh=? and gl_flag='pl' and (g_sn, ck_sn) in (select j.g_sn, j.ck_sn from tzb_goodslist j where "
+                     "j.gl_djh=? and j.gl_flag='jg')"),
+      {no, no}));
   Checkpoint("processing.reprice");
   WriteLog(QStringLiteral("增加已审核生产加工单") + no);
   tx.commit();
