@@ -295,13 +295,19 @@ void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goo
 void ReleaseFifoLots(const QString& docNo) {
   TQuery matches;
   OpenQuery(matches, QStringLiteral("select gl_djh2,rkid,gl_sl from tzb_cklist where gl_djh=? order by id"), {docNo});
-  for (; !matches.eof(); matches.next()) {
-    // Given back, but never above what the layer received.
-    ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=case when coalesce(gl_sysl,0)+? > gl_sl then gl_sl "
-                           "else coalesce(gl_sysl,0)+? end where gl_djh=? and id2=?"),
-            {matches.num(QStringLiteral("gl_sl")), matches.num(QStringLiteral("gl_sl")),
-             matches.field(QStringLiteral("gl_djh2")), matches.field(QStringLiteral("rkid"))});
+  // Given back match by match in their order (a layer that several matches took from takes
+  // each back in turn), never above what the layer received.
+  QList<QVariantList> back;
+  QStringList keys;
+  for (const QVariantList& m : matches.rows()) {
+    back << QVariantList{m.value(0), m.value(1), Num(m.value(2))};
+    keys << VariantText(m.value(0)).toLower() + QLatin1Char('\x1f') + VariantText(m.value(1));
   }
+  posting::ExecByKeyRounds(QStringLiteral("r,l,q"),
+                           {QStringLiteral("update tzb_rklist set gl_sysl=case when coalesce(gl_sysl,0)+v.q > gl_sl then gl_sl "
+                                           "else coalesce(gl_sysl,0)+v.q end from v where tzb_rklist.gl_djh=v.r and "
+                                           "tzb_rklist.id2=v.l")},
+                           keys, back);
   ExecSql(QStringLiteral("delete from tzb_cklist where gl_djh=?"), {docNo});
 }
 
