@@ -375,10 +375,10 @@ void wfpostReceiptMoney(const WfpostDoc& d, const QString& account, const QStrin
   wfpostMoneyRows(d, account, S, P, cashKind, partnerKind, d.whName);
 }
 
-// A receipt's rows, the received products into its warehouse and the goods stock, gathered
-// line by line and written by a few statements for all of them; the products are remembered
-// for the averages at their price.
-struct WfpostReceived {
+// A document's ledger rows at its warehouse with the stock and goods stock they move (products
+// received, material sent or taken back), gathered line by line and written by a few statements
+// for all of them; the goods are remembered for the averages at their price.
+struct WfpostStockRows {
   QList<Fields> rows;
   QList<StockChange> stock;
   QList<std::pair<QString, double>> goodsStock, moved;
@@ -501,7 +501,7 @@ void PostOutsourcingReceipt(const QString& no) {
                                "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
             {no});
   int rows = 0;
-  WfpostReceived received;
+  WfpostStockRows received;
   QList<QVariantList> orderLines;
   QStringList orderKeys;
   for (; !r.eof(); r.next()) {
@@ -610,7 +610,7 @@ void PostOutsourcingBulkReceipt(const QString& no) {
                                "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
             {no});
   int rows = 0;
-  WfpostReceived received;
+  WfpostStockRows received;
   for (; !r.eof(); r.next()) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
@@ -768,7 +768,7 @@ void PostOutsourcingAdjustment(const QString& no) {
                                "where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
             {no});
   int rows = 0;
-  WfpostReceived moved;  // material sent out (negative) or taken back
+  WfpostStockRows moved;  // material sent out (negative) or taken back
   for (; !m.eof(); m.next()) {
     const QString g = m.text(QStringLiteral("pl_gsn"));
     const double zsl = m.num(QStringLiteral("pl_zsl")), zcb = m.num(QStringLiteral("pl_zcb")), cb = m.num(QStringLiteral("pl_cb"));

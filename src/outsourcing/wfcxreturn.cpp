@@ -137,18 +137,21 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
             {no, product});
   const double ordered = made.num(QStringLiteral("sl")), received = made.num(QStringLiteral("shsl"));
   const double open = ordered - received - made.num(QStringLiteral("thsl"));
-  TQuery src;
-  OpenQuery(src,
+  // Each material's lines with the running cost of its warehouse at the order's date: the rows
+  // come back there, and the stock gains the running cost (a "wp" row does not weigh the
+  // average), so the rows, the line and the layer book that, not today's stock cost, which a
+  // later purchase may since have moved.
+  const QList<QVariantList> src = GetRunningCostsOfRows(
             QStringLiteral(
-                "select l.pl_gsn, l.ck_sn, l.sent, coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=l.gl_djh and "
+                "select l.first_id as i, l.pl_gsn as g, l.ck_sn as w, l.sent, coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=l.gl_djh and "
                 "r.g_sn=l.g_sn and r.pl_gsn=l.pl_gsn and r.ck_sn=l.ck_sn and r.pl_note='-99'),0) as returned, case when "
                 "l.first_id=(select min(m.id) from tzb_wfjgdpl m where m.gl_djh=l.gl_djh and m.g_sn=l.g_sn and "
                 "m.pl_gsn=l.pl_gsn and coalesce(m.pl_note,'')<>'-99') then coalesce((select sum(coalesce(a.pl_zsl,0)) from "
                 "tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 where a.gl_djh2=l.gl_djh and "
                 "a.g_sn=l.g_sn and a.pl_gsn=l.pl_gsn),0) else 0 end as adjusted from (select gl_djh, g_sn, pl_gsn, ck_sn, "
                 "min(id) as first_id, sum(coalesce(pl_zsl,0)) as sent from tzb_wfjgdpl where gl_djh=? and g_sn=? and "
-                "coalesce(pl_note,'')<>'-99' group by pl_gsn, ck_sn) l order by l.first_id"),
-            {no, product});
+                "coalesce(pl_note,'')<>'-99' group by pl_gsn, ck_sn) l"),
+            {no, product}, dateText);
   struct Line {
     QString material, warehouse;
     double perUnit, price;
@@ -165,16 +168,13 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   };
   QList<Source> sources;
   QHash<QString, double> holding;  // per material, what the processor holds of it
-  for (; !src.eof(); src.next()) {
-    const double sent = src.num(QStringLiteral("sent"));
+  for (const QVariantList& r : src) {
+    const double sent = posting::Num(r.value(3));
     const double used = ordered > 0 ? sent / ordered * received : 0.0;
-    const double own = sent - src.num(QStringLiteral("returned")) - used;
-    const QString material = src.text(QStringLiteral("pl_gsn")), warehouse = src.text(QStringLiteral("ck_sn"));
-    // The rows come back at the order's date: the stock gains the running cost there (a "wp"
-    // row does not weigh the average), so the rows, the line and the layer book that, not
-    // today's stock cost, which a later purchase may since have moved.
-    sources << Source{material, warehouse, own, GetRunningCost(material, warehouse, dateText)};
-    holding[material] += own + src.num(QStringLiteral("adjusted"));
+    const double own = sent - posting::Num(r.value(4)) - used;
+    const QString material = VariantText(r.value(1)), warehouse = VariantText(r.value(2));
+    sources << Source{material, warehouse, own, posting::Num(r.value(6))};
+    holding[material] += own + posting::Num(r.value(5));
   }
   QHash<QString, double> left;
   for (auto it = holding.cbegin(); it != holding.cend(); ++it) left[it.key()] = std::max(0.0, it.value());
