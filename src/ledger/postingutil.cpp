@@ -475,7 +475,8 @@ void ChangeStocks(const QList<StockChange>& changes) {
   keys.reserve(changes.size());
   for (const StockChange& c : changes) {
     rows << QVariantList{c.goods, c.warehouse, c.dSl, c.dZsl, c.dXssl, c.newCost};
-    keys << c.goods + QChar(0x1f) + c.warehouse;
+    // Codes that compare equal (without letter case) reach one stock row: they share their rounds.
+    keys << (c.goods + QChar(0x1f) + c.warehouse).toLower();
   }
   // Each round as ChangeStock does it: the update, then the row where the update found none.
   ExecByKeyRounds(QStringLiteral("g,w,sl,zsl,xssl,cb"),

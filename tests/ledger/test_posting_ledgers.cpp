@@ -250,6 +250,20 @@ TEST(RunningCosts, ReadTogetherAsEachAlone) {
   EXPECT_NE(want[3], 1.23456);  // the goods' average is rounded
 }
 
+// Lines written together move the stock as lines written one after the other, also where two
+// lines name one goods in different letter case (the codes compare without it).
+TEST(LineWrites, OneGoodsInTwoLetterCasesMovesOneStockByBothLines) {
+  PostingDb db;
+  db.addGoods("G1", "螺丝");
+  posting::ChangeStocks({{"G1", "100001", 2, 2, 0, 5.0}, {"g1", "100001", 3, 3, 0, 6.0}, {"G1", "100002", 1, 1, 0, 7.0}});
+  posting::ChangeGoodsStocks({{"G1", 2}, {"g1", 3}});
+  EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G1' and ck_sn='100001'"), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 5);  // the first line's
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100002'"), 1);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 5);
+}
+
 class Fifo : public ::testing::Test {
 protected:
   PostingDb db;
