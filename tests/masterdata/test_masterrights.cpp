@@ -9,6 +9,7 @@
 #include "masterdata/ckxxlogic.h"
 #include "masterdata/goodsbatch.h"
 #include "masterdata/goodsfields.h"
+#include "masterdata/lookuplistlogic.h"
 #include "masterdata/partnerclass.h"
 #include "masterdata/partnerfixture.h"
 #include "masterdata/partnerlogic.h"
@@ -56,7 +57,7 @@ struct TMasterCase {
 class MasterRights : public ::testing::Test {
 protected:
   PartnerDb db;
-  QString goods, warehouse, staff, customer, supplier, zone, settleMode;
+  QString goods, warehouse, staff, customer, supplier, zone, settleMode, colour;
   qint64 goodsId = 0;
 
   void SetUp() override {
@@ -80,6 +81,7 @@ protected:
     zone = QueryScalar(QStringLiteral("select z_sn from tzb_zone where z_name='远郊'"));
     ASSERT_EQ(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, {}, QStringLiteral("月结"), false), QString());
     settleMode = QueryScalar(QStringLiteral("select gj_sn from tzb_ghsjsfs where gj_name='月结'"));
+    colour = AddLookupValue(LookupKind::Colour, QStringLiteral("墨绿"));
     ASSERT_FALSE(goods.isEmpty()) << script.texts().join(u'\n').toStdString();
   }
 
@@ -99,6 +101,16 @@ protected:
         {"SetSaleCostFlag", g, [this] { SetSaleCostFlag({goodsId}, true); }},
         {"SetGoodsStockLowerLimit", g, [this] { SetGoodsStockLowerLimit({goodsId}, 5); }},
         {"SetLevelPrices", g, [] { SetLevelPrices(0, 0, 0.9, true, {}); }},
+        // The short lists the goods dialogs open.
+        {"AddLookupValue (unit)", g, [] { AddLookupValue(LookupKind::Unit, QStringLiteral("打")); }},
+        {"AddLookupValue (shelf)", g, [] { AddLookupValue(LookupKind::Shelf, QStringLiteral("A-01")); }},
+        {"DeleteLookupValue (colour)", g,
+         [this] {
+           DialogScript asked;
+           asked.answer(MsgResult::Yes);
+           DeleteLookupValue(LookupKind::Colour, colour);
+           if (asked.lastText() != LookupInfo(LookupKind::Colour).deleteQuestion) throw AppError(asked.lastText());
+         }},
         {"AddWarehouse", "仓库设置！",
          [] {
            TWarehouseInput w;
