@@ -400,7 +400,7 @@ QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, 
     tx.commit();
     return noLines;
   }
-  if (const QString r = moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); !r.isEmpty()) return r;
+  if (const QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
   try {
     RefuseMissingWarehouse(h.warehouse);
     RefuseMissingClerk(h.clerk);
@@ -1068,9 +1068,11 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   return {};
 }
 
+QString StockMoveEnterRefusal(const TStockMoveSide& s) { return moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); }
+
 void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
-  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   // An approved document with the number keeps its lines.
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and %2=1 limit 1").arg(s.header, s.status), {number}).isEmpty())
     return;
@@ -1081,7 +1083,7 @@ void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
 
 bool DeleteStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 lineId) {
   Transaction tx;
-  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   if (GatedLineDelete(StockMoveDocSpec(s), s.lines, TLineScope::Pending(number), lineId) == 0) return false;
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});

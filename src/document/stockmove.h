@@ -239,6 +239,10 @@ void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
 // nothing deleted, when the line is not that pending document's); when it was the last line
 // the header goes too.
 bool DeleteStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 lineId);
+// The side's entry right (rightEnter), asked of the account as it stands now inside the caller's
+// write: "您没有权限进行" + caption + "！", or "" when he holds it. For the side's own writes
+// beyond this core (a window's draft lines, barcode scans, a whole order taken over).
+QString StockMoveEnterRefusal(const TStockMoveSide& side);
 
 // ---------------------------------------------------------------- lists
 

@@ -17,6 +17,13 @@
 #include <QRegularExpression>
 #include <cmath>
 
+void RefusePartnerRight(PartnerSide side) {
+  if (side == PartnerSide::Customer)
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 3, QStringLiteral("客户管理！"));
+  else
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 2, QStringLiteral("供货商管理！"));
+}
+
 namespace {
 
 TPartnerConfig MakeCustomerConfig() {
@@ -285,14 +292,6 @@ bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exce
 
 namespace {
 
-// The partner list's right (qtcz 3 customers, qtcz 2 suppliers) of the account as it stands
-// now, inside the write: the main window's refusal of the list's command.
-void RefusePartnerRight(PartnerSide side) {
-  if (side == PartnerSide::Customer)
-    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 3, QStringLiteral("客户管理！"));
-  else
-    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 2, QStringLiteral("供货商管理！"));
-}
 
 
 // The columns a save writes, named and valued for the side; the key, the use counter and
@@ -477,18 +476,24 @@ void DeletePartner(PartnerSide side, const QString& sn) {
 
 void SetPartnerForbid(PartnerSide side, const QString& sn, bool forbid) {
   const TPartnerConfig& c = PartnerConfig(side);
+  Transaction tx;
+  RefusePartnerRight(side);
   ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("forbid") + QStringLiteral("=? where ") +
               c.key + QStringLiteral("=?"),
           {forbid ? 1 : 0, sn});
+  tx.commit();
 }
 
 void SetPartnerShortCode(PartnerSide side, const QString& sn, const QString& code) {
   const TPartnerConfig& c = PartnerConfig(side);
   const QString jm = SanitizeName(code.trimmed().toUpper());
   if (jm.size() > 20) throw AppError(QStringLiteral("简码不能超过20个字！"));
+  Transaction tx;
+  RefusePartnerRight(side);
   ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("jm") + QStringLiteral("=? where ") + c.key +
               QStringLiteral("=?"),
           {jm, sn});
+  tx.commit();
 }
 
 namespace {

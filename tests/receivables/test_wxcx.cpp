@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
+#include "common/rightslogins.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -77,6 +78,17 @@ TEST_F(ScanPayTest, DeleteNeedsTheSalesDeleteRightAndTouchesNothingElse) {
   EXPECT_TRUE(DeleteScanPayRecord(id).isEmpty());
   EXPECT_EQ(QueryScalar("select count(*) from tzb_wxfk"), "3");
   EXPECT_EQ(QueryScalar("select ls_sfje from tzb_lsxsd"), "12.34");
+}
+
+// The right is asked inside the delete, of the account as it stands then (a window open while
+// it was withdrawn deletes nothing).
+TEST_F(ScanPayTest, DeleteAsksTheRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const qint64 id = QueryValue("select id from tzb_wxfk where gl_djh='XS25030100001'").toLongLong();
+  rl::ExpectTheRightAskedInsideEachWrite("xsgl", 22, kScanPayNoDeleteRight,
+                                        {{"DeleteScanPayRecord", [id] { return DeleteScanPayRecord(id); }}},
+                                        [] { return QueryScalar("select group_concat(id) from tzb_wxfk"); });
 }
 
 TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
