@@ -96,7 +96,7 @@ void PostPurchaseReceipt(const QString& docNo) {
                           supplierName, m.account, h.num(QStringLiteral("j_yf")), h.num(QStringLiteral("j_bzf")));
 
   ExecSql(QStringLiteral("update tzb_jhsp set id2=id, jh_qxsl=0 where j_sn=?"), {docNo});
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo}, D);
 
   TQuery lines;
   OpenQuery(lines,
@@ -241,7 +241,7 @@ void PostPurchaseReturn(const QString& docNo) {
     }
   }
 
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo}, D);
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_thsp l") + GoodsJoinSql() +

@@ -132,7 +132,7 @@ void PostSalesDoc(const QString& docNo) {
           {docNo, docNo});
 
   Checkpoint("sales.lines");
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo}, D);
 
   // One stock-ledger row per line, then the stock it takes.
   TQuery lines;
@@ -326,7 +326,7 @@ void PostSalesReturn(const QString& docNo) {
                          "from tzb_xsthsp where gl_djh=?) where gl_djh=?"),
           {docNo, docNo});
 
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo}, D);
   TQuery lines;
   OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_xsthsp l") + GoodsJoinSql() +
                        QStringLiteral("where l.gl_djh=? order by l.id"),
