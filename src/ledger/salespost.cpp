@@ -449,7 +449,7 @@ QString SaleBeyondOrder(const QString& docNo) {
 QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) {
     RequireTradeLineFigures(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), n, QStringLiteral("ls_sl"),
-                            QStringLiteral("ls_dj"), TradeLineQtyDecimals(n));
+                            QStringLiteral("ls_dj"), kTillOrQtyDecimals);
     if (IsTrueText(Session().SalesOrdersEnabled)) {
       const QString over = SaleBeyondOrder(n);
       if (!over.isEmpty()) throw AppError(over);
@@ -509,7 +509,7 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
     // would credit the customer and take the goods back twice.
     if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
     RequireTradeLineFigures(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
-                            QStringLiteral("th_dj"), TradeLineQtyDecimals(n));
+                            QStringLiteral("th_dj"), kTillOrQtyDecimals);
     // Till and back-office returns share what is left of each sale line, whichever comes first.
     if (!ReturnBeyondSale(n).isEmpty()) throw AppError(kReturnBeyondSale);
     PostSalesReturn(n);
