@@ -505,7 +505,9 @@ void ChangeStocks(const QList<StockChange>& changes) {
   keys.reserve(changes.size());
   for (const StockChange& c : changes) {
     rows << QVariantList{c.goods, c.warehouse, c.dSl, c.dZsl, c.dXssl, c.newCost};
-    keys << c.goods + QChar(0x1f) + c.warehouse;
+    // Codes compare without letter case, as the database compares them: two lines whose codes
+    // differ in case alone change one stock row, in two rounds.
+    keys << c.goods.toLower() + QChar(0x1f) + c.warehouse.toLower();
   }
   // Each round as ChangeStock does it: the update, then the row where the update found none.
   ExecByKeyRounds(QStringLiteral("g,w,sl,zsl,xssl,cb"),
