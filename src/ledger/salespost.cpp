@@ -212,7 +212,7 @@ void PostSalesDoc(const QString& docNo) {
     const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
     stock.append(StockChange{g, warehouse, -out, -zsl, zsl, cbj});
     goodsRows.append(QVariantList{g, out});
-    goodsKeys << g;
+    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
     ++handled;
   }
   InsertRows("tzb_goodslist", ledgerRows);
@@ -333,6 +333,12 @@ void PostSalesReturn(const QString& docNo) {
             {docNo});
   int handled = 0;
   QStringList reopened;  // sales whose unissued rest a line took back
+  // The lines' ledger rows, stock changes and goods counters, each written by a few statements
+  // for the whole document (in the lines' order, as line by line).
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
+  QList<QVariantList> goodsRows;
+  QStringList goodsKeys;
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const double f = UnitFactor(lines.num(QStringLiteral("g_zhxs")));
@@ -349,8 +355,7 @@ void PostSalesReturn(const QString& docNo) {
                                  lines.num(QStringLiteral("th_sl")), -q, warehouse);
       if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
     }
-    InsertRow("tzb_goodslist",
-              {{"gl_flag", QStringLiteral("xt")},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("xt")},
                {"gl_djh", docNo},
                {"gl_kdrq", h.text(QStringLiteral("th_xsrq"))},
                {"g_sn", g},
@@ -399,11 +404,17 @@ void PostSalesReturn(const QString& docNo) {
     // copied from a sale.
     const double sl = lines.num(QStringLiteral("th_sl"));
     const double back = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -q * (sl - unissued) / sl : -q);
-    ChangeStock(g, warehouse, back, -q, q, cbj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
-            {back, g});
+    stock.append(StockChange{g, warehouse, back, -q, q, cbj});
+    goodsRows.append(QVariantList{g, back});
+    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
     ++handled;
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
+  ExecByKeyRounds(QStringLiteral("g,q"),
+                  {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_xspl=coalesce(g_xspl,0)+1 from v "
+                                  "where tzb_goods.g_sn=v.g")},
+                  goodsKeys, goodsRows);
   for (const QString& sale : reopened) MarkSourceMoveState(QStringLiteral("XT"), sale);
   Checkpoint("return.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
