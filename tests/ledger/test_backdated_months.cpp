@@ -11,6 +11,7 @@
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "ledger/transferpost.h"
+#include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
@@ -167,4 +168,21 @@ TEST_F(BackdatedMonths, AReceiptBeforeALaterSaleMovesLaterMonthsByTheReCostedVal
   // weighed into 60 at 2 (average 2.50 over 80: 200).
   EXPECT_NEAR(monthValue(kMainWh, "2025-03") - mar, 559.8 - 200, 1e-6);
   expectSound("receipt before the later sale");
+}
+
+// The cost synchronisation re-prices the later rows a back-dated receipt changed: the month rows
+// of the warehouse it walks follow, and so do those of the branch whose transfer in follows the
+// re-priced transfer out (a run the synchronisation reaches only through another).
+TEST_F(BackdatedMonths, TheCostSynchronisationMovesTheMonthsOfEveryRunItWalks) {
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB25022010001"}, {"g_sn", "G1"}, {"db_sl", 10}, {"db_dj", 2},
+                                  {"db_zsl", 10}, {"db_zje", 20}, {"a_name", "admin"}});
+  ApproveStockTransfer(posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB25022010001"}, {"ck_out", kMainWh},
+                                                        {"ck_in", kBranchWh}, {"db_dbrq", "2025-02-20"},
+                                                        {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+                       "admin");
+  receipt("CJ25011010009", "2025-01-10", "G1", 100, 4);
+  const double branchMar = monthValue(kBranchWh, "2025-03");
+  RunCostSync({{"G1", kMainWh}}, true, "2025-01-10");
+  expectSound("cost synchronisation after the back-dated receipt");
+  EXPECT_NE(monthValue(kBranchWh, "2025-03"), branchMar);  // the branch's transfer in was re-priced
 }
