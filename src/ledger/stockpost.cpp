@@ -170,7 +170,7 @@ MonthStockChange::MonthFigures MonthStockChange::monthFigures() const {
 
 void MonthStockChange::apply(const QString& month) {
   if (!ledgerMonth_.isEmpty()) {
-    applyByMonths(true);
+    applyByMonths();
     return;
   }
   EnsureMonthStockRows(month);
@@ -198,16 +198,11 @@ void MonthStockChange::apply(const QString& month) {
           {now.first - before_.first, now.second - before_.second, warehouse_, month});
 }
 
-void MonthStockChange::moveExistingRows() {
-  if (ledgerMonth_.isEmpty()) return;
-  applyByMonths(false);
-}
-
-void MonthStockChange::applyByMonths(bool makeRows) {
+void MonthStockChange::applyByMonths() {
   // Every month row from the month on moves by what the document changed in its own goods'
   // closing at that month's end: the walk re-costs later rows, so a later month moves by its
   // own change, not the document month's. The rest of the warehouse's goods stay as they were.
-  if (makeRows && ensureMonthRows(ledgerMonth_).contains(warehouse_, Qt::CaseInsensitive)) return;  // filled from the ledger
+  if (ensureMonthRows(ledgerMonth_).contains(warehouse_, Qt::CaseInsensitive)) return;  // filled from the ledger
   const MonthFigures now = monthFigures();
   if (now.lastRow != months_.lastRow) {
     // A row made since the change was measured (here, or by the posting before its walk) holds

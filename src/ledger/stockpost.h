@@ -56,9 +56,6 @@ public:
   MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
                    const QString& ledgerMonth);
   void apply(const QString& month);
-  // The month-measured form's move of the rows that exist, none made: for a re-pricing of
-  // the ledger, which opens no month.
-  void moveExistingRows();
 
 private:
   struct MonthFigures {
@@ -66,7 +63,7 @@ private:
     qint64 lastRow = 0;  // the newest of the warehouse's month rows from the month on
   };
   MonthFigures monthFigures() const;
-  void applyByMonths(bool makeRows);
+  void applyByMonths();
   QString warehouse_, goodsSql_;
   QVariantList params_;
   QString ledgerMonth_;

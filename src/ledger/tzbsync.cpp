@@ -8,13 +8,10 @@
 #include "ledger/stockpost.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -445,32 +442,6 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
   Transaction tx;
   int changed = 0;
   int done = 0;
-  // The month rows from the start on move by what the synchronisation changes in the closing of
-  // the runs it walks, measured per warehouse before anything is walked. A run reached only
-  // through another (a transfer's receiving side, a bundle, a processed product) is walked
-  // before it could be measured: its warehouse's rows are summed from the ledger again instead.
-  const QString startMonth = start.left(7);
-  QMap<QString, QStringList> measuredGoods;  // warehouse: goods measured (lower case)
-  for (const TCostSyncPair& p : pairs) {
-    QStringList& g = measuredGoods[p.warehouse.toLower()];
-    if (!g.contains(p.goods.toLower())) g << p.goods.toLower();
-  }
-  std::vector<std::pair<QString, std::unique_ptr<MonthStockChange>>> monthRows;
-  if (!startMonth.isEmpty())
-    for (const TCostSyncPair& p : pairs) {
-      if (std::any_of(monthRows.begin(), monthRows.end(),
-                      [&](const auto& m) { return m.first.compare(p.warehouse, Qt::CaseInsensitive) == 0; }))
-        continue;
-      QJsonArray goods;
-      for (const TCostSyncPair& q : pairs)
-        if (q.warehouse.compare(p.warehouse, Qt::CaseInsensitive) == 0 && !goods.contains(q.goods)) goods.append(q.goods);
-      monthRows.push_back(
-          {p.warehouse, std::make_unique<MonthStockChange>(
-                            p.warehouse, QStringLiteral("select value as g_sn from json_each(?)"),
-                            QVariantList{QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact))},
-                            startMonth)});
-    }
-  QSet<QString> summedAgain;  // warehouses (lower case) of runs walked unmeasured
   // A re-priced transfer or bundle moves the value of another run (the receiving warehouse, the
   // bundle goods); that run is synchronised again after it, until no run moves. Each run is
   // taken up again a bounded number of times, so that a cycle of transfers cannot loop.
@@ -490,7 +461,6 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
     }
     for (const TCostSyncPair& m : moved) {
       walkedRuns.insert(m.warehouse);
-      if (!measuredGoods.value(m.warehouse.toLower()).contains(m.goods.toLower())) summedAgain.insert(m.warehouse.toLower());
       // A run already waiting is synchronised after this one anyway; the bound counts the times
       // a run is taken up again, not the rows that moved it (a transfer of two lines, or a
       // bundle of many components, moves one run several times at once).
@@ -504,15 +474,7 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
     if (progress) progress(++done, total);
   }
   // The month rows of the warehouses whose stock value changed follow the ledger.
-  for (const QString& wh : walkedRuns) {
-    const auto measured = std::find_if(monthRows.begin(), monthRows.end(), [&](const auto& m) {
-      return m.first.compare(wh, Qt::CaseInsensitive) == 0;
-    });
-    if (measured != monthRows.end() && !summedAgain.contains(wh.toLower()))
-      measured->second->moveExistingRows();
-    else
-      RebuildMonthStockFigures(wh, startMonth);
-  }
+  for (const QString& wh : walkedRuns) RebuildMonthStockFigures(wh, start.left(7));
   tx.commit();
   return changed;
 }

@@ -171,7 +171,7 @@ TEST_F(BackdatedMonths, AReceiptBeforeALaterSaleMovesLaterMonthsByTheReCostedVal
 }
 
 // The cost synchronisation re-prices the later rows a back-dated receipt changed: the month rows
-// of the warehouse it walks follow, and so do those of the branch whose transfer in follows the
+// of the warehouses it walks follow the ledger, the branch's too, whose transfer in follows the
 // re-priced transfer out (a run the synchronisation reaches only through another).
 TEST_F(BackdatedMonths, TheCostSynchronisationMovesTheMonthsOfEveryRunItWalks) {
   posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB25022010001"}, {"g_sn", "G1"}, {"db_sl", 10}, {"db_dj", 2},
