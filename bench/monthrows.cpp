@@ -1,7 +1,8 @@
 // Times the postings that keep a warehouse's month rows, on warehouses of growing size with two
-// years of month rows: 10-line production receipts, requisitions and sales dated today, and the
-// cancels of the sales and the receipts. Each posting touches ten goods; its time should not
-// grow with the goods of the warehouse nor with its months.
+// years of month rows: 10-line production receipts, requisitions and sales dated today, sales
+// dated 90 days back (three later months' rows to move), and the cancels of the sales and the
+// receipts. Each posting touches ten goods; its time should not grow with the goods of the
+// warehouse nor with its months.
 //
 //   bench_monthrows [goods per warehouse...]      default: 1000 10000
 //
@@ -203,17 +204,19 @@ int main(int argc, char** argv) {
                 QueryNumber(QStringLiteral("select count(*) from tzb_goodslist")));
     std::mt19937 rng(goods);
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-    Timing receipts, requisitions, sales, saleCancels, receiptCancels;
-    QStringList receiptNos, saleNos;
+    const QString back = QDate::currentDate().addDays(-90).toString("yyyy-MM-dd");
+    Timing receipts, requisitions, sales, saleCancels, receiptCancels, backSales, backSaleCancels;
+    QStringList receiptNos, saleNos, backSaleNos;
     DialogScript answers;
     // Each case's documents are written first, so that a profile holds the postings alone.
     std::vector<std::pair<QString, QString>> receiptDocs, requisitionDocs;
-    std::vector<qint64> saleDocs;
+    std::vector<qint64> saleDocs, backSaleDocs;
     for (int d = 0; d < kDocs; ++d) {
       const QString w = warehouseSn(d % kWarehouses);
       receiptDocs.push_back({productionReceipt(rng, goods, w, today), w});
       requisitionDocs.push_back({requisition(rng, goods, w, today), w});
       saleDocs.push_back(sale(rng, goods, w, today));
+      backSaleDocs.push_back(sale(rng, goods, w, back));
     }
     gProfileNs.clear();
     for (const auto& [sc, w] : receiptDocs) {
@@ -225,14 +228,21 @@ int main(int argc, char** argv) {
     printProfile("requisition");
     for (qint64 id : saleDocs) timed(sales, [&] { saleNos << ApproveSalesDoc(id, QStringLiteral("admin")); });
     printProfile("sale");
+    for (qint64 id : backSaleDocs)
+      timed(backSales, [&] { backSaleNos << ApproveSalesDoc(id, QStringLiteral("admin")); });
+    printProfile("sale 90 days back");
     for (const QString& no : saleNos) timed(saleCancels, [&] { UnpostSalesDoc(no); });
     printProfile("sale cancelled");
+    for (const QString& no : backSaleNos) timed(backSaleCancels, [&] { UnpostSalesDoc(no); });
+    printProfile("sale 90 days back cancelled");
     for (const QString& no : receiptNos) timed(receiptCancels, [&] { UnpostProductionReceipt(no); });
     printProfile("production receipt cancelled");
     print("production receipt", receipts);
     print("requisition", requisitions);
     print("sale", sales);
+    print("sale 90 days back", backSales);
     print("sale cancelled", saleCancels);
+    print("sale 90 days back cancelled", backSaleCancels);
     print("production receipt cancelled", receiptCancels);
     std::fflush(stdout);
   }

@@ -831,6 +831,29 @@ int main(int argc, char** argv) {
                     p.statements, base.statements, p.approval.median() / p.floor.median());
       }
     }
+    // The targets of the two sales without the stock check: statements per approval at every
+    // size, and at the largest the back-dated sale's median against the first size's and its floor.
+    const struct {
+      const char* label;
+      int statements;
+      bool timed;
+    } targets[] = {{"today, check off", 48, false}, {"30 days back, check off", 56, true}};
+    std::printf("Against the targets:\n");
+    for (const auto& t : targets)
+      for (const auto& [label, runs] : bySizeOrder) {
+        if (label != t.label || runs.empty()) continue;
+        for (const auto& [rows, p] : runs)
+          std::printf("  %-24s %8d rows: %d statements (target %d) %s\n", label.c_str(), rows, p.statements, t.statements,
+                      p.statements <= t.statements ? "met" : "NOT met");
+        const Pair& base = runs.front().second;
+        const Pair& last = runs.back().second;
+        if (!t.timed || runs.size() < 2 || base.approval.ms.empty() || last.approval.ms.empty()) continue;
+        const double vsEmpty = last.approval.median() / base.approval.median();
+        const double vsFloor = last.approval.median() / last.floor.median();
+        std::printf("  %-24s %8d rows: %4.2fx the first size (target 2) %s, %4.2fx its floor (target 1.5) %s\n",
+                    label.c_str(), runs.back().first, vsEmpty, vsEmpty <= 2 ? "met" : "NOT met", vsFloor,
+                    vsFloor <= 1.5 ? "met" : "NOT met");
+      }
   }
   return 0;
 }

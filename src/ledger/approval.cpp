@@ -9,6 +9,25 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 
+namespace {
+// A header's partner column, the table it names and the partner's caption.
+struct PartnerSide {
+  const char* column;
+  const char* table;
+  const char* caption;
+};
+// The partner columns the header table has: a customer, a supplier or both (in that order).
+QList<PartnerSide> partnerSidesOf(const QString& headerTable) {
+  static const PartnerSide kSides[] = {{"kh_sn", "tzb_khxx", "客户"}, {"ghs_sn", "tzb_ghsxx", "供货商"}};
+  QList<PartnerSide> sides;
+  const TableDesc* t = FindTableDesc(headerTable);
+  if (!t) return sides;
+  for (const PartnerSide& s : kSides)
+    if (t->column(QLatin1String(s.column))) sides << s;
+  return sides;
+}
+}  // namespace
+
 QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
                         const std::function<void(const QString&)>& post, const QStringList& warehouseCols,
                         const QString& handlerCol) {
@@ -20,49 +39,76 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   const QString T = QString::fromLatin1(k->dateCol);
 
   if (warehouseCols.isEmpty()) throw AppError(QStringLiteral("单据类型%1没有仓库栏目！").arg(kind));
-  // The warehouse columns are code constants of the kinds' approval routines.
-  QString whSelect;
+  const QString L = QString::fromLatin1(k->lineTable);
+  const QString LN = QString::fromLatin1(k->lineNumberCol);
+  // The header is read once, with what its checks ask of the database beside it (inside the
+  // approval's transaction): whether its warehouses, partner and handler exist, whether drafts
+  // of its number need separating and which goods of its lines no longer exist. The refusals
+  // follow in their order below. Column names are code constants of the kinds.
+  QString extra;
   for (int i = 0; i < warehouseCols.size(); ++i)
-    whSelect += QStringLiteral(", ") + warehouseCols[i] + QStringLiteral(" as kit_wh") + QString::number(i);
-  if (!handlerCol.isEmpty()) whSelect += QStringLiteral(", ") + handlerCol + QStringLiteral(" as kit_handler");
+    extra += QStringLiteral(", h.%1 as kit_wh%2, exists (select 1 from tzb_ckxx c where c.ck_sn=h.%1) as kit_whok%2")
+                 .arg(warehouseCols[i])
+                 .arg(i);
+  if (!handlerCol.isEmpty())
+    extra += QStringLiteral(", h.%1 as kit_handler, exists (select 1 from tzb_user u where u.u_sn=h.%1) as kit_handlerok")
+                 .arg(handlerCol);
+  const QList<PartnerSide> partners = partnerSidesOf(H);
+  for (const PartnerSide& p : partners)
+    extra += QStringLiteral(", coalesce(h.%1,'') as kit_%1, exists (select 1 from %2 x where x.%1=h.%1) as kit_%1ok")
+                 .arg(QLatin1String(p.column), QLatin1String(p.table));
+  const bool renumbers = kind.size() == 2 && k->draftsRenumbered;
+  if (renumbers)
+    extra += QStringLiteral(", (select count(*) from %1 c where c.%2=h.%2) as kit_headers, exists (select 1 from %3 l "
+                            "where l.%4=h.%2 and l.a_name not in (select o.a_name from %1 o where o.%2=h.%2 and "
+                            "o.a_name is not null)) as kit_stray")
+                 .arg(H, N, L, LN);
+  extra += QStringLiteral(", (select coalesce(l.g_sn,'') from %1 l where l.%2=h.%3 and not exists (select 1 from "
+                          "tzb_goods g where g.g_sn=l.g_sn) order by l.id limit 1) as kit_unknown")
+               .arg(L, LN, N);
 
   Transaction tx;
   TQuery h;
   OpenQuery(h,
-            QStringLiteral("select ") + N + QStringLiteral(" as num, coalesce(") + S + QStringLiteral(",0) as st, ") + T +
-                QStringLiteral(" as rq") + whSelect + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"),
+            QStringLiteral("select h.") + N + QStringLiteral(" as num, coalesce(h.") + S + QStringLiteral(",0) as st, h.") +
+                T + QStringLiteral(" as rq") + extra + QStringLiteral(" from ") + H + QStringLiteral(" h where h.id=?"),
             {headerId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   if (h.integer(QStringLiteral("st")) == 1) throw AppError(QStringLiteral("该单据已经审核！"));
 
-  const QString number = RenumberConflictingDrafts(h.text(QStringLiteral("num")), kind, headerId, approver);
+  // Drafts of the number are separated only when another operator's header or lines share it:
+  // the lines read with the header are then still the document's.
+  const bool separate = renumbers && (h.integer(QStringLiteral("kit_headers")) > 1 || h.integer(QStringLiteral("kit_stray")) != 0);
+  const QString number = separate ? RenumberConflictingDrafts(h.text(QStringLiteral("num")), kind, headerId, approver)
+                                  : h.text(QStringLiteral("num"));
   posting::Checkpoint("renumbered");
 
   // What no form sends but a damaged or foreign caller can: refused before anything is posted.
+  // The date's check also refuses a date the books have been settled up to (inside the write).
   posting::RequireDocumentDate(number, h.text(QStringLiteral("rq")));
-  for (int i = 0; i < warehouseCols.size(); ++i) {
-    const QString warehouse = h.text(QStringLiteral("kit_wh") + QString::number(i));
-    if (const QString r = posting::UnknownWarehouseRefusal(number, warehouse); !r.isEmpty()) throw AppError(r);
+  for (int i = 0; i < warehouseCols.size(); ++i)
+    if (h.integer(QStringLiteral("kit_whok") + QString::number(i)) == 0)
+      throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！")
+                         .arg(number, h.text(QStringLiteral("kit_wh") + QString::number(i))));
+  for (const PartnerSide& p : partners) {
+    const QString col = QStringLiteral("kit_") + QLatin1String(p.column);
+    const QString sn = h.text(col);
+    if (!sn.isEmpty() && h.integer(col + QStringLiteral("ok")) == 0)
+      throw AppError(QStringLiteral("单据%1的%2“%3”不存在，不能审核！").arg(number, QString::fromUtf8(p.caption), sn));
   }
-  RequireKnownPartner(H, headerId, number);
-  if (!handlerCol.isEmpty()) {
-    const QString handler = h.text(QStringLiteral("kit_handler"));
-    if (QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {handler}).isNull())
-      throw AppError(QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(number, handler));
-  }
-  const QString L = QString::fromLatin1(k->lineTable);
-  const QString LN = QString::fromLatin1(k->lineNumberCol);
-  const QVariant unknown = QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from ") + L + QStringLiteral(" l where l.") + LN +
-                                         QStringLiteral("=? and not exists (select 1 from tzb_goods g where g.g_sn=l.g_sn) "
-                                                        "order by l.id limit 1"),
-                                     {number});
+  if (!handlerCol.isEmpty() && h.integer(QStringLiteral("kit_handlerok")) == 0)
+    throw AppError(QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(number, h.text(QStringLiteral("kit_handler"))));
+  const QVariant unknown =
+      separate ? QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from ") + L + QStringLiteral(" l where l.") + LN +
+                                QStringLiteral("=? and not exists (select 1 from tzb_goods g where g.g_sn=l.g_sn) "
+                                               "order by l.id limit 1"),
+                            {number})
+               : h.field(QStringLiteral("kit_unknown"));
   if (!unknown.isNull())
     throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(number, VariantText(unknown)));
   posting::RequireFiniteNumbers(H, QStringLiteral("id=?"), {headerId}, number);
   posting::RequireFiniteNumbers(L, LN + QStringLiteral("=?"), {number}, number);
 
-  const QString can = CanCheckDoc(number, h.text(QStringLiteral("rq")));
-  if (can != QLatin1String("ok")) throw AppError(can);
   // With AllowZeroStockOut on, the form has asked the operator before approving.
   if (checkStock && !IsTrueText(Session().AllowZeroStockOut)) {
     const QString shortage = CheckDocStock(number, h.text(QStringLiteral("kit_wh0")), kind);
@@ -84,13 +130,73 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   return number;
 }
 
+namespace {
+
+// The decimals the statement judges the quantities at, as SQL: a number, or (kTillOrQtyDecimals)
+// the stock's when the number is a till receipt's and the quantity decimals else.
+QString qtyDecimalsSql(int qtyDecimals) {
+  if (qtyDecimals != kTillOrQtyDecimals)
+    return QString::number(qtyDecimals < 0 ? int(Session().QtyDecimals) : qtyDecimals);
+  return QStringLiteral("case when exists (select 1 from tzb_posxsd where gl_djh=?1 and coalesce(pos_note,'')<>'gd') "
+                        "then %1 else %2 end")
+      .arg(posting::StockQtyDecimals())
+      .arg(int(Session().QtyDecimals));
+}
+
+// RequireLineFigures with the columns kept first (keptCols: the quantities and any base
+// quantity beside them): one update and one read for the whole document.
+void requireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
+                        const QStringList& keptCols, const QStringList& qtyCols,
+                        const QList<QPair<QString, QString>>& priceCols, int qtyDecimals) {
+  // A line written outside the program moves the stock by no digit the running stock drops.
+  posting::KeepLineQuantities(lineTable, keptCols, docNo, posting::StockQtyDecimals(), numberCol);
+  // Column names are code constants of the kinds' approval routines; the decimals a number.
+  QStringList stored, anyAbove, negative, badPrice;
+  for (const QString& c : qtyCols) {
+    const QString q = QStringLiteral("qw_round(coalesce(l.") + c + QStringLiteral(",0),e.d)");
+    stored << q;
+    anyAbove << q + QStringLiteral(">0");
+    negative << q + QStringLiteral("<0");
+  }
+  QStringList prices;
+  for (const auto& p : priceCols) {
+    badPrice << QStringLiteral("l.") + p.first + QStringLiteral(" is null or l.") + p.first + QStringLiteral("<0");
+    prices << QStringLiteral("l.") + p.first;
+  }
+  const QString bad = QStringLiteral("not (") + anyAbove.join(QStringLiteral(" or ")) + QStringLiteral(") or ") +
+                      (negative + badPrice).join(QStringLiteral(" or "));
+  // Whether the document has lines at all, and its first line whose figures are refused.
+  TCursor q(QStringLiteral("with e(has, d) as (select exists (select 1 from ") + lineTable + QStringLiteral(" where ") +
+                numberCol + QStringLiteral("=?1), ") + qtyDecimalsSql(qtyDecimals) + QStringLiteral(") select e.has, l.g_sn, ") +
+                (stored + prices).join(QStringLiteral(", ")) + QStringLiteral(" from e left join ") + lineTable +
+                QStringLiteral(" l on l.") + numberCol + QStringLiteral("=?1 and l.g_sn<>?2 and (") + bad +
+                QStringLiteral(") order by l.id limit 1"),
+            {docNo, kPseudoGoodsSn});
+  if (!q.next() || q.int64(0) == 0) throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
+  if (q.isNull(1)) return;
+  const QString goods = q.text(1);
+  bool qtyRight = false;
+  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight || q.num(2 + i) > 0;
+  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight && !(q.num(2 + i) < 0);
+  if (!qtyRight) throw AppError(QStringLiteral("单据%1中商品“%2”的数量不能为0或负数，不能审核！").arg(docNo, goods));
+  for (int i = 0; i < priceCols.size(); ++i) {
+    const int col = 2 + int(qtyCols.size()) + i;
+    if (q.isNull(col) || q.num(col) < 0)
+      throw AppError(QStringLiteral("单据%1中商品“%2”的%3%4，不能审核！")
+                         .arg(docNo, goods, priceCols[i].second,
+                              q.isNull(col) ? QStringLiteral("不是有效的数值") : QStringLiteral("不能为负数")));
+  }
+}
+
+}  // namespace
+
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
                              const QString& qtyCol, const QString& priceCol, int qtyDecimals) {
   // The base quantity moves the stock: kept at the decimals the running stock keeps (a till's
   // weighed line carries three), whoever wrote the line.
   const QString base = qtyCol.left(qtyCol.indexOf(QLatin1Char('_')) + 1) + QStringLiteral("zsl");
-  posting::KeepLineQuantities(lineTable, {base}, docNo, posting::StockQtyDecimals(), numberCol);
-  RequireLineFigures(lineTable, numberCol, docNo, {qtyCol}, {{priceCol, QStringLiteral("单价")}}, qtyDecimals);
+  requireLineFigures(lineTable, numberCol, docNo, {base, qtyCol}, {qtyCol}, {{priceCol, QStringLiteral("单价")}},
+                     qtyDecimals);
 }
 
 int TradeLineQtyDecimals(const QString& docNo) {
@@ -103,41 +209,7 @@ int TradeLineQtyDecimals(const QString& docNo) {
 void RequireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
                         const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols,
                         int qtyDecimals) {
-  // Column names are code constants of the kinds' approval routines; the decimals a number.
-  const QString from = QStringLiteral(" from ") + lineTable + QStringLiteral(" where ") + numberCol + QStringLiteral("=?");
-  if (QueryValue(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {docNo}).isNull())
-    throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
-  // A line written outside the program moves the stock by no digit the running stock drops.
-  posting::KeepLineQuantities(lineTable, qtyCols, docNo, posting::StockQtyDecimals(), numberCol);
-  const QString d = QString::number(qtyDecimals < 0 ? int(Session().QtyDecimals) : qtyDecimals);
-  QStringList stored, anyAbove, negative, badPrice;
-  for (const QString& c : qtyCols) {
-    const QString q = QStringLiteral("qw_round(coalesce(") + c + QStringLiteral(",0),") + d + QStringLiteral(")");
-    stored << q;
-    anyAbove << q + QStringLiteral(">0");
-    negative << q + QStringLiteral("<0");
-  }
-  for (const auto& p : priceCols) badPrice << p.first + QStringLiteral(" is null or ") + p.first + QStringLiteral("<0");
-  const QString bad = QStringLiteral("not (") + anyAbove.join(QStringLiteral(" or ")) + QStringLiteral(") or ") +
-                      (negative + badPrice).join(QStringLiteral(" or "));
-  QStringList prices;
-  for (const auto& p : priceCols) prices << p.first;
-  TCursor q(QStringLiteral("select g_sn, ") + (stored + prices).join(QStringLiteral(", ")) + from +
-                QStringLiteral(" and g_sn<>? and (") + bad + QStringLiteral(") order by id limit 1"),
-            {docNo, kPseudoGoodsSn});
-  if (!q.next()) return;
-  const QString goods = q.text(0);
-  bool qtyRight = false;
-  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight || q.num(1 + i) > 0;
-  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight && !(q.num(1 + i) < 0);
-  if (!qtyRight) throw AppError(QStringLiteral("单据%1中商品“%2”的数量不能为0或负数，不能审核！").arg(docNo, goods));
-  for (int i = 0; i < priceCols.size(); ++i) {
-    const int col = 1 + int(qtyCols.size()) + i;
-    if (q.isNull(col) || q.num(col) < 0)
-      throw AppError(QStringLiteral("单据%1中商品“%2”的%3%4，不能审核！")
-                         .arg(docNo, goods, priceCols[i].second,
-                              q.isNull(col) ? QStringLiteral("不是有效的数值") : QStringLiteral("不能为负数")));
-  }
+  requireLineFigures(lineTable, numberCol, docNo, qtyCols, qtyCols, priceCols, qtyDecimals);
 }
 
 QString MissingPartnerRefusal(const QString& type, const QString& sn, const QString& docNo) {
@@ -152,19 +224,10 @@ QString MissingPartnerRefusal(const QString& type, const QString& sn, const QStr
 }
 
 QString UnknownPartnerRefusal(const QString& headerTable, qint64 headerId, const QString& number) {
-  const TableDesc* t = FindTableDesc(headerTable);
-  if (!t) return {};
-  struct Side {
-    const char* column;
-    const char* table;
-    const char* caption;
-  };
-  static const Side kSides[] = {{"kh_sn", "tzb_khxx", "客户"}, {"ghs_sn", "tzb_ghsxx", "供货商"}};
-  for (const Side& s : kSides) {
+  for (const PartnerSide& s : partnerSidesOf(headerTable)) {
     const QString col = QLatin1String(s.column);
-    if (!t->column(col)) continue;
-    const QString sn =
-        VariantText(QueryValue(QStringLiteral("select coalesce(%1,'') from %2 where id=?").arg(col, t->name), {headerId}));
+    const QString sn = VariantText(
+        QueryValue(QStringLiteral("select coalesce(%1,'') from %2 where id=?").arg(col, headerTable), {headerId}));
     if (sn.isEmpty()) continue;
     if (QueryValue(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(QLatin1String(s.table), col), {sn}).isNull())
       return QStringLiteral("单据%1的%2“%3”不存在，不能审核！").arg(number, QString::fromUtf8(s.caption), sn);

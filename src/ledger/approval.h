@@ -44,6 +44,9 @@ void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol,
 // stock's decimals (the till keeps the weight a scale printed or an amount bought, 0.003 kg,
 // and moves the stock by it), any other document's at the quantity decimals.
 int TradeLineQtyDecimals(const QString& docNo);
+// As qtyDecimals of the two routines around: TradeLineQtyDecimals' rule, judged inside the
+// statement that reads the lines.
+constexpr int kTillOrQtyDecimals = -2;
 // The same rule for a line of several quantities and typed prices (an exchange's goods out and
 // back, a loan's rent and deposit): no quantity below 0 at the quantity decimals and at least
 // one above it, and no price (column, caption) empty or below 0.

@@ -72,20 +72,22 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
     // The row appended last in the ledger's order (nothing dated after it, nothing later on its
     // date) only takes its own balance.
     const QString where = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where);
+    const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
     const bool later =
-        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral("=? and id>? limit 1"),
-                    keys + start)
-             .isNull() ||
-        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral(">? limit 1"),
-                    keys + QVariantList{date})
-             .isNull();
-    ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
-                QStringLiteral("=?+") + str(l.movement) + QStringLiteral(" where id=?"),
-            {S, fromId});
-    if (!later)
-      return QueryNumber(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
-                             QStringLiteral(" where id=?"),
-                         {fromId});
+        !QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" limit 1"), keys + start).isNull();
+    const QString bal = str(l.balance);
+    double own = 0, m = 0;  // the new row's balance and movement
+    {
+      TCursor o(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + bal + QStringLiteral("=?+") +
+                    str(l.movement) + QStringLiteral(" where id=? returning ") + bal + QStringLiteral(", ") +
+                    str(l.movement),
+                {S, fromId});
+      if (o.next()) {
+        own = o.num(0);
+        m = o.num(1);
+      }
+    }
+    if (!later) return own;
     // The rows after it move by its own amount, in one statement without a window, when they
     // are in step: each one's balance a number and equal to its predecessor's plus its own
     // movement. The statement gives back each row's balance and movement, so that this is
@@ -93,20 +95,8 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
     // stale one) makes it a full walk from the new row, which rewrites every later row from
     // its predecessor. A balance that is no number becomes NULL in the shift ('' + 25 would
     // read as 25).
-    const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
-    const QString bal = str(l.balance);
     const QString number = QStringLiteral("typeof(") + bal + QStringLiteral(") in ('integer','real')");
     const QString rest = d + QStringLiteral(", id, ") + str(l.movement);
-    double own = 0, m = 0;  // the new row's balance and movement
-    {
-      TCursor o(QStringLiteral("select ") + bal + QStringLiteral(", ") + str(l.movement) + QStringLiteral(" from ") +
-                    str(l.table) + QStringLiteral(" where id=?"),
-                {fromId});
-      if (o.next()) {
-        own = o.num(0);
-        m = o.num(1);
-      }
-    }
     struct Later {
       QString date;
       qint64 id;
@@ -155,13 +145,6 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
                          keys + start);
 }
 
-// The date of a row of the ledger (the start of a walk from that row).
-QString rowDate(const RunningLedger& l, qint64 id) {
-  return QueryScalar(QStringLiteral("select ") + str(l.date) + QStringLiteral(" from ") + str(l.table) +
-                         QStringLiteral(" where id=?"),
-                     {id});
-}
-
 void storePartnerBalance(const QString& partner, const QString& type, double s) {
   if (type == QLatin1String("kh"))
     ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=? where kh_sn=?"), {s, partner});
@@ -189,16 +172,16 @@ void RecalcPartnerBalances(const QString& partner, const QString& type, const QS
   storePartnerBalance(partner, type, walk(kPartner, {partner, type}, date));
 }
 
-void RecalcPartnerBalancesFromRow(const QString& partner, const QString& type, qint64 rowId) {
-  storePartnerBalance(partner, type, walk(kPartner, {partner, type}, rowDate(kPartner, rowId), rowId));
+void RecalcPartnerBalancesFromRow(const QString& partner, const QString& type, qint64 rowId, const QString& rowDate) {
+  storePartnerBalance(partner, type, walk(kPartner, {partner, type}, rowDate, rowId));
 }
 
-void RecalcInvoiceBalancesFromRow(const QString& partner, const QString& type, qint64 rowId) {
-  walk(kInvoice, {partner, type}, rowDate(kInvoice, rowId), rowId);
+void RecalcInvoiceBalancesFromRow(const QString& partner, const QString& type, qint64 rowId, const QString& rowDate) {
+  walk(kInvoice, {partner, type}, rowDate, rowId);
 }
 
-void RecalcAccountBalancesFromRow(const QString& account, qint64 rowId) {
-  walk(kCash, {account}, rowDate(kCash, rowId), rowId);
+void RecalcAccountBalancesFromRow(const QString& account, qint64 rowId, const QString& rowDate) {
+  walk(kCash, {account}, rowDate, rowId);
 }
 
 QString GetInvoiceBalance(const QString& partner, const QString& type, const QString& rowId, const QString& date) {

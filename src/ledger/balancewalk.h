@@ -4,6 +4,7 @@
 // out. Everything else recomputes from a date (balances.h).
 #include <QString>
 
-void RecalcPartnerBalancesFromRow(const QString& partner, const QString& type, qint64 rowId);
-void RecalcInvoiceBalancesFromRow(const QString& partner, const QString& type, qint64 rowId);
-void RecalcAccountBalancesFromRow(const QString& account, qint64 rowId);
+// rowDate is the date the row was written with.
+void RecalcPartnerBalancesFromRow(const QString& partner, const QString& type, qint64 rowId, const QString& rowDate);
+void RecalcInvoiceBalancesFromRow(const QString& partner, const QString& type, qint64 rowId, const QString& rowDate);
+void RecalcAccountBalancesFromRow(const QString& account, qint64 rowId, const QString& rowDate);

@@ -8,27 +8,25 @@
 #include "base/writecheck.h"
 #include "platform/apperror.h"
 
+#include <stdexcept>
+
 namespace posting {
 
 namespace {
 qint64 insertCashRow(const CashRow& r) {
   // Every approval that moves money writes its journal row here: the account the document
   // names is looked for in the approval's own transaction, as another workstation may have
-  // deleted it since the document was saved or its window listed it.
-  RefuseMissingAccount(r.account);
-  return InsertRow("tzb_xjyh", {{"xj_rq", r.date},
-                         {"gl_djh", r.docNo},
-                         {"xj_dlx", r.kindText},
-                         {"xj_je", r.amount},
-                         {"u_name", r.clerkName},
-                         {"ghs_name", r.partnerName},
-                         {"ghs_sn", r.partnerSn},
-                         {"ck_name", r.warehouseName},
-                         {"xj_kmmc", r.account},
-                         {"xj_note", r.note},
-                         {"a_name", r.op},
-                         {"xj_chk", QStringLiteral("1")},
-                         {"xj_ljje", 0}});
+  // deleted it since the document was saved or its window listed it. The row goes in only
+  // while the account exists (one statement); none written, the refusal says why.
+  if (!F_DataModule || F_DataModule->txDepth <= 0)
+    throw std::logic_error("a write's check must run inside the write's transaction");
+  const int n = ExecSql(QStringLiteral("insert into tzb_xjyh (xj_rq,gl_djh,xj_dlx,xj_je,u_name,ghs_name,ghs_sn,ck_name,"
+                                       "xj_kmmc,xj_note,a_name,xj_chk,xj_ljje) select ?,?,?,?,?,?,?,?,?,?,?,'1',0 where "
+                                       "exists (select 1 from tzb_yhzh where yh_name=?)"),
+                        {r.date, r.docNo, r.kindText, r.amount, r.clerkName, r.partnerName, r.partnerSn,
+                         r.warehouseName, r.account, r.note, r.op, r.account});
+  if (n == 0) RefuseMissingAccount(r.account);
+  return LastInsertId().toLongLong();
 }
 }  // namespace
 
@@ -39,7 +37,7 @@ void RequireExistingAccount(const QString& docNo, const QString& noun, const QSt
 
 void InsertCashRow(const CashRow& r) { insertCashRow(r); }
 
-void WriteCashRow(const CashRow& r) { RecalcAccountBalancesFromRow(r.account, insertCashRow(r)); }
+void WriteCashRow(const CashRow& r) { RecalcAccountBalancesFromRow(r.account, insertCashRow(r), r.date); }
 
 PartnerRow RegistrationPartnerRow(const TQuery& d, const QString& docNo) {
   PartnerRow row;
@@ -84,7 +82,7 @@ qint64 InsertPartnerRow(const PartnerRow& r) {
 }
 
 void WritePartnerLedgerRow(const PartnerRow& r) {
-  RecalcPartnerBalancesFromRow(r.partner, r.type.toString(), InsertPartnerRow(r));
+  RecalcPartnerBalancesFromRow(r.partner, r.type.toString(), InsertPartnerRow(r), r.date);
 }
 
 void WriteInvoiceRow(const InvoiceRow& r) {
@@ -107,7 +105,7 @@ void WriteInvoiceRow(const InvoiceRow& r) {
                           {"fp_checker", r.op},
                           {"fp_chkrq", r.date},
                           {"fp_ljje", 0}});
-  RecalcInvoiceBalancesFromRow(r.partner, r.type, id);
+  RecalcInvoiceBalancesFromRow(r.partner, r.type, id, r.date);
 }
 
 void PostDocumentMoney(const DocumentMoney& m) {

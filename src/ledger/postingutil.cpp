@@ -101,21 +101,32 @@ void RequireDocumentDate(const QString& docNo, const QString& date) {
 
 namespace {
 
-// The numeric columns of the table in the database in use. Kept for the connection and its
-// schema version alone: after a restore, a reconnect or an upgrade the table may have others.
-const QStringList& numberColumns(const QString& table) {
-  static QHash<QString, QStringList> cache;
-  static quint64 cachedSerial = 0;
-  static qint64 cachedVersion = -1;
+// The numeric columns of the tables in the database in use, as of one schema version of one
+// connection: after a restore, a reconnect or an upgrade a table may have others.
+struct NumberColumns {
+  QHash<QString, QStringList> byTable;
+  quint64 serial = 0;
+  qint64 version = -1;
+};
+NumberColumns& numberColumnsCache() {
+  static NumberColumns c;
+  return c;
+}
+
+qint64 schemaVersion() { return QueryValue(QStringLiteral("PRAGMA schema_version")).toLongLong(); }
+
+// The table's numeric columns, read afresh when the connection or the schema version (when
+// given) differs from the one they were read under.
+const QStringList& numberColumns(const QString& table, qint64 version = -1) {
+  NumberColumns& c = numberColumnsCache();
   const quint64 serial = F_DataModule ? F_DataModule->connectionSerial() : 0;
-  const qint64 version = QueryValue(QStringLiteral("PRAGMA schema_version")).toLongLong();
-  if (serial != cachedSerial || version != cachedVersion) {
-    cache.clear();
-    cachedSerial = serial;
-    cachedVersion = version;
+  if (serial != c.serial || (version >= 0 && version != c.version)) {
+    c.byTable.clear();
+    c.serial = serial;
+    c.version = version >= 0 ? version : schemaVersion();
   }
-  auto it = cache.find(table);
-  if (it != cache.end()) return *it;
+  auto it = c.byTable.find(table);
+  if (it != c.byTable.end()) return *it;
   QStringList cols;
   TQuery q;
   OpenQuery(q,
@@ -123,27 +134,46 @@ const QStringList& numberColumns(const QString& table) {
                            "upper(type) like 'INT%' or upper(type) like 'REAL%' or upper(type) like 'DOUBLE%'"),
             {table});
   for (; !q.eof(); q.next()) cols << q.text(QStringLiteral("name"));
-  return *cache.insert(table, cols);
+  return *c.byTable.insert(table, cols);
 }
 }  // namespace
 
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
                           const QString& docNo, const QStringList& rewritten) {
-  QStringList cols = numberColumns(table);
-  for (const QString& c : rewritten) cols.removeAll(c);
-  if (cols.isEmpty()) return;
-  TCursor q(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
-                QStringLiteral(" where ") + where,
-            params);
-  while (q.next())
-    for (int i = 0; i < cols.size(); ++i) {
-      if (q.isNull(i)) continue;
-      const QVariant v = q.value(i);
-      bool ok = false;
-      const double d = v.toDouble(&ok);
-      if (ok && !IsRealFigure(d))
-        throw AppError(QStringLiteral("单据%1中的数值%2（%3）无效，不能审核！").arg(docNo, cols[i], v.toString()));
+  // The rows come with the schema version they were read under, so that no statement of its
+  // own asks for it: a column list kept from another version is read again, and so is one
+  // whose read fails (a column it names may be gone).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QStringList cols = attempt == 0 ? numberColumns(table) : numberColumns(table, schemaVersion());
+    for (const QString& c : rewritten) cols.removeAll(c);
+    if (cols.isEmpty()) return;
+    const int n = int(cols.size());
+    bool stale = false;
+    try {
+      TCursor q(QStringLiteral("select ") + cols.join(QLatin1Char(',')) +
+                    QStringLiteral(", (select schema_version from pragma_schema_version) from ") + table +
+                    QStringLiteral(" where ") + where,
+                params);
+      while (q.next()) {
+        if (attempt == 0 && q.int64(n) != numberColumnsCache().version) {
+          stale = true;
+          break;
+        }
+        for (int i = 0; i < n; ++i) {
+          if (q.isNull(i)) continue;
+          const QVariant v = q.value(i);
+          bool ok = false;
+          const double d = v.toDouble(&ok);
+          if (ok && !IsRealFigure(d))
+            throw AppError(QStringLiteral("单据%1中的数值%2（%3）无效，不能审核！").arg(docNo, cols[i], v.toString()));
+        }
+      }
+    } catch (const DbError&) {
+      if (attempt == 1) throw;
+      stale = true;
     }
+    if (!stale) return;
+  }
 }
 
 QString LineFiguresRefusal(double qty, const QString& qtyCaption, const QList<FigureField>& others,

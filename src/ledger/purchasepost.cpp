@@ -42,20 +42,36 @@ double basePrice(double price, double qty, double baseQty) {
   return price / (baseQty / qty);
 }
 
-// The goods figures after a purchase-side row: stock, use count, average, and for receipts
-// the last price and supplier.
-void updatePurchasedGoods(const QString& goods, double stockIn, int useDelta, double unitPrice, const QString* supplier) {
-  double p = 0;
-  const double average = GoodsBookAverage(goods, &p) ? p : unitPrice;
-  if (supplier)
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, g_scjj=?, "
-                           "ghs_sn=?, g_pjjj=? where g_sn=?"),
-            {stockIn, useDelta, unitPrice, *supplier, average, goods});
-  else
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, g_pjjj=? "
-                           "where g_sn=?"),
-            {stockIn, useDelta, average, goods});
-  ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {unitPrice, goods});
+// One purchase-side line's move of its goods: the stock it brings in (negative: takes out) and
+// its unit price per base unit.
+struct Moved {
+  QString goods;
+  double in;
+  double price;
+};
+
+// The goods figures after a document's purchase-side rows: stock, use count, average (the book
+// average over the warehouses once the walk has run, else the line's price), and for receipts
+// the last price and supplier. The lines' goods rows change line by line, in the lines' order,
+// by a few statements for the whole document.
+void updatePurchasedGoods(const QList<Moved>& moved, int useDelta, const QString* supplier) {
+  if (moved.isEmpty()) return;
+  QStringList goods, keys;
+  for (const Moved& m : moved) {
+    goods << m.goods;
+    keys << m.goods.toLower();  // codes compare without letter case, as the database compares them
+  }
+  const QHash<QString, double> averages = GoodsBookAverages(goods);
+  QList<QVariantList> rows;
+  for (const Moved& m : moved)
+    rows << QVariantList{m.goods, m.in, m.price, averages.value(m.goods, m.price),
+                         supplier ? QVariant(*supplier) : QVariant()};
+  const QString set = supplier ? QStringLiteral(", g_scjj=v.p, ghs_sn=v.s") : QString();
+  ExecByKeyRounds(QStringLiteral("g,q,p,a,s"),
+                  {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+") +
+                       QString::number(useDelta) + set + QStringLiteral(", g_pjjj=v.a from v where tzb_goods.g_sn=v.g"),
+                   QStringLiteral("update tzb_goods set g_pjjj=v.p from v where tzb_goods.g_sn=v.g and tzb_goods.g_pjjj<0")},
+                  keys, rows);
 }
 
 }  // namespace
@@ -96,18 +112,17 @@ void PostPurchaseReceipt(const QString& docNo) {
                           supplierName, m.account, h.num(QStringLiteral("j_yf")), h.num(QStringLiteral("j_bzf")));
 
   ExecSql(QStringLiteral("update tzb_jhsp set id2=id, jh_qxsl=0 where j_sn=?"), {docNo});
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo}, D);
 
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_jhsp l") + GoodsJoinSql() +
                 QStringLiteral("where l.j_sn=? order by l.id"),
             {docNo});
-  struct Moved {
-    QString goods;
-    double in;
-    double price;
-  };
+  // The lines' ledger rows and stock changes, each written by a few statements for the whole
+  // document (in the lines' order, as line by line).
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
   QList<Moved> moved;
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
@@ -115,7 +130,7 @@ void PostPurchaseReceipt(const QString& docNo) {
     const double zsl = lines.num(QStringLiteral("jh_zsl"));
     const double price = basePrice(lines.num(QStringLiteral("jh_dj")), sl, zsl);
     const double zje = lines.num(QStringLiteral("jh_zje"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("cj")},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("cj")},
                                 {"gl_djh", docNo},
                                 {"gl_kdrq", h.text(QStringLiteral("j_jhrq"))},
                                 {"g_sn", g},
@@ -161,12 +176,14 @@ void PostPurchaseReceipt(const QString& docNo) {
     if (g == kPseudoGoodsSn) continue;
     // Goods that a separate stock-in brings in later raise only the book stock now.
     const double in = IsZeroQty(lines.num(QStringLiteral("jh_rksl"))) ? 0.0 : zsl;
-    ChangeStock(g, warehouse, in, zsl, 0, price);
+    stock.append(StockChange{g, warehouse, in, zsl, 0, price});
     moved.append({g, in, price});
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
   Checkpoint("receipt.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
-  for (const Moved& mv : moved) updatePurchasedGoods(mv.goods, mv.in, 1, mv.price, &supplier);
+  updatePurchasedGoods(moved, 1, &supplier);
   Checkpoint("receipt.walk");
 
   WriteLog(QStringLiteral("审核采购进货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
@@ -241,17 +258,14 @@ void PostPurchaseReturn(const QString& docNo) {
     }
   }
 
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo}, D);
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_thsp l") + GoodsJoinSql() +
                 QStringLiteral("where l.gl_djh=? order by l.id"),
             {docNo});
-  struct Moved {
-    QString goods;
-    double q;
-    double price;
-  };
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
   QList<Moved> moved;
   QStringList reopened;  // receipts whose unstocked rest a line took
   for (; !lines.eof(); lines.next()) {
@@ -267,7 +281,7 @@ void PostPurchaseReturn(const QString& docNo) {
       unstocked = TakeUnmovedRest(QStringLiteral("CT"), receipt, lines.field(QStringLiteral("id2")), g, sl, zsl, warehouse);
       if (unstocked > 0 && !reopened.contains(receipt)) reopened << receipt;
     }
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ct")},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("ct")},
                                 {"gl_djh", docNo},
                                 {"gl_kdrq", h.text(QStringLiteral("th_thrq"))},
                                 {"g_sn", g},
@@ -310,13 +324,15 @@ void PostPurchaseReturn(const QString& docNo) {
     // What never arrived leaves the book stock only: the lines of a cancelled rest, and the
     // unstocked part of a line copied from a receipt.
     const double out = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -zsl * (sl - unstocked) / sl : -zsl);
-    ChangeStock(g, warehouse, out, -zsl, 0, price);
+    stock.append(StockChange{g, warehouse, out, -zsl, 0, price});
     moved.append({g, out, price});
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
   for (const QString& receipt : reopened) MarkSourceMoveState(QStringLiteral("CT"), receipt);
   Checkpoint("preturn.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
-  for (const Moved& mv : moved) updatePurchasedGoods(mv.goods, mv.q, -1, mv.price, nullptr);
+  updatePurchasedGoods(moved, -1, nullptr);
 
   WriteLog(QStringLiteral("增加采购退货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));

@@ -132,7 +132,7 @@ void PostSalesDoc(const QString& docNo) {
           {docNo, docNo});
 
   Checkpoint("sales.lines");
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo}, D);
 
   // One stock-ledger row per line, then the stock it takes.
   TQuery lines;
@@ -212,7 +212,7 @@ void PostSalesDoc(const QString& docNo) {
     const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
     stock.append(StockChange{g, warehouse, -out, -zsl, zsl, cbj});
     goodsRows.append(QVariantList{g, out});
-    goodsKeys << g;
+    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
     ++handled;
   }
   InsertRows("tzb_goodslist", ledgerRows);
@@ -326,13 +326,19 @@ void PostSalesReturn(const QString& docNo) {
                          "from tzb_xsthsp where gl_djh=?) where gl_djh=?"),
           {docNo, docNo});
 
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo}, D);
   TQuery lines;
   OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_xsthsp l") + GoodsJoinSql() +
                        QStringLiteral("where l.gl_djh=? order by l.id"),
             {docNo});
   int handled = 0;
   QStringList reopened;  // sales whose unissued rest a line took back
+  // The lines' ledger rows, stock changes and goods counters, each written by a few statements
+  // for the whole document (in the lines' order, as line by line).
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
+  QList<QVariantList> goodsRows;
+  QStringList goodsKeys;
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const double f = UnitFactor(lines.num(QStringLiteral("g_zhxs")));
@@ -349,8 +355,7 @@ void PostSalesReturn(const QString& docNo) {
                                  lines.num(QStringLiteral("th_sl")), -q, warehouse);
       if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
     }
-    InsertRow("tzb_goodslist",
-              {{"gl_flag", QStringLiteral("xt")},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("xt")},
                {"gl_djh", docNo},
                {"gl_kdrq", h.text(QStringLiteral("th_xsrq"))},
                {"g_sn", g},
@@ -399,11 +404,17 @@ void PostSalesReturn(const QString& docNo) {
     // copied from a sale.
     const double sl = lines.num(QStringLiteral("th_sl"));
     const double back = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -q * (sl - unissued) / sl : -q);
-    ChangeStock(g, warehouse, back, -q, q, cbj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
-            {back, g});
+    stock.append(StockChange{g, warehouse, back, -q, q, cbj});
+    goodsRows.append(QVariantList{g, back});
+    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
     ++handled;
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
+  ExecByKeyRounds(QStringLiteral("g,q"),
+                  {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_xspl=coalesce(g_xspl,0)+1 from v "
+                                  "where tzb_goods.g_sn=v.g")},
+                  goodsKeys, goodsRows);
   for (const QString& sale : reopened) MarkSourceMoveState(QStringLiteral("XT"), sale);
   Checkpoint("return.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
@@ -449,7 +460,7 @@ QString SaleBeyondOrder(const QString& docNo) {
 QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) {
     RequireTradeLineFigures(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), n, QStringLiteral("ls_sl"),
-                            QStringLiteral("ls_dj"), TradeLineQtyDecimals(n));
+                            QStringLiteral("ls_dj"), kTillOrQtyDecimals);
     if (IsTrueText(Session().SalesOrdersEnabled)) {
       const QString over = SaleBeyondOrder(n);
       if (!over.isEmpty()) throw AppError(over);
@@ -509,7 +520,7 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
     // would credit the customer and take the goods back twice.
     if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
     RequireTradeLineFigures(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
-                            QStringLiteral("th_dj"), TradeLineQtyDecimals(n));
+                            QStringLiteral("th_dj"), kTillOrQtyDecimals);
     // Till and back-office returns share what is left of each sale line, whichever comes first.
     if (!ReturnBeyondSale(n).isEmpty()) throw AppError(kReturnBeyondSale);
     PostSalesReturn(n);

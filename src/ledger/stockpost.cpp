@@ -21,7 +21,18 @@ using posting::Num;
 
 // ---------------------------------------------------------------- month rows
 
-bool EnsureMonthStockRows(const QString& month) {
+namespace {
+
+// The missing placeholder rows (pseudo goods per warehouse) and month rows of the month made;
+// the warehouses whose rows from the month on were then filled from the ledger (none when
+// nothing was missing). One read when nothing is.
+QStringList ensureMonthRows(const QString& month) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_ckxx c where c.ck_sn is not null and (not exists (select 1 from "
+                                "tzb_kcsp k where k.g_sn=? and k.ck_sn=c.ck_sn) or not exists (select 1 from tzb_kcjs j "
+                                "where j.js_rq=? and j.ck_sn=c.ck_sn)) limit 1"),
+                 {kPseudoGoodsSn, month})
+          .isNull())
+    return {};
   // Every warehouse carries one row of the pseudo goods, so that grouped sums over tzb_kcsp
   // give one row per warehouse.
   ExecSql(QStringLiteral(
@@ -34,7 +45,7 @@ bool EnsureMonthStockRows(const QString& month) {
             QStringLiteral("select distinct c.ck_sn from tzb_ckxx c where c.ck_sn is not null and not exists "
                            "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) order by c.ck_sn"),
             {month});
-  if (missing.eof()) return false;  // rows that existed keep their figures; the postings keep them current
+  if (missing.eof()) return {};  // rows that existed keep their figures; the postings keep them current
   ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn,js_sl,js_zje,js_xssl,js_xsje,js_cgsl,js_cgje,js_xslr,js_xscb) "
                          "select ?,c.ck_sn,0,0,0,0,0,0,0,0 from tzb_ckxx c where c.ck_sn is not null and not exists "
                          "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) "
@@ -51,8 +62,12 @@ bool EnsureMonthStockRows(const QString& month) {
   for (const QVariantList& w : later.rows())
     if (!rebuilt.contains(VariantText(w.value(0)), Qt::CaseInsensitive)) rebuilt << VariantText(w.value(0));
   for (const QString& w : rebuilt) RebuildMonthStockFigures(w, month);
-  return true;
+  return rebuilt;
 }
+
+}  // namespace
+
+bool EnsureMonthStockRows(const QString& month) { return !ensureMonthRows(month).isEmpty(); }
 
 namespace {
 
@@ -76,22 +91,28 @@ std::pair<double, double> ledgerMonthFigures(const QString& warehouse, const QSt
   return {q.num(QStringLiteral("sl")), q.num(QStringLiteral("zje"))};
 }
 
+// After every date text: each goods item's last ledger row of all, its book stock.
+const QString kLedgerEnd = QStringLiteral("9999-12-31 23:59:59");
+// The goods a posting touches (the first column of goodsSql, whatever its name) as g_sn, the
+// pseudo goods left out: its rows carry discount amounts, no stock.
+QString goodsOf(const QString& goodsSql) {
+  return QStringLiteral("with t(g_sn) as (") + goodsSql + QStringLiteral(") select distinct g_sn from t where g_sn<>'") +
+         kPseudoGoodsSn + QStringLiteral("'");
+}
+
 }  // namespace
 
 void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth) {
-  TQuery months;
-  OpenQuery(months, QStringLiteral("select distinct js_rq from tzb_kcjs where ck_sn=? and js_rq>=? order by js_rq"),
-            {warehouse, fromMonth.left(7)});
-  for (const QVariantList& m : months.rows()) {
-    const QString month = VariantText(m.value(0));
-    const QString end = monthEndCut(month);
-    if (end.isEmpty()) continue;
-    const std::pair<double, double> f = ledgerMonthFigures(
-        warehouse, end, QStringLiteral("select distinct g_sn from tzb_kcsp where ck_sn=? and g_sn<>?"),
-        {warehouse, kPseudoGoodsSn});
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
-            {f.first, f.second, warehouse, month});
-  }
+  // Every month row of the warehouse from the month on in one statement: each month's sum of
+  // the warehouse's goods' last row up to the month's end.
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=f.sl, js_zje=f.zje from (select m.js_rq, coalesce(sum(l.gl_kc),0) "
+                         "as sl, coalesce(sum(l.gl_kczje),0) as zje from (select distinct js_rq, date(substr(js_rq,1,7)||"
+                         "'-01','+1 month','-1 day')||' 23:59:59' as cut from tzb_kcjs where ck_sn=? and js_rq>=?) m left "
+                         "join (select distinct g_sn from tzb_kcsp where ck_sn=? and g_sn<>?) p on 1 left join tzb_goodslist "
+                         "l on l.id=(select x.id from tzb_goodslist x where x.g_sn=p.g_sn and x.ck_sn=? and "
+                         "x.gl_kdrq<=m.cut order by x.gl_kdrq desc, x.id desc limit 1) where m.cut is not null group "
+                         "by m.js_rq) f where tzb_kcjs.ck_sn=? and tzb_kcjs.js_rq=f.js_rq"),
+          {warehouse, fromMonth.left(7), warehouse, kPseudoGoodsSn, warehouse, warehouse});
 }
 
 bool RefreshBackdatedMonths(const QString& warehouse, const QString& month) {
@@ -110,34 +131,48 @@ void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
 
 MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params)
     : warehouse_(warehouse), goodsSql_(goodsSql), params_(params) {
-  before_ = figures();
+  before_ = ledgerMonthFigures(warehouse_, kLedgerEnd, goodsOf(goodsSql_), params_);
   lastRowBefore_ = qint64(QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_kcjs")));
 }
 
 MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
                                    const QString& ledgerMonth)
     : warehouse_(warehouse), goodsSql_(goodsSql), params_(params), ledgerMonth_(ledgerMonth.left(7)) {
-  before_ = figures();
-  lastRowBefore_ = qint64(QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_kcjs")));
+  months_ = monthFigures();
 }
 
-namespace {
-// After every date text: each goods item's last ledger row of all, its book stock.
-const QString kLedgerEnd = QStringLiteral("9999-12-31 23:59:59");
-// The goods a posting touches (the first column of goodsSql, whatever its name) as g_sn, the
-// pseudo goods left out: its rows carry discount amounts, no stock.
-QString goodsOf(const QString& goodsSql) {
-  return QStringLiteral("with t(g_sn) as (") + goodsSql + QStringLiteral(") select distinct g_sn from t where g_sn<>'") +
-         kPseudoGoodsSn + QStringLiteral("'");
-}
-}  // namespace
-
-std::pair<double, double> MonthStockChange::figures() const {
-  return ledgerMonthFigures(warehouse_, ledgerMonth_.isEmpty() ? kLedgerEnd : monthEndCut(ledgerMonth_),
-                            goodsOf(goodsSql_), params_);
+MonthStockChange::MonthFigures MonthStockChange::monthFigures() const {
+  // Each month row of the warehouse from the month on (and the month itself, whether it has its
+  // row yet or not) with the document's goods' closing stock and value at its end, all in one
+  // read; and the newest of those rows, by which apply() sees rows made in between.
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select m.js_rq, coalesce(sum(l.gl_kc),0), coalesce(sum(l.gl_kczje),0), (select "
+                           "coalesce(max(k.id),0) from tzb_kcjs k where k.ck_sn=? and k.js_rq>=?) from (select js_rq, "
+                           "date(substr(js_rq,1,7)||'-01','+1 month','-1 day')||' 23:59:59' as cut from (select ? as js_rq union "
+                           "select js_rq from tzb_kcjs where ck_sn=? and js_rq>?)) m cross join (") +
+                goodsOf(goodsSql_) +
+                QStringLiteral(") p left join tzb_goodslist l on l.id=(select x.id from tzb_goodslist x where "
+                               "x.g_sn=p.g_sn and x.ck_sn=? and x.gl_kdrq<=m.cut order by x.gl_kdrq desc, x.id desc "
+                               "limit 1) where m.cut is not null group by m.js_rq order by m.js_rq"),
+            QVariantList{warehouse_, ledgerMonth_, ledgerMonth_, warehouse_, ledgerMonth_} + params_ +
+                QVariantList{warehouse_});
+  MonthFigures f;
+  for (const QVariantList& r : q.rows()) {
+    f.byMonth.insert(VariantText(r.value(0)), {Num(r.value(1)), Num(r.value(2))});
+    f.lastRow = r.value(3).toLongLong();
+  }
+  if (f.byMonth.isEmpty())  // goods none (only the pseudo goods): still the newest row
+    f.lastRow = qint64(QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_kcjs where ck_sn=? and js_rq>=?"),
+                                   {warehouse_, ledgerMonth_}));
+  return f;
 }
 
 void MonthStockChange::apply(const QString& month) {
+  if (!ledgerMonth_.isEmpty()) {
+    applyByMonths();
+    return;
+  }
   EnsureMonthStockRows(month);
   // A row made since the change was measured (here, or by the posting before its walk) holds no
   // figure the change could move: it takes the ledger's as the walk left it.
@@ -150,28 +185,57 @@ void MonthStockChange::apply(const QString& month) {
   if (RefreshBackdatedMonths(warehouse_, month)) return;
   // The book stock of all the ledger moved by as much as the month's end did, unless the goods
   // have rows dated after the month (with no month rows of their own yet).
-  if (ledgerMonth_.isEmpty() &&
-      !QueryValue(QStringLiteral("select 1 from (") + goodsOf(goodsSql_) +
+  if (!QueryValue(QStringLiteral("select 1 from (") + goodsOf(goodsSql_) +
                       QStringLiteral(") p join tzb_goodslist l on l.g_sn=p.g_sn and l.ck_sn=? and l.gl_kdrq>? limit 1"),
                   params_ + QVariantList{warehouse_, monthEndCut(month)})
            .isNull()) {
     RebuildMonthStockFigures(warehouse_, month);
     return;
   }
-  const std::pair<double, double> now = figures();
+  const std::pair<double, double> now = ledgerMonthFigures(warehouse_, kLedgerEnd, goodsOf(goodsSql_), params_);
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
                          "where ck_sn=? and js_rq=?"),
           {now.first - before_.first, now.second - before_.second, warehouse_, month});
 }
 
-MonthStockChanges::MonthStockChanges(const QList<Place>& places, const QString& goodsSql, const QVariantList& params) {
-  QList<Place> seen;
-  for (const Place& p : places) {
-    const Place place{p.first, p.second.left(7)};
-    if (place.second.isEmpty() || seen.contains(place)) continue;
-    seen << place;
-    changes_.append({place.second, MonthStockChange(place.first, goodsSql, params, place.second)});
+void MonthStockChange::applyByMonths() {
+  // Every month row from the month on moves by what the document changed in its own goods'
+  // closing at that month's end: the walk re-costs later rows, so a later month moves by its
+  // own change, not the document month's. The rest of the warehouse's goods stay as they were.
+  if (ensureMonthRows(ledgerMonth_).contains(warehouse_, Qt::CaseInsensitive)) return;  // filled from the ledger
+  const MonthFigures now = monthFigures();
+  if (now.lastRow != months_.lastRow) {
+    // A row made since the change was measured (here, or by the posting before its walk) holds
+    // no figure the change could move: the rows take the ledger's as the walk left it.
+    RebuildMonthStockFigures(warehouse_, ledgerMonth_);
+    return;
   }
+  QList<QVariantList> moves;
+  for (auto it = now.byMonth.cbegin(); it != now.byMonth.cend(); ++it) {
+    const std::pair<double, double> was = months_.byMonth.value(it.key());
+    const double dSl = it.value().first - was.first, dZje = it.value().second - was.second;
+    if (dSl != 0 || dZje != 0) moves << QVariantList{it.key(), dSl, dZje};
+  }
+  posting::ExecWithRows(QStringLiteral("m,sl,zje"),
+                        QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+v.sl, js_zje=coalesce(js_zje,0)+v.zje "
+                                       "from v where tzb_kcjs.ck_sn=? and tzb_kcjs.js_rq=v.m"),
+                        moves, {warehouse_});
+}
+
+MonthStockChanges::MonthStockChanges(const QList<Place>& places, const QString& goodsSql, const QVariantList& params) {
+  // One change per warehouse, from its earliest month: each covers its later months as well.
+  QList<Place> earliest;
+  for (const Place& p : places) {
+    const QString month = p.second.left(7);
+    if (month.isEmpty()) continue;
+    auto it = std::find_if(earliest.begin(), earliest.end(), [&](const Place& e) { return e.first.compare(p.first, Qt::CaseInsensitive) == 0; });
+    if (it == earliest.end())
+      earliest.append({p.first, month});
+    else if (month < it->second)
+      it->second = month;
+  }
+  for (const Place& place : earliest)
+    changes_.append({place.second, MonthStockChange(place.first, goodsSql, params, place.second)});
 }
 
 void MonthStockChanges::apply() {
@@ -479,15 +543,9 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
     const MovementCode* m = FindMovementCode(VariantText(row.value(3)));
     run.setStockCost = run.setStockCost || (m && m->setsStockCost);
   }
+  // The month rows follow through the posting's or cancellation's own month changes
+  // (MonthStockChange), which move every later month by what this walk changed.
   walkRuns(runs, mode == QLatin1String("1") ? docNo : QString());
-  if (mode == QLatin1String("1")) return;  // the cancellation refreshes them once its rows are gone
-  // Months after a back-dated document follow the ledger the walk rewrote.
-  QHash<QString, QString> earliest;
-  for (const WalkRun& run : runs) {
-    QString& m = earliest[run.warehouse];
-    if (m.isEmpty() || run.from.left(7) < m) m = run.from.left(7);
-  }
-  for (auto it = earliest.cbegin(); it != earliest.cend(); ++it) RefreshBackdatedMonths(it.key(), it.value());
 }
 
 // ---------------------------------------------------------------- cost lookups

@@ -8,6 +8,7 @@
 // goods and warehouse it touched, and only from its own date on.
 #include <QString>
 #include <QStringList>
+#include <QMap>
 #include <QVariantList>
 #include <utility>
 
@@ -38,22 +39,37 @@ void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth
 // when the month's rows were just created or the goods have rows dated after the month.
 class MonthStockChange {
 public:
-  // goodsSql selects the g_sn of the goods the posting touches, with its parameters.
+  // goodsSql selects the g_sn of the goods the posting touches, with its parameters. This form
+  // knows no month: measured at the book stock of all the ledger, a month with later month rows
+  // has its rows from the month on filled from the ledger (the whole warehouse summed again).
+  // A posting that knows its month takes the form below.
   MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params);
   // Measured in the ledger instead (each goods item's last row up to the month's end): for
   // postings whose value is what the walk leaves (goods coming in re-weigh the average), not
   // what the stock rows were moved by. Made before the posting writes its ledger rows.
+  //
+  // This form moves every month row of the warehouse from ledgerMonth on (a back-dated document
+  // changes the closing of its goods at each later month's end, by what the walk re-costed), by
+  // the change in the document's goods' closing at that month's end: one read of those closings
+  // before and one after, and one update for all the months. The warehouse's other goods are
+  // not summed again.
   MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
                    const QString& ledgerMonth);
   void apply(const QString& month);
 
 private:
-  std::pair<double, double> figures() const;
+  struct MonthFigures {
+    QMap<QString, std::pair<double, double>> byMonth;  // month: the goods' closing stock and value
+    qint64 lastRow = 0;  // the newest of the warehouse's month rows from the month on
+  };
+  MonthFigures monthFigures() const;
+  void applyByMonths();
   QString warehouse_, goodsSql_;
   QVariantList params_;
   QString ledgerMonth_;
   std::pair<double, double> before_;
   qint64 lastRowBefore_ = 0;  // the newest month row when the change was measured
+  MonthFigures months_;
 };
 
 // The month rows of every warehouse and month a posting or a cancellation moves, each measured

@@ -209,8 +209,10 @@ std::unique_ptr<MonthStockChanges> monthChanges(const UnpostSpec& s, const Ctx& 
   QJsonArray goods;  // named here: the rows that name them are gone when the change is applied
   for (const QVariantList& row : r.rows()) {
     if (first.isEmpty()) first = VariantText(row.value(1));
-    places.append({VariantText(row.value(0)),
-                   s.monthTotals == MonthTotals::FirstRowMonth ? first : VariantText(row.value(1))});
+    // Each warehouse's change runs from the earliest month of its rows (the first row's month
+    // for the kinds that total there) over every later month.
+    places.append({VariantText(row.value(0)), VariantText(row.value(1))});
+    if (s.monthTotals == MonthTotals::FirstRowMonth) places.append({VariantText(row.value(0)), first});
     const QString g = VariantText(row.value(2));
     if (g != kPseudo && !goods.contains(g)) goods.append(g);
   }
@@ -585,18 +587,12 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
                 QStringLiteral("=?"),
             {docNo});
   }
-  // 14. Ledger and money rows. The warehouses they stood in, each with its earliest month, for
-  // the month rows of a back-dated document below.
-  TQuery monthsFrom;
-  OpenQuery(monthsFrom,
-            QStringLiteral("select ck_sn, min(substr(gl_kdrq,1,7)) from tzb_goodslist where ") +
-                QString::fromLatin1(s.ledgerDelete) + QStringLiteral(" group by ck_sn"),
-            numberParams(docNo, s.ledgerDeleteParams));
+  // 14. Ledger and money rows (the month rows of every later month move with the document's
+  // goods through the changes measured above).
   const QList<TCostSyncRun> removed =
       CostSyncRunsOf(QString::fromLatin1(s.ledgerDelete), numberParams(docNo, s.ledgerDeleteParams));
   ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
           numberParams(docNo, s.ledgerDeleteParams));
-  for (const QVariantList& m : monthsFrom.rows()) RefreshBackdatedMonths(VariantText(m.value(0)), VariantText(m.value(1)));
   if (months) months->apply();
   // 17. The month of the kinds that rebuilt their month row has its rows (their figures moved
   // with the document's goods above).

@@ -228,7 +228,7 @@ void PostExchange(const QString& N) {
                           {"ls_crk", 1}});
   ExecSql(QStringLiteral("update tzb_xshhsp set id2=id where gl_djh=?"), {N});
 
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xshhsp where gl_djh=?"), {N});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xshhsp where gl_djh=?"), {N}, D);
   TQuery lines;
   OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() +
                        QStringLiteral(", (select g.g_sptm from tzb_goods g where g.g_sn=l.g_sn order by g.id limit 1) as goods_tm"

@@ -135,7 +135,7 @@ void PostLoanOut(const QString& number) {
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("jh_rq")).left(10);
   const QString today = posting::TodayText();
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_khjhsp where gl_djh=?"), {number});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_khjhsp where gl_djh=?"), {number}, date);
 
   ExecSql(QStringLiteral("update tzb_khjhsp set id2=id where gl_djh=?"), {number});
   TQuery lines;

@@ -80,7 +80,7 @@ void PostSettlement(const QString& H, const QString& qtyCol, const QString& fdmc
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("jh_rq")).left(10);
   RefuseCheckInWrite(H, date);
-  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_khjhsp where gl_djh=?"), {H});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_khjhsp where gl_djh=?"), {H}, date);
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + posting::GoodsColumnsSql() + QStringLiteral(" from tzb_khjhsp l") +
