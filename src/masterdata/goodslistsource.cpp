@@ -89,17 +89,17 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
         else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
         else if (type == SQLITE_TEXT)
           yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
-        o.addCell(0, yes ? Tick : NoTick);
+        o.addCell(c, 0, yes ? Tick : NoTick);
         continue;
       }
       switch (type) {
-        case SQLITE_NULL: o.addCell(0, Null); break;
-        case SQLITE_INTEGER: o.addCell(sqlite3_value_int64(v), Integer); break;
+        case SQLITE_NULL: o.addCell(c, 0, Null); break;
+        case SQLITE_INTEGER: o.addCell(c, sqlite3_value_int64(v), Integer); break;
         case SQLITE_FLOAT: {
           const double d = sqlite3_value_double(v);
           std::int64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
-          o.addCell(bits, Float);
+          o.addCell(c, bits, Float);
           break;
         }
         default: {
@@ -107,7 +107,7 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
           const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
                                : reinterpret_cast<const char*>(sqlite3_value_text(v));
           const int len = sqlite3_value_bytes(v);
-          o.addCell(o.keepBytes(c, p, size_t(len)), blob ? Blob : Text);
+          o.addCell(c, o.keepBytes(c, p, size_t(len)), blob ? Blob : Text);
         }
       }
     }
@@ -120,9 +120,8 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
 QVariant TCompactRowsSource::value(int row, int field) const {
   if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
   const Column& col = columns_[size_t(field)];
-  const size_t i = cellOf(row, field);
-  const std::int64_t bits = valueAt(i);
-  switch (kindAt(i)) {
+  const std::int64_t bits = valueAt(row, field);
+  switch (kindAt(row, field)) {
     case Null: return QVariant(col.nullType);
     case Integer: return QVariant(qlonglong(bits));
     case Float: {
@@ -147,15 +146,16 @@ QVariant TCompactRowsSource::value(int row, int field) const {
   return QVariant(t);
 }
 
-void TCompactRowsSource::addCell(std::int64_t value, Kind kind) {
-  const size_t at = cellCount_ & kBlockMask;
+// The cell of the row being read (rows_) in the column.
+void TCompactRowsSource::addCell(int column, std::int64_t value, Kind kind) {
+  Column& col = columns_[size_t(column)];
+  const size_t at = size_t(rows_) & kBlockMask;
   if (at == 0) {
-    valueBlocks_.push_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift));
-    kindBlocks_.push_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift));
+    col.values.push_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift));
+    col.kinds.push_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift));
   }
-  valueBlocks_.back()[at] = value;
-  kindBlocks_.back()[at] = kind;
-  ++cellCount_;
+  col.values.back()[at] = value;
+  col.kinds.back()[at] = kind;
 }
 
 QByteArrayView TCompactRowsSource::keptBytes(std::int64_t at) {
