@@ -4,6 +4,7 @@
 #include "platform/apperror.h"
 
 #include <QSqlDriver>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -144,6 +145,23 @@ QVariant TCompactRowsSource::value(int row, int field) const {
     ++converted_;
   }
   return QVariant(t);
+}
+
+bool TCompactRowsSource::number(int row, int field, double* out) const {
+  if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return false;
+  const std::int64_t bits = valueAt(row, field);
+  switch (kindAt(row, field)) {
+    case Null: return false;
+    case Integer: *out = double(bits); return true;
+    case Float: {
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) return false;
+      *out = d;
+      return true;
+    }
+    default: return TGridSource::number(row, field, out);  // a text that may read as a number
+  }
 }
 
 // The cell of the row being read (rows_) in the column.

@@ -27,6 +27,7 @@ public:
   const QStringList& fields() const override { return fields_; }
   int rowCount() const override { return rows_; }
   QVariant value(int row, int field) const override;
+  bool number(int row, int field, double* out) const override;
 
   // Makes every text of the field into a string now (the fields a filter reads on each
   // keystroke, so that the first keystroke does not pay for all of them).
