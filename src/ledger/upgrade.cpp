@@ -1304,11 +1304,13 @@ const Step kSteps[] = {
 }},
 // 136: the stock ledger's walk index also carries the profit, and its index by goods and salesman
 // the cost, so that a year's supplier tab and goods and class summaries of the goods sales
-// statistics are summed from an index alone; made again where the columns differ from the
-// description.
+// statistics are summed from an index alone; its index by movement code and date also carries
+// the goods code, salesman, prices and goods name, so that a month's commissions read no table
+// row. Each made again where its columns differ from the description.
 {"2027-01-21", nullptr, [] {
   RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
   RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_salesman");
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_flag_kdrq");
   CreateDescribedIndexes();
 }},
 };

@@ -384,9 +384,10 @@ TEST(Upgrade, PreviousSchemaGivesTheLedgerWalkIndexTheCost) {
       "select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'", 7.5);
 }
 
-// The walk index without the profit and the salesman index without the cost (as the step before
-// left them) get those columns, each keeping the ledger's rows.
-TEST(Upgrade, PreviousSchemaGivesTheWalkIndexTheProfitAndTheSalesmanIndexTheCost) {
+// The walk index without the profit, the salesman index without the cost and the index by
+// movement code and date without the columns the commissions read (as the step before left
+// them) get those columns, each keeping the ledger's rows.
+TEST(Upgrade, PreviousSchemaWidensTheLedgerIndexesTheSalesReportsRead) {
   ExpectLedgerIndexMadeAgain(
       "ix_goodslist_walk",
       "create index ix_goodslist_walk on tzb_goodslist "
@@ -407,6 +408,16 @@ TEST(Upgrade, PreviousSchemaGivesTheWalkIndexTheProfitAndTheSalesmanIndexTheCost
       {"g_sn", "u_name", "gl_flag", "gl_kdrq", "ck_sn", "g_name", "gl_sl", "gl_je", "gl_taxje", "gl_zje", "gl_lr",
        "gl_zcb"},
       "select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_salesman where g_sn='G1'", 6.5);
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_flag_kdrq",
+      "create index ix_goodslist_flag_kdrq on tzb_goodslist "
+      "(gl_flag,gl_kdrq,ck_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_lr,gl_zcb)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, u_name, ck_sn, gl_sl, gl_cbj) values ('xs', '2026-12-01', "
+      "'G1', '员工1', '100001', 2, 3.5)",
+      "2027-01-20",
+      {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb", "g_sn", "u_name", "gl_dj",
+       "gl_dzl", "gl_cbj", "g_name"},
+      "select sum(gl_cbj) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='xs'", 3.5);
 }
 
 // The index by movement code and date on those two columns only gets the warehouse and figures.
@@ -415,7 +426,9 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
       "ix_goodslist_flag_kdrq", "create index ix_goodslist_flag_kdrq on tzb_goodslist (gl_flag,gl_kdrq)",
       "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl) values ('cj', '2026-12-01', 'G1', "
       "'100001', 3)",
-      "2026-12-26", {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"},
+      "2026-12-26",
+      {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb", "g_sn", "u_name", "gl_dj",
+       "gl_dzl", "gl_cbj", "g_name"},
       "select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'", 1);
 }
 
