@@ -169,11 +169,11 @@ void TCompactRowsSource::addCell(int column, std::int64_t value, Kind kind) {
   Column& col = columns_[size_t(column)];
   const size_t at = size_t(rows_) & kBlockMask;
   if (at == 0) {
-    col.values.push_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift));
-    col.kinds.push_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift));
+    col.fillValues = col.values.emplace_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift)).get();
+    col.fillKinds = col.kinds.emplace_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift)).get();
   }
-  col.values.back()[at] = value;
-  col.kinds.back()[at] = kind;
+  col.fillValues[at] = value;
+  col.fillKinds[at] = kind;
 }
 
 QByteArrayView TCompactRowsSource::keptBytes(std::int64_t at) {

@@ -71,6 +71,8 @@ private:
     bool tick = false;
     std::vector<std::unique_ptr<std::int64_t[]>> values;  // the cells, row by row
     std::vector<std::unique_ptr<Kind[]>> kinds;
+    std::int64_t* fillValues = nullptr;  // the last blocks, filled while reading
+    Kind* fillKinds = nullptr;
     std::int64_t lastKept = 0;  // the bytes of the text read last in the column (while reading)
     // Texts made so far, by row in blocks of 4096 rows, a block made when a row of it is asked
     // for: the rows painted of a long list need no string slot for every row.
