@@ -1,7 +1,10 @@
 // Times the goods sales statistics on a 1,000,000-row stock ledger: 10,000 goods of 200
 // suppliers in 5 warehouses, 20 sales, return and purchase rows each spread over three years,
-// 300 customers, and 200,000 approved sales lines. Targets: each page of the first tab, the
-// supplier tab and the customer tab for a year under 2 s, the single-item table under 300 ms.
+// 300 customers, and 200,000 approved sales lines. Targets: the year's detail into the grid and
+// the goods, class, supplier, customer and customers-by-class summaries of a year under 1 s
+// (each summary also read through the ledger indexes as they were, its rows compared), one
+// partner's lines and goods under 2 s, the single-item table under 300 ms.
+// QW_BENCH_KEEP=<file> keeps a copy of the seeded database for a look at the query plans.
 //
 //   bench_spxstj
 #include "benchkit.h"
@@ -249,6 +252,8 @@ int main(int argc, char** argv) {
   QElapsedTimer seed;
   seed.start();
   Seed();
+  if (!qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   std::printf("seeded %d ledger rows (%d goods x %d warehouses, %d days) in %.1f s\n",
               QueryScalar(QStringLiteral("select count(*) from tzb_goodslist")).toInt(), kGoods, kWarehouses, kSpanDays,
               seed.elapsed() / 1000.0);
@@ -294,22 +299,54 @@ int main(int argc, char** argv) {
               "(target 1000 ms; %d rows, %d differ)\n",
               t.newMs, t.oldMs, t.ratio(), q.recordCount(), DifferingRows(o.rows(), q.rows()));
   o.close();
-  double ms = 0;
-  ms = MedianMs(3, [&] { RunSpxsGoods(q, year); });
-  std::printf("goods summary of a year: %d goods, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunSpxsClasses(q, year); });
-  std::printf("class summary of a year: %d classes, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  // The summaries of a year, first read through the ledger's indexes as they were before they
+  // carried every column these statements sum (the walk index without the profit, the goods and
+  // salesman index without the cost), then through the indexes as described: medians of each,
+  // and the rows compared.
   TSpxsPartnerFilter partners;
   partners.from = year.from;
   partners.to = year.to;
-  ms = MedianMs(3, [&] { RunSpxsSuppliers(q, partners); });
-  std::printf("supplier tab of a year: %d suppliers, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  struct TSummary {
+    const char* label;
+    const char* unit;
+    std::function<void(TQuery&)> run;
+    double oldMs = 0;
+    std::vector<QVariantList> oldRows;
+  };
+  std::vector<TSummary> summaries{
+      {"goods summary of a year", "goods", [&](TQuery& x) { RunSpxsGoods(x, year); }},
+      {"class summary of a year", "classes", [&](TQuery& x) { RunSpxsClasses(x, year); }},
+      {"supplier tab of a year", "suppliers", [&](TQuery& x) { RunSpxsSuppliers(x, partners); }},
+      {"customer tab of a year", "customers", [&](TQuery& x) { RunSpxsCustomers(x, partners); }},
+      {"customers by class of a year", "rows", [&](TQuery& x) { RunSpxsCustomerClasses(x, partners); }}};
+  auto ledgerIndex = [](const QString& name, const QString& columns) {
+    ExecSql(QStringLiteral("drop index if exists ") + name);
+    ExecSql(QStringLiteral("create index %1 on tzb_goodslist (%2)").arg(name, columns));
+  };
+  auto describedIndex = [&](const QString& name) {
+    for (const IndexDesc& ix : FindTableDesc(QStringLiteral("tzb_goodslist"))->indexes)
+      if (ix.name == name) ledgerIndex(name, ix.columns.join(QLatin1Char(',')));
+  };
+  ledgerIndex(QStringLiteral("ix_goodslist_walk"),
+              QStringLiteral("g_sn,ck_sn,gl_kdrq,id,gl_flag,ghs_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_chkrq,gl_zcb"));
+  ledgerIndex(QStringLiteral("ix_goodslist_salesman"),
+              QStringLiteral("g_sn,u_name,gl_flag,gl_kdrq,ck_sn,g_name,gl_sl,gl_je,gl_taxje,gl_zje,gl_lr"));
+  SettleDatabase(true);
+  for (TSummary& x : summaries) {
+    x.oldMs = MedianMs(3, [&] { x.run(q); });
+    x.oldRows = q.rows();
+  }
+  describedIndex(QStringLiteral("ix_goodslist_walk"));
+  describedIndex(QStringLiteral("ix_goodslist_salesman"));
+  SettleDatabase(true);
+  for (TSummary& x : summaries) {
+    const double ms = MedianMs(3, [&] { x.run(q); });
+    std::printf("%s: %d %s, %.0f ms median (target 1000 ms; through the earlier indexes %.0f ms), %d rows differ\n",
+                x.label, q.recordCount(), x.unit, ms, x.oldMs, DifferingRows(x.oldRows, q.rows()));
+  }
+  double ms = 0;
   ms = MedianMs(3, [&] { RunSpxsSupplierLines(q, partners, QStringLiteral("S42")); });
   std::printf("one supplier's lines of a year: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunSpxsCustomers(q, partners); });
-  std::printf("customer tab of a year: %d customers, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunSpxsCustomerClasses(q, partners); });
-  std::printf("customers by class of a year: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
   ms = MedianMs(3, [&] { RunSpxsCustomerGoods(q, partners, QStringLiteral("K42")); });
   std::printf("one customer's goods of a year: %d goods, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
   ms = MedianMs(3, [&] { SpxsSingleItemTable(QStringLiteral("10000042"), today); });

@@ -1302,11 +1302,22 @@ const Step kSteps[] = {
   RebuildDescribedIndexIfChanged("tzb_posxssp", "ix_posxssp_djh");
   CreateDescribedIndexes();
 }},
+// 136: the stock ledger's walk index also carries the profit, and its index by goods and salesman
+// the cost, so that a year's supplier tab and goods and class summaries of the goods sales
+// statistics are summed from an index alone; its index by movement code and date also carries
+// the goods code, salesman, prices and goods name, so that a month's commissions read no table
+// row. Each made again where its columns differ from the description.
+{"2027-01-21", nullptr, [] {
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_salesman");
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_flag_kdrq");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 135, "the upgrade has 135 steps");
+static_assert(kStepCount == 136, "the upgrade has 136 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

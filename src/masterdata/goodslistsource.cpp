@@ -4,6 +4,7 @@
 #include "platform/apperror.h"
 
 #include <QSqlDriver>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -89,17 +90,17 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
         else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
         else if (type == SQLITE_TEXT)
           yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
-        o.addCell(0, yes ? Tick : NoTick);
+        o.addCell(c, 0, yes ? Tick : NoTick);
         continue;
       }
       switch (type) {
-        case SQLITE_NULL: o.addCell(0, Null); break;
-        case SQLITE_INTEGER: o.addCell(sqlite3_value_int64(v), Integer); break;
+        case SQLITE_NULL: o.addCell(c, 0, Null); break;
+        case SQLITE_INTEGER: o.addCell(c, sqlite3_value_int64(v), Integer); break;
         case SQLITE_FLOAT: {
           const double d = sqlite3_value_double(v);
           std::int64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
-          o.addCell(bits, Float);
+          o.addCell(c, bits, Float);
           break;
         }
         default: {
@@ -107,7 +108,7 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
           const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
                                : reinterpret_cast<const char*>(sqlite3_value_text(v));
           const int len = sqlite3_value_bytes(v);
-          o.addCell(o.keepBytes(c, p, size_t(len)), blob ? Blob : Text);
+          o.addCell(c, o.keepBytes(c, p, size_t(len)), blob ? Blob : Text);
         }
       }
     }
@@ -120,9 +121,8 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
 QVariant TCompactRowsSource::value(int row, int field) const {
   if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
   const Column& col = columns_[size_t(field)];
-  const size_t i = cellOf(row, field);
-  const std::int64_t bits = valueAt(i);
-  switch (kindAt(i)) {
+  const std::int64_t bits = valueAt(row, field);
+  switch (kindAt(row, field)) {
     case Null: return QVariant(col.nullType);
     case Integer: return QVariant(qlonglong(bits));
     case Float: {
@@ -147,15 +147,33 @@ QVariant TCompactRowsSource::value(int row, int field) const {
   return QVariant(t);
 }
 
-void TCompactRowsSource::addCell(std::int64_t value, Kind kind) {
-  const size_t at = cellCount_ & kBlockMask;
-  if (at == 0) {
-    valueBlocks_.push_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift));
-    kindBlocks_.push_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift));
+bool TCompactRowsSource::number(int row, int field, double* out) const {
+  if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return false;
+  const std::int64_t bits = valueAt(row, field);
+  switch (kindAt(row, field)) {
+    case Null: return false;
+    case Integer: *out = double(bits); return true;
+    case Float: {
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) return false;
+      *out = d;
+      return true;
+    }
+    default: return TGridSource::number(row, field, out);  // a text that may read as a number
   }
-  valueBlocks_.back()[at] = value;
-  kindBlocks_.back()[at] = kind;
-  ++cellCount_;
+}
+
+// The cell of the row being read (rows_) in the column.
+void TCompactRowsSource::addCell(int column, std::int64_t value, Kind kind) {
+  Column& col = columns_[size_t(column)];
+  const size_t at = size_t(rows_) & kBlockMask;
+  if (at == 0) {
+    col.fillValues = col.values.emplace_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift)).get();
+    col.fillKinds = col.kinds.emplace_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift)).get();
+  }
+  col.fillValues[at] = value;
+  col.fillKinds[at] = kind;
 }
 
 QByteArrayView TCompactRowsSource::keptBytes(std::int64_t at) {

@@ -27,6 +27,7 @@ public:
   const QStringList& fields() const override { return fields_; }
   int rowCount() const override { return rows_; }
   QVariant value(int row, int field) const override;
+  bool number(int row, int field, double* out) const override;
 
   // Makes every text of the field into a string now (the fields a filter reads on each
   // keystroke, so that the first keystroke does not pay for all of them).
@@ -36,14 +37,12 @@ public:
   // A cell without making it a QVariant: whether it is NULL, its integer (0 unless it is one),
   // and the UTF-8 bytes of a text (empty otherwise). For callers that order or group the rows
   // themselves without a string per cell.
-  bool isNull(int row, int field) const { return kindAt(cellOf(row, field)) == Null; }
+  bool isNull(int row, int field) const { return kindAt(row, field) == Null; }
   std::int64_t integer(int row, int field) const {
-    const size_t i = cellOf(row, field);
-    return kindAt(i) == Integer ? valueAt(i) : 0;
+    return kindAt(row, field) == Integer ? valueAt(row, field) : 0;
   }
   QByteArrayView textBytes(int row, int field) const {
-    const size_t i = cellOf(row, field);
-    return kindAt(i) == Text ? keptBytes(valueAt(i)) : QByteArrayView();
+    return kindAt(row, field) == Text ? keptBytes(valueAt(row, field)) : QByteArrayView();
   }
 
 private:
@@ -52,20 +51,28 @@ private:
   // integer, the double's bits, or the address of its kept bytes (0 for an empty text). Kept
   // bytes start with their length (7 bits a byte, the last byte's high bit clear); a text equal
   // to the one above it in the column shares its bytes.
-  // Cells and bytes are kept in blocks of a fixed size: a growing list is never copied to a
-  // larger one.
-  static constexpr int kBlockShift = 12;  // 4096 cells
+  // Cells are kept column by column, in blocks of a fixed number of rows (a growing list is never
+  // copied to a larger one): a footer or a sort that reads one column over every row, in
+  // whatever order the rows are shown, stays within that column's cells.
+  static constexpr int kBlockShift = 12;  // 4096 rows
   static constexpr size_t kBlockMask = (size_t(1) << kBlockShift) - 1;
   static constexpr size_t kByteBlock = 64 * 1024;
-  void addCell(std::int64_t value, Kind kind);
+  void addCell(int column, std::int64_t value, Kind kind);
   std::int64_t keepBytes(int column, const char* p, size_t n);
   static QByteArrayView keptBytes(std::int64_t at);
-  std::int64_t valueAt(size_t i) const { return valueBlocks_[i >> kBlockShift][i & kBlockMask]; }
-  Kind kindAt(size_t i) const { return kindBlocks_[i >> kBlockShift][i & kBlockMask]; }
-  size_t cellOf(int row, int field) const { return size_t(row) * columns_.size() + size_t(field); }
+  std::int64_t valueAt(int row, int field) const {
+    return columns_[size_t(field)].values[size_t(row) >> kBlockShift][size_t(row) & kBlockMask];
+  }
+  Kind kindAt(int row, int field) const {
+    return columns_[size_t(field)].kinds[size_t(row) >> kBlockShift][size_t(row) & kBlockMask];
+  }
   struct Column {
     QMetaType nullType;  // what a NULL reads as (by the column's declared type)
     bool tick = false;
+    std::vector<std::unique_ptr<std::int64_t[]>> values;  // the cells, row by row
+    std::vector<std::unique_ptr<Kind[]>> kinds;
+    std::int64_t* fillValues = nullptr;  // the last blocks, filled while reading
+    Kind* fillKinds = nullptr;
     std::int64_t lastKept = 0;  // the bytes of the text read last in the column (while reading)
     // Texts made so far, by row in blocks of 4096 rows, a block made when a row of it is asked
     // for: the rows painted of a long list need no string slot for every row.
@@ -73,9 +80,6 @@ private:
   };
   QStringList fields_;
   std::vector<Column> columns_;
-  std::vector<std::unique_ptr<std::int64_t[]>> valueBlocks_;  // row by row
-  std::vector<std::unique_ptr<Kind[]>> kindBlocks_;
-  size_t cellCount_ = 0;
   std::vector<std::unique_ptr<char[]>> byteBlocks_;  // the texts and blobs, one after another
   size_t byteFree_ = 0;                              // room left in the last block
   int rows_ = 0;

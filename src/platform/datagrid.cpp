@@ -91,6 +91,8 @@ double RoundPlaces(double v, int places) {
 }  // namespace
 
 bool GridValueToNumber(const QVariant& v, double* out) { return ToNumber(v, out); }
+
+bool TGridSource::number(int row, int field, double* out) const { return ToNumber(value(row, field), out); }
 bool IsGridNumberType(const QVariant& v) { return IsNumberType(v); }
 
 int CompareGridValues(const QVariant& a, const QVariant& b) {
@@ -745,6 +747,12 @@ QVariant TDataGrid::value(int row, int fi) const {
 
 QVariant TDataGrid::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
 
+bool TDataGrid::number(int row, int fi, double* out) const {
+  if (row < 0 || row >= rowCount() || fi < 0) return false;
+  if (!detached_) return source_->number(row, fi, out);
+  return ToNumber(value(row, fi), out);
+}
+
 void TDataGrid::detachRows() {
   if (detached_) return;
   const int n = source_->rowCount();
@@ -1226,7 +1234,7 @@ QVariant TDataGrid::summarize(const TGridColumn& c, const std::vector<int>& rows
   int n = 0;
   for (int r : rows) {
     double d = 0;
-    if (ToNumber(value(r, fi), &d)) {
+    if (number(r, fi, &d)) {
       sum += d;
       ++n;
     }

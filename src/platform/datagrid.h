@@ -41,6 +41,9 @@ public:
   virtual const QStringList& fields() const = 0;
   virtual int rowCount() const = 0;
   virtual QVariant value(int row, int field) const = 0;
+  // The cell as a number, as GridValueToNumber reads its value (false when it is none): what a
+  // footer sums. A source that keeps its numbers unboxed answers without making a value.
+  virtual bool number(int row, int field, double* out) const;
 };
 
 // The plain source: rows handed over (moved, not copied) to the grid.
@@ -355,6 +358,7 @@ private:
   void footerChanged();
   int viewRowOf(int dataRow) const;
   QVariant summarize(const TGridColumn& c, const std::vector<int>& rows) const;
+  bool number(int row, int fi, double* out) const;
   QString summaryText(const TGridColumn& c, const QVariant& v) const;
   QVariant footerValue(const TGridColumn& c) const;
   int firstVisibleColumn() const;

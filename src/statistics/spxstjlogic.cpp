@@ -100,6 +100,11 @@ public:
     }
     return raw_->value(at, field);
   }
+  bool number(int row, int field, double* out) const override {
+    if (row < 0 || row >= int(order_.size())) return false;
+    if (field == makerCol_) return TGridSource::number(row, field, out);
+    return raw_->number(order_[size_t(row)], field, out);
+  }
 
 private:
   // Sorts the rows newest first: date text descending under NOCASE, then row key descending.

@@ -66,7 +66,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2027-01-20");
+  EXPECT_EQ(CurrentSchemaDate(), "2027-01-21");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -345,7 +345,7 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
-                         "gl_chkrq", "gl_zcb"}));
+                         "gl_chkrq", "gl_zcb", "gl_lr"}));
 }
 
 // A database one step behind (`marker`) has the ledger index `index` as `oldSql` made it and the
@@ -380,8 +380,44 @@ TEST(Upgrade, PreviousSchemaGivesTheLedgerWalkIndexTheCost) {
       "'100001', 2, 7.5)",
       "2026-12-27",
       {"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_chkrq",
-       "gl_zcb"},
+       "gl_zcb", "gl_lr"},
       "select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'", 7.5);
+}
+
+// The walk index without the profit, the salesman index without the cost and the index by
+// movement code and date without the columns the commissions read (as the step before left
+// them) get those columns, each keeping the ledger's rows.
+TEST(Upgrade, PreviousSchemaWidensTheLedgerIndexesTheSalesReportsRead) {
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_walk",
+      "create index ix_goodslist_walk on tzb_goodslist "
+      "(g_sn,ck_sn,gl_kdrq,id,gl_flag,ghs_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_chkrq,gl_zcb)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl, gl_lr) values ('xs', '2026-12-01', 'G1', "
+      "'100001', 2, 4.25)",
+      "2027-01-20",
+      {"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_chkrq",
+       "gl_zcb", "gl_lr"},
+      "select sum(gl_lr) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'", 4.25);
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_salesman",
+      "create index ix_goodslist_salesman on tzb_goodslist "
+      "(g_sn,u_name,gl_flag,gl_kdrq,ck_sn,g_name,gl_sl,gl_je,gl_taxje,gl_zje,gl_lr)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, u_name, ck_sn, gl_sl, gl_zcb) values ('xs', '2026-12-01', "
+      "'G1', '员工1', '100001', 2, 6.5)",
+      "2027-01-20",
+      {"g_sn", "u_name", "gl_flag", "gl_kdrq", "ck_sn", "g_name", "gl_sl", "gl_je", "gl_taxje", "gl_zje", "gl_lr",
+       "gl_zcb"},
+      "select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_salesman where g_sn='G1'", 6.5);
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_flag_kdrq",
+      "create index ix_goodslist_flag_kdrq on tzb_goodslist "
+      "(gl_flag,gl_kdrq,ck_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_lr,gl_zcb)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, u_name, ck_sn, gl_sl, gl_cbj) values ('xs', '2026-12-01', "
+      "'G1', '员工1', '100001', 2, 3.5)",
+      "2027-01-20",
+      {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb", "g_sn", "u_name", "gl_dj",
+       "gl_dzl", "gl_cbj", "g_name"},
+      "select sum(gl_cbj) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='xs'", 3.5);
 }
 
 // The index by movement code and date on those two columns only gets the warehouse and figures.
@@ -390,7 +426,9 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
       "ix_goodslist_flag_kdrq", "create index ix_goodslist_flag_kdrq on tzb_goodslist (gl_flag,gl_kdrq)",
       "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl) values ('cj', '2026-12-01', 'G1', "
       "'100001', 3)",
-      "2026-12-26", {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"},
+      "2026-12-26",
+      {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb", "g_sn", "u_name", "gl_dj",
+       "gl_dzl", "gl_cbj", "g_name"},
       "select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'", 1);
 }
 
@@ -408,7 +446,7 @@ TEST(Upgrade, PreviousSchemaGetsTheLedgerSalesmanIndex) {
   EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_salesman"),
             (QStringList{"g_sn", "u_name", "gl_flag", "gl_kdrq", "ck_sn", "g_name", "gl_sl", "gl_je", "gl_taxje", "gl_zje",
-                         "gl_lr"}));
+                         "gl_lr", "gl_zcb"}));
   EXPECT_EQ(QueryValue("select sum(gl_lr) from tzb_goodslist indexed by ix_goodslist_salesman where g_sn='G1'").toDouble(),
             4.5);
   EXPECT_EQ(IndexColumns("tzb_user", "ix_user_name"), QStringList{"u_name"});

@@ -190,6 +190,45 @@ TEST_F(GoodsListTest, CompactRowsKeepTextsOfEveryLengthAndRepeats) {
   EXPECT_EQ(c->value(8, 1).toString(), texts[8]);
 }
 
+// Rows over several blocks of the store, each column of another kind (and NULLs and kinds mixed
+// within a column): every cell reads back as the statement gave it, and as the number a footer
+// sums, in whatever order the cells are asked for (a footer reads one column over every row, in
+// the order shown).
+TEST_F(GoodsListTest, CompactRowsOverSeveralBlocksReadBackEveryCell) {
+  ExecSql("create temp table t (k integer, x numeric, s text)");
+  ExecSql("with recursive n(i) as (select 0 union all select i+1 from n where i+1<10000) "
+          "insert into t (k, x, s) select i, case when i % 5 = 0 then null when i % 5 = 1 then i else i + 0.25 end, "
+          "case when i % 7 = 0 then null when i % 7 = 1 then ' '||(i / 4)||'.5' else 'r'||(i / 3) end from n");
+  const std::shared_ptr<TCompactRowsSource> c = TCompactRowsSource::Read("select k, x, s from t order by k", {});
+  TQuery q;
+  OpenQuery(q, "select k, x, s from t order by k");
+  const std::vector<QVariantList> want = q.rows();
+  ASSERT_EQ(c->rowCount(), int(want.size()));
+  int differ = 0, numbers = 0;
+  for (int f = 0; f < 3; ++f)
+    for (int r = c->rowCount() - 1; r >= 0; r -= 1 + r % 3) {
+      const QVariant got = c->value(r, f);
+      if (got.typeId() != want[size_t(r)][f].typeId() || got.isNull() != want[size_t(r)][f].isNull() ||
+          got != want[size_t(r)][f])
+        ++differ;
+      if (c->integer(r, 0) != r) ++differ;
+      double d = -1, e = -1;
+      const bool isNumber = c->number(r, f, &d);
+      if (isNumber != GridValueToNumber(want[size_t(r)][f], &e) || (isNumber && d != e)) ++differ;
+      numbers += isNumber;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(numbers, 5000);
+  double d = 0;
+  EXPECT_TRUE(c->number(1, 2, &d));  // a text that reads as a number
+  EXPECT_EQ(d, 0.5);
+  EXPECT_FALSE(c->number(2, 2, &d));
+  EXPECT_FALSE(c->number(c->rowCount(), 0, &d));
+  EXPECT_EQ(c->value(9999, 2).toString(), "r3333");
+  EXPECT_TRUE(c->isNull(9996, 2));
+  EXPECT_EQ(c->value(4097, 1).toDouble(), 4097.25);
+}
+
 TEST_F(GoodsListTest, AsYouTypeMatching) {
   EXPECT_TRUE(GoodsRowMatches("Lsd", "LSD", "螺丝刀", "A100", "", "", ""));
   EXPECT_FALSE(GoodsRowMatches("x", "LSD", "螺丝刀", "A100", "", "", ""));
