@@ -12,10 +12,14 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "ledger/dockinds.h"
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
 #include "statistics/statfilter.h"
+#include "statistics/tzbtj.h"
 #include "statistics/tzbtjlogic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -292,6 +296,7 @@ void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   TBenchApp app(argc, argv);
   TSessionState& s = BenchSession();
   TBenchDatabase db;
@@ -336,6 +341,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", when);
     TTzbFilter m = month, a = all;
     compare("summary of the month", m, false);
+    if (profile) ProfileStatements("the summary of the month", [&] { RunTzbSummary(q, m, false); });
     compare("summary of the month, period only", m, true);
     m.costMode = true;
     compare("summary of the month at cost", m, false);
@@ -354,6 +360,25 @@ int main(int argc, char** argv) {
     compare("summary over all time with a search text, period only", a, true);
   };
   windows("the seeded ledger:", true);
+
+  // The window as the operator opens the summary: its own search reads the rows into its grid.
+  {
+    TF_Tzbtj w;
+    w.show();
+    QApplication::processEvents();
+    w.rHzbClick();
+    w.chkBq->setChecked(false);
+    auto timeWindow = [&](const char* label, const QDate& from, const QDate& to, const QString& warehouse) {
+      w.period->setRange(from, to);
+      w.comCk->setCurrentKey(warehouse);
+      const double ms = MedianMs(3, [&] { w.btnSearch1Click(); });
+      std::printf("window: %s into the grid: %d goods, %.0f ms median (target 1000 ms)\n", label, w.cxGrid2->rowCount(),
+                  ms);
+    };
+    timeWindow("summary of the month", month.from, month.to, QStringLiteral("-1"));
+    timeWindow("summary of the month, one warehouse", month.from, month.to, QStringLiteral("100003"));
+    timeWindow("summary over all time", all.from, today, QStringLiteral("-1"));
+  }
   BackDateAndCancel();
   windows("after back-dated documents and cancels:", false);
 

@@ -139,25 +139,26 @@ namespace {
 // Both balances of each goods item and warehouse come from one pass over its pairs: the last
 // row at the end (closing) and the last row before the start (opening), summed into one work row
 // per goods item. Taken over the same pairs, opening + receipts − issues = closing on every
-// line. goodsFilter narrows the goods (统计本期: those with rows in the period).
+// line. A closing row dated before the start is the opening row too (the pair did not move in
+// the period), so the opening is looked up only for the pairs that moved. goodsFilter narrows
+// the goods (统计本期: those with rows in the period).
 void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end,
                        const TStatWhere& goodsFilter = {}) {
-  const QString last = QStringLiteral(
-      "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
-      "order by y.gl_kdrq desc, y.id desc limit 1)");
   const QString sql =
       QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, sum(coalesce(o.gl_kc,0)), "
-                     "sum(coalesce(o.gl_kczje,0)), 0, 0, 0, 0, sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ? "
-                     "from (select p.g_sn as g_sn, "
-                     "p.ck_sn as ck_sn, ") +
-      last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
-      QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
-                     "l.gl_kdrq<=?") +
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, "
+                     "sum(coalesce(case when c.gl_kdrq<?1 then c.gl_kc else o.gl_kc end,0)), "
+                     "sum(coalesce(case when c.gl_kdrq<?1 then c.gl_kczje else o.gl_kczje end,0)), 0, 0, 0, 0, "
+                     "sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ?2 "
+                     "from (select p.g_sn as g_sn, p.ck_sn as ck_sn, (select y.id from tzb_goodslist y "
+                     "where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq<=?3 order by y.gl_kdrq desc, y.id desc "
+                     "limit 1) as cid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>?4 and "
+                     "l.gl_kdrq<=?3") +
       pairFilter.sql + goodsFilter.sql +
-      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid "
-                     "group by r.g_sn");
-  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=(select y.id "
+                     "from tzb_goodslist y where y.g_sn=r.g_sn and y.ck_sn=r.ck_sn and c.gl_kdrq>=?1 and "
+                     "y.gl_kdrq<?1 order by y.gl_kdrq desc, y.id desc limit 1) group by r.g_sn");
+  ExecSql(sql, QVariantList{start, op, end, kPseudoGoodsSn} + pairFilter.params + goodsFilter.params);
 }
 
 // Whether no ledger row lies before the period's start ("所有时间", or a start before the first
@@ -165,6 +166,15 @@ void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QS
 // period. Asked on the date index.
 bool TzbNothingBefore(const QString& start) {
   return QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq<?)"), {start}) == 0;
+}
+
+// Whether every ledger row is dated no later than the period's end (a row without a date is
+// of no period). With nothing before the start either, the date test holds on every row and
+// each row need not make it. Asked on the date index.
+bool TzbNothingAfter(const QString& end) {
+  return QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq>?) or "
+                                    "exists (select 1 from tzb_goodslist where gl_kdrq is null)"),
+                     {end}) == 0;
 }
 
 // What a ledger row l of one movement code adds to one figure of the summary.
@@ -265,18 +275,24 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     w.add(alias + QStringLiteral(".g_sn in (select g.g_sn from tzb_goods g where 1=1") + g.sql + u')', g.params);
     AddKeyCond(w, TzbKeyColumns(alias), key, f.exact);
   };
-  TStatWhere rows;
-  rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end) ? QStringLiteral("+") : QString()) + QStringLiteral("l.gl_kdrq between ? and ?"),
-           {start, end});
-  AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
-  addKey(rows, QStringLiteral("l"));
-  TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
+  TStatWhere pairs;  // without the period: which goods and warehouses have a balance
   AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
   addKey(pairs, QStringLiteral("l"));
 
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
-  const bool nothingBefore = TzbNothingBefore(start);  // inside: the statements below rely on it
+  // Asked inside: the statements below rely on them.
+  const bool nothingBefore = TzbNothingBefore(start);
+  const bool wholeLedger = nothingBefore && TzbNothingAfter(end);
+  TStatWhere rows;
+  if (!wholeLedger)
+    rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end)
+                  ? QStringLiteral("+")
+                  : QString()) +
+                 QStringLiteral("l.gl_kdrq between ? and ?"),
+             {start, end});
+  rows.sql += pairs.sql;
+  rows.params += pairs.params;
   // Each row adds its share to the receipts and issues by its movement code and the sign of its
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.

@@ -344,6 +344,31 @@ TEST_F(TzbSummary, FromBeforeTheFirstRowEveryRowUpToTheEndMovesAndTheLastOneClos
     }
 }
 
+// A period that holds every dated row ("所有时间"): every row moves and the last one closes, A's
+// March receipt too; a row without a date belongs to no period, so it neither moves nor closes.
+TEST_F(TzbSummary, OverTheWholeLedgerEveryDatedRowMovesAndARowWithoutADateDoesNot) {
+  const qint64 undated = addRow({"cj", "CJ9", "2025-01-11", "B", kW1, 100, 200, 0, 104, 208});
+  ExecSql("update tzb_goodslist set gl_kdrq=null where id=?", {undated});
+  const std::map<QString, Line> expected{{"A", {0, 0, 28, 140, 7, 35, 21, 105, 0, 0}},
+                                         {"B", {0, 0, 4, 8, 0, 0, 4, 8, 0, 0}},
+                                         {"C", {0, 0, 1, 3, 0, 0, 1, 3, 0, 0}},
+                                         {"D", {0, 0, 6, 12, 0, 0, 6, 12, 0, 0}},
+                                         {"00000000", {0, 0, 0, -3, 0, -2, 0, -1, 0, 0}}};
+  for (bool periodOnly : {false, true}) {
+    SCOPED_TRACE(periodOnly ? "period only" : "every goods item");
+    TTzbFilter f = Feb();
+    f.from = QDate(2000, 1, 1);
+    f.to = QDate(9999, 12, 31);
+    const auto got = run(f, periodOnly);
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [goods, line] : expected) {
+      SCOPED_TRACE(goods.toStdString());
+      ASSERT_TRUE(got.count(goods));
+      expectLine(got.at(goods), line);
+    }
+  }
+}
+
 // Every movement code and sign of kKindCases once for K, and again in capitals with a row of an
 // unknown code for U: each code counts in its band by the sign of its quantity (also the codes
 // without a detail line), a code in capitals as its lower-case code, an unknown code not at all.
