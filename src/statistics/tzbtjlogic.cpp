@@ -6,6 +6,14 @@
 #include "ledger/stockpost.h"
 #include "statistics/statfilter.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // Goods columns the key is compared with.
@@ -177,81 +185,326 @@ bool TzbNothingAfter(const QString& end) {
                      {end}) == 0;
 }
 
-// What a ledger row l of one movement code adds to one figure of the summary.
-struct TzbShare {
-  const char* code;
-  QString expr;
-};
-
-// The movement codes, the most frequent first: a row compares its code with these in turn.
-const char* const kTzbCodes[] = {"xs", "cj", "qc", "xt", "ct", "pd", "db", "lt", "sc", "jg", "ws", "by", "hh", "cf",
-                                 "kb", "bh", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"};
-
-// "case l.gl_flag when <code> then <its share> ... end" over every code of kTzbCodes (0 where the
-// code adds nothing): each row is settled by a few comparisons on the column as stored, in
-// capitals too where the column compares without regard to case, as the ledger's does. A code
-// that none of them matched (a ledger column that keeps case) gets the same shares over
-// lower(l.gl_flag).
-QString TzbRowCase(const std::vector<TzbShare>& shares) {
-  QString exact = QStringLiteral("case l.gl_flag");
-  for (const char* code : kTzbCodes) {
-    QString e = QStringLiteral("0");
-    for (const TzbShare& s : shares)
-      if (qstrcmp(s.code, code) == 0) {
-        e = s.expr;
-        break;
-      }
-    exact += QStringLiteral(" when '%1' then %2").arg(QLatin1String(code), e);
-  }
-  QString folded = QStringLiteral("case lower(l.gl_flag)");
-  for (const TzbShare& s : shares) folded += QStringLiteral(" when '%1' then %2").arg(QLatin1String(s.code), s.expr);
-  return exact + QStringLiteral(" else ") + folded + QStringLiteral(" else 0 end end");
-}
-
 // The four movement figures of a real goods item as shares of its ledger rows: receipts by their
 // absolute values, opening rows and stock gains signed, issues by their absolute values.
 // Transfers, splits, bundles and stock checks count by the sign of their quantity. Sales and
 // sales returns count at the cost they booked (their amount is the selling price): opening and
 // closing are stock values, so only at cost does opening + receipts − issues give the closing.
-struct TzbRowFigures {
-  QString rksl, rkzje, cksl, ckzje;
+// The one rule both the statement's CASE chains and the ledger pass below are made from.
+enum TzbFigure { kTzbRksl, kTzbRkzje, kTzbCksl, kTzbCkzje, kTzbFigures };
+// When a row's share counts, tested on its quantity (a missing one as 0).
+enum class TzbWhen : char { Always, Above, Below, NotBelow };
+// What it adds: its quantity, amount or booked cost, signed or absolute (a missing one as 0).
+enum class TzbOf : char { None, Qty, AbsQty, Amount, AbsAmount, AbsCost };
+struct TzbShare {
+  TzbWhen when = TzbWhen::Always;
+  TzbOf of = TzbOf::None;  // None: the code adds nothing to the figure
+};
+struct TzbCodeRule {
+  const char* code;
+  TzbShare share[kTzbFigures];
 };
 
-TzbRowFigures TzbMovementCases() {
+// Every movement code, the most frequent first: a row's code is compared with these in turn.
+const std::vector<TzbCodeRule>& TzbCodeRules() {
+  static const std::vector<TzbCodeRule> rules = [] {
+    std::vector<TzbCodeRule> r;
+    for (const char* c : {"xs", "cj", "qc", "xt", "ct", "pd", "db", "lt", "sc", "jg", "ws", "by", "hh", "cf", "kb",
+                          "bh", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"})
+      r.push_back({c, {}});
+    auto set = [&r](const char* c, TzbFigure f, TzbWhen when, TzbOf of) {
+      for (TzbCodeRule& x : r)
+        if (qstrcmp(x.code, c) == 0) x.share[f] = {when, of};
+    };
+    for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
+      set(c, kTzbRksl, TzbWhen::Always, TzbOf::AbsQty);
+      set(c, kTzbRkzje, TzbWhen::Always, qstrcmp(c, "xt") == 0 ? TzbOf::AbsCost : TzbOf::AbsAmount);
+    }
+    for (const char* c : {"db", "cf", "kb", "bh"}) {
+      set(c, kTzbRksl, TzbWhen::Above, TzbOf::AbsQty);
+      set(c, kTzbRkzje, TzbWhen::Above, TzbOf::AbsAmount);
+    }
+    set("xs", kTzbRksl, TzbWhen::Below, TzbOf::AbsQty);
+    set("xs", kTzbRkzje, TzbWhen::Below, TzbOf::AbsCost);
+    set("qc", kTzbRksl, TzbWhen::Always, TzbOf::Qty);
+    set("qc", kTzbRkzje, TzbWhen::Always, TzbOf::Amount);
+    set("pd", kTzbRksl, TzbWhen::NotBelow, TzbOf::Qty);
+    set("pd", kTzbRkzje, TzbWhen::NotBelow, TzbOf::Amount);
+    for (const char* c : {"ct", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"}) {
+      set(c, kTzbCksl, TzbWhen::Always, TzbOf::AbsQty);
+      set(c, kTzbCkzje, TzbWhen::Always, TzbOf::AbsAmount);
+    }
+    for (const char* c : {"db", "pd", "cf", "kb", "bh"}) {
+      set(c, kTzbCksl, TzbWhen::Below, TzbOf::AbsQty);
+      set(c, kTzbCkzje, TzbWhen::Below, TzbOf::AbsAmount);
+    }
+    set("xs", kTzbCksl, TzbWhen::Above, TzbOf::AbsQty);
+    set("xs", kTzbCkzje, TzbWhen::Above, TzbOf::AbsCost);
+    return r;
+  }();
+  return rules;
+}
+
+// A share as an SQL expression over the ledger row l.
+QString TzbShareSql(const TzbShare& s) {
   const QString q = QStringLiteral("coalesce(l.gl_sl,0)");
-  const QString aq = QStringLiteral("abs(coalesce(l.gl_sl,0))");
-  const QString j = QStringLiteral("coalesce(l.gl_je,0)");
-  const QString aj = QStringLiteral("abs(coalesce(l.gl_je,0))");
-  const QString az = QStringLiteral("abs(coalesce(l.gl_zcb,0))");
-  auto when = [&q](const char* cond, const QString& e) {
-    return QStringLiteral("case when %1%2 then %3 else 0 end").arg(q, QLatin1String(cond), e);
+  QString e;
+  switch (s.of) {
+    case TzbOf::None: return QStringLiteral("0");
+    case TzbOf::Qty: e = q; break;
+    case TzbOf::AbsQty: e = QStringLiteral("abs(coalesce(l.gl_sl,0))"); break;
+    case TzbOf::Amount: e = QStringLiteral("coalesce(l.gl_je,0)"); break;
+    case TzbOf::AbsAmount: e = QStringLiteral("abs(coalesce(l.gl_je,0))"); break;
+    case TzbOf::AbsCost: e = QStringLiteral("abs(coalesce(l.gl_zcb,0))"); break;
+  }
+  const char* cond = s.when == TzbWhen::Above ? ">0" : s.when == TzbWhen::Below ? "<0" : s.when == TzbWhen::NotBelow ? ">=0" : nullptr;
+  return cond ? QStringLiteral("case when %1%2 then %3 else 0 end").arg(q, QLatin1String(cond), e) : e;
+}
+
+// "case l.gl_flag when <code> then <its share> ... end" over every code (0 where the code adds
+// nothing): each row is settled by a few comparisons on the column as stored, in capitals too
+// where the column compares without regard to case, as the ledger's does. A code that none of
+// them matched (a ledger column that keeps case) gets the same shares over lower(l.gl_flag).
+QString TzbRowCase(TzbFigure f) {
+  QString exact = QStringLiteral("case l.gl_flag");
+  QString folded = QStringLiteral("case lower(l.gl_flag)");
+  for (const TzbCodeRule& r : TzbCodeRules()) {
+    const QString e = TzbShareSql(r.share[f]);
+    exact += QStringLiteral(" when '%1' then %2").arg(QLatin1String(r.code), e);
+    if (r.share[f].of != TzbOf::None) folded += QStringLiteral(" when '%1' then %2").arg(QLatin1String(r.code), e);
+  }
+  return exact + QStringLiteral(" else ") + folded + QStringLiteral(" else 0 end end");
+}
+
+// A number as SQLite holds it: an integer or a real.
+struct TzbNum {
+  bool real = false;
+  qint64 i = 0;
+  double d = 0;
+};
+
+// SQLite's sum(): the integers are added exactly while no real came and no sum overflowed, and
+// the reals (with the integers before them) as doubles in the order the rows come; the sum is
+// an integer if every value was one. An integer sum that overflows is an error of the
+// statement, which the pass leaves to the statement to raise.
+struct TzbSum {
+  qint64 i = 0;
+  double d = 0;
+  bool real = false;
+  bool overflow = false;
+  void add(const TzbNum& v) {
+    if (v.real) {
+      d += v.d;
+      real = true;
+    } else {
+      d += double(v.i);
+      if (!real && !overflow && __builtin_add_overflow(i, v.i, &i)) overflow = real = true;
+    }
+  }
+  TzbNum value() const { return real ? TzbNum{true, 0, d} : TzbNum{false, i, 0}; }
+};
+
+// A numeric cell as SQLite would take it in the shares: false for text or a blob (which SQLite
+// compares and sums by rules of their own: the pass leaves such a ledger to the statement).
+bool TzbCell(sqlite3_stmt* st, int col, TzbNum& v) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: v = {}; return true;  // coalesce(x,0)
+    case SQLITE_INTEGER: v = {false, sqlite3_column_int64(st, col), 0}; return true;
+    case SQLITE_FLOAT: v = {true, 0, sqlite3_column_double(st, col)}; return true;
+    default: return false;
+  }
+}
+
+// abs() as SQLite's: false where it raises an error (the smallest integer has no absolute value).
+bool TzbAbs(TzbNum& v) {
+  if (v.real) {
+    v.d = std::fabs(v.d);
+    return true;
+  }
+  if (v.i == std::numeric_limits<qint64>::min()) return false;
+  v.i = v.i < 0 ? -v.i : v.i;
+  return true;
+}
+
+// The rule of a movement code as stored (compared without regard to case, as SQLite's lower()
+// and the column's collation fold it: ASCII letters alone), nullptr for a code outside every
+// rule.
+const TzbCodeRule* TzbRuleOf(const unsigned char* code, int len) {
+  if (!code || len != 2) return nullptr;
+  static const std::array<signed char, 26 * 26> index = [] {
+    std::array<signed char, 26 * 26> a;
+    a.fill(-1);
+    const auto& rules = TzbCodeRules();
+    for (int i = 0; i < int(rules.size()); ++i) a[size_t((rules[i].code[0] - 'a') * 26 + rules[i].code[1] - 'a')] = char(i);
+    return a;
+  }();
+  const int c0 = code[0] | 0x20, c1 = code[1] | 0x20;
+  if (c0 < 'a' || c0 > 'z' || c1 < 'a' || c1 > 'z') return nullptr;
+  const int i = index[size_t((c0 - 'a') * 26 + c1 - 'a')];
+  return i < 0 ? nullptr : &TzbCodeRules()[size_t(i)];
+}
+
+// A row's share of one figure, as TzbShareSql's expression gives it; false where SQLite would
+// raise an error.
+bool TzbRowShare(const TzbShare& s, const TzbNum& q, const TzbNum& je, const TzbNum& zcb, TzbNum& out) {
+  out = {};
+  if (s.of == TzbOf::None) return true;
+  if (s.when != TzbWhen::Always) {
+    const int sign = q.real ? (q.d > 0) - (q.d < 0) : (q.i > 0) - (q.i < 0);
+    const bool counts = s.when == TzbWhen::Above ? sign > 0 : s.when == TzbWhen::Below ? sign < 0 : sign >= 0;
+    if (!counts) return true;
+  }
+  switch (s.of) {
+    case TzbOf::Qty: out = q; return true;
+    case TzbOf::AbsQty: out = q; return TzbAbs(out);
+    case TzbOf::Amount: out = je; return true;
+    case TzbOf::AbsAmount: out = je; return TzbAbs(out);
+    case TzbOf::AbsCost: out = zcb; return TzbAbs(out);
+    case TzbOf::None: break;
+  }
+  return true;
+}
+
+// Two goods or warehouse codes equal as the ledger's columns compare them (ASCII letters
+// without regard to case).
+bool TzbSameCode(const QByteArray& a, const unsigned char* b, int len) {
+  if (a.size() != len) return false;
+  for (int k = 0; k < len; ++k) {
+    const unsigned char x = uchar(a[k]), y = b[k];
+    if (x != y && !(x >= 'A' && x <= 'Z' ? x + 32 == y : y >= 'A' && y <= 'Z' && y + 32 == x)) return false;
+  }
+  return true;
+}
+
+void TzbBindNum(sqlite3_stmt* st, int n, const TzbNum& v) {
+  if (v.real)
+    sqlite3_bind_double(st, n, v.d);
+  else
+    sqlite3_bind_int64(st, n, v.i);
+}
+
+// The movements and closings of every real goods item with rows in the period, nothing lying
+// before it, in one pass over the ledger in walk order (goods, warehouse, date, id): each row
+// adds its shares to its goods item and warehouse, and the last row the pass sees of a pair is
+// its closing row. The pairs' sums are then summed per goods item into its work row, as the
+// statement this replaces sums them (first per pair, then over the pairs in warehouse order). A
+// pair without a warehouse code has no closing row and no part in the result. False, with
+// nothing written, where the ledger holds a figure as text or the sums would raise an error:
+// the statement then decides.
+bool TzbPassMovements(const QString& op, const TStatWhere& rows) {
+  struct Pair {
+    int goods;
+    qint64 lastId;
+    TzbNum fig[kTzbFigures];
+    TzbNum kc, kczje;
   };
-  std::vector<TzbShare> rksl, rkzje, cksl, ckzje;
-  for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
-    rksl.push_back({c, aq});
-    rkzje.push_back({c, qstrcmp(c, "xt") == 0 ? az : aj});
+  std::vector<QByteArray> goods;  // g_sn of each goods item, as its last counted pair's last row holds it
+  std::vector<Pair> pairs;
+  {
+    TCursor c(QStringLiteral("select l.g_sn, l.ck_sn, l.id, l.gl_flag, l.gl_sl, l.gl_je, l.gl_zcb from tzb_goodslist l "
+                             "where l.g_sn<>?") +
+                  rows.sql + QStringLiteral(" order by l.g_sn, l.ck_sn, l.gl_kdrq, l.id"),
+              QVariantList{kPseudoGoodsSn} + rows.params);
+    sqlite3_stmt* st = c.statement();
+    QByteArray curGoods, curWarehouse;
+    bool open = false, noWarehouse = false;
+    qint64 lastId = 0;
+    TzbSum sums[kTzbFigures];
+    QByteArray lastGoodsText;
+    auto close = [&] {
+      if (!open || noWarehouse) return true;
+      Pair p{0, lastId, {}, {}, {}};
+      for (int f = 0; f < kTzbFigures; ++f) {
+        if (sums[f].overflow) return false;
+        p.fig[f] = sums[f].value();
+      }
+      if (goods.empty() ||
+          !TzbSameCode(goods.back(), reinterpret_cast<const uchar*>(curGoods.constData()), int(curGoods.size())))
+        goods.push_back(lastGoodsText);
+      else
+        goods.back() = lastGoodsText;
+      p.goods = int(goods.size()) - 1;
+      pairs.push_back(p);
+      return true;
+    };
+    while (c.next()) {
+      const auto* g = sqlite3_column_text(st, 0);
+      const int gLen = sqlite3_column_bytes(st, 0);
+      const int wType = sqlite3_column_type(st, 1);
+      const auto* w = sqlite3_column_text(st, 1);
+      const int wLen = sqlite3_column_bytes(st, 1);
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT || (wType != SQLITE_TEXT && wType != SQLITE_NULL)) return false;
+      const bool samePair = open && TzbSameCode(curGoods, g, gLen) &&
+                            (wType == SQLITE_NULL ? noWarehouse : !noWarehouse && TzbSameCode(curWarehouse, w, wLen));
+      if (!samePair) {
+        if (!close()) return false;
+        open = true;
+        curGoods = QByteArray(reinterpret_cast<const char*>(g), gLen);
+        noWarehouse = wType == SQLITE_NULL;
+        curWarehouse = noWarehouse ? QByteArray() : QByteArray(reinterpret_cast<const char*>(w), wLen);
+        for (TzbSum& s : sums) s = {};
+      }
+      lastId = sqlite3_column_int64(st, 2);
+      if (lastGoodsText.size() != gLen || memcmp(lastGoodsText.constData(), g, size_t(gLen)) != 0)
+        lastGoodsText = QByteArray(reinterpret_cast<const char*>(g), gLen);
+      const int flagType = sqlite3_column_type(st, 3);
+      if (flagType != SQLITE_TEXT && flagType != SQLITE_NULL) return false;
+      TzbNum q, je, zcb;
+      if (!TzbCell(st, 4, q) || !TzbCell(st, 5, je) || !TzbCell(st, 6, zcb)) return false;
+      const TzbCodeRule* rule = flagType == SQLITE_NULL ? nullptr : TzbRuleOf(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3));
+      for (int f = 0; f < kTzbFigures; ++f) {
+        TzbNum share;
+        if (rule && !TzbRowShare(rule->share[f], q, je, zcb, share)) return false;
+        sums[f].add(share);
+      }
+    }
+    if (!close()) return false;
   }
-  for (const char* c : {"db", "cf", "kb", "bh"}) {
-    rksl.push_back({c, when(">0", aq)});
-    rkzje.push_back({c, when(">0", aj)});
+  // The closing rows, read in the order of their ids (the table's own order).
+  {
+    std::vector<int> byId(pairs.size());
+    for (int k = 0; k < int(byId.size()); ++k) byId[size_t(k)] = k;
+    std::sort(byId.begin(), byId.end(), [&](int a, int b) { return pairs[size_t(a)].lastId < pairs[size_t(b)].lastId; });
+    TCursor c(QStringLiteral("select gl_kc, gl_kczje from tzb_goodslist where id=?"), {qint64(0)});
+    sqlite3_stmt* st = c.statement();
+    for (int k : byId) {
+      Pair& p = pairs[size_t(k)];
+      sqlite3_reset(st);
+      sqlite3_bind_int64(st, 1, p.lastId);
+      if (sqlite3_step(st) != SQLITE_ROW) return false;
+      if (!TzbCell(st, 0, p.kc) || !TzbCell(st, 1, p.kczje)) return false;
+    }
   }
-  rksl.push_back({"xs", when("<0", aq)});
-  rkzje.push_back({"xs", when("<0", az)});
-  rksl.push_back({"qc", q});
-  rkzje.push_back({"qc", j});
-  rksl.push_back({"pd", when(">=0", q)});
-  rkzje.push_back({"pd", when(">=0", j)});
-  for (const char* c : {"ct", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"}) {
-    cksl.push_back({c, aq});
-    ckzje.push_back({c, aj});
+  // Each goods item's work row: its pairs' sums and closings summed in warehouse order.
+  std::vector<std::array<TzbNum, kTzbFigures + 2>> rowsOut(goods.size());
+  {
+    std::vector<std::array<TzbSum, kTzbFigures + 2>> acc(goods.size());
+    for (const Pair& p : pairs) {
+      auto& a = acc[size_t(p.goods)];
+      for (int f = 0; f < kTzbFigures; ++f) a[size_t(f)].add(p.fig[f]);
+      a[kTzbFigures].add(p.kc);
+      a[kTzbFigures + 1].add(p.kczje);
+    }
+    for (size_t g = 0; g < acc.size(); ++g)
+      for (size_t f = 0; f < acc[g].size(); ++f) {
+        if (acc[g][f].overflow) return false;
+        rowsOut[g][f] = acc[g][f].value();
+      }
   }
-  for (const char* c : {"db", "pd", "cf", "kb", "bh"}) {
-    cksl.push_back({c, when("<0", aq)});
-    ckzje.push_back({c, when("<0", aj)});
+  const QByteArray opUtf8 = op.toUtf8();
+  TCursor ins(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                             "hz_glkc, hz_glkczje, a_name) values (?, null, 0, 0, ?, ?, ?, ?, ?, ?, ?)"),
+              {QString(), 0, 0, 0, 0, 0, 0, op});
+  sqlite3_stmt* st = ins.statement();
+  for (size_t g = 0; g < goods.size(); ++g) {
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, goods[g].constData(), int(goods[g].size()), SQLITE_STATIC);
+    for (int f = 0; f < kTzbFigures + 2; ++f) TzbBindNum(st, f + 2, rowsOut[g][size_t(f)]);
+    sqlite3_bind_text(st, 8, opUtf8.constData(), int(opUtf8.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE)
+      throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), QString::fromUtf8(sqlite3_sql(st)));
   }
-  cksl.push_back({"xs", when(">0", aq)});
-  ckzje.push_back({"xs", when(">0", az)});
-  return {TzbRowCase(rksl), TzbRowCase(rkzje), TzbRowCase(cksl), TzbRowCase(ckzje)};
+  return true;
 }
 
 }  // namespace
@@ -296,11 +549,13 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   // Each row adds its share to the receipts and issues by its movement code and the sign of its
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.
-  const TzbRowFigures m = TzbMovementCases();
-  const QString sums = QStringLiteral("sum(") + m.rksl + QStringLiteral(") as rksl, sum(") + m.rkzje +
-                       QStringLiteral(") as rkzje, sum(") + m.cksl + QStringLiteral(") as cksl, sum(") + m.ckzje +
-                       QStringLiteral(") as ckzje");
-  if (nothingBefore) {
+  const QString sums = QStringLiteral("sum(") + TzbRowCase(kTzbRksl) + QStringLiteral(") as rksl, sum(") +
+                       TzbRowCase(kTzbRkzje) + QStringLiteral(") as rkzje, sum(") + TzbRowCase(kTzbCksl) +
+                       QStringLiteral(") as cksl, sum(") + TzbRowCase(kTzbCkzje) + QStringLiteral(") as ckzje");
+  if (nothingBefore && key.isEmpty() && TzbPassMovements(op, rows)) {
+    // Summed in the pass. With a key, the goods are few and read by their codes, and a pair's
+    // closing row need not match the key: the statement below serves.
+  } else if (nothingBefore) {
     // Nothing lies before the period: each goods item and warehouse with rows in the period is
     // one of the pairs that hold a balance, its opening is zero and its closing is its last walk
     // row up to the end. One pass in walk order gives each pair its movements and its pair, so
