@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -306,11 +307,11 @@ struct TzbSum {
 
 // A numeric cell as SQLite would take it in the shares: false for text or a blob (which SQLite
 // compares and sums by rules of their own: the pass leaves such a ledger to the statement).
-bool TzbCell(sqlite3_stmt* st, int col, TzbNum& v) {
-  switch (sqlite3_column_type(st, col)) {
+bool TzbCell(sqlite3_value* x, TzbNum& v) {
+  switch (sqlite3_value_type(x)) {
     case SQLITE_NULL: v = {}; return true;  // coalesce(x,0)
-    case SQLITE_INTEGER: v = {false, sqlite3_column_int64(st, col), 0}; return true;
-    case SQLITE_FLOAT: v = {true, 0, sqlite3_column_double(st, col)}; return true;
+    case SQLITE_INTEGER: v = {false, sqlite3_value_int64(x), 0}; return true;
+    case SQLITE_FLOAT: v = {true, 0, sqlite3_value_double(x)}; return true;
     default: return false;
   }
 }
@@ -383,126 +384,257 @@ void TzbBindNum(sqlite3_stmt* st, int n, const TzbNum& v) {
     sqlite3_bind_int64(st, n, v.i);
 }
 
-// The movements and closings of every real goods item with rows in the period, nothing lying
-// before it, in one pass over the ledger in walk order (goods, warehouse, date, id): each row
-// adds its shares to its goods item and warehouse, and the last row the pass sees of a pair is
-// its closing row. The pairs' sums are then summed per goods item into its work row, as the
-// statement this replaces sums them (first per pair, then over the pairs in warehouse order). A
-// pair without a warehouse code has no closing row and no part in the result. False, with
-// nothing written, where the ledger holds a figure as text or the sums would raise an error:
-// the statement then decides.
-bool TzbPassMovements(const QString& op, const TStatWhere& rows) {
-  struct Pair {
-    int goods;
-    qint64 lastId;
-    TzbNum fig[kTzbFigures];
-    TzbNum kc, kczje;
-  };
+// The pairs of goods item and warehouse one reading of the ledger gave: each pair's four
+// movement sums, its last row and that row's balances.
+struct TzbPair {
+  int goods;  // into TzbPassPart::goods
+  qint64 lastId;
+  TzbNum fig[kTzbFigures];
+  TzbNum kc, kczje;
+};
+struct TzbPassPart {
   std::vector<QByteArray> goods;  // g_sn of each goods item, as its last counted pair's last row holds it
-  std::vector<Pair> pairs;
-  {
-    TCursor c(QStringLiteral("select l.g_sn, l.ck_sn, l.id, l.gl_flag, l.gl_sl, l.gl_je, l.gl_zcb from tzb_goodslist l "
-                             "where l.g_sn<>?") +
-                  rows.sql + QStringLiteral(" order by l.g_sn, l.ck_sn, l.gl_kdrq, l.id"),
-              QVariantList{kPseudoGoodsSn} + rows.params);
-    sqlite3_stmt* st = c.statement();
-    QByteArray curGoods, curWarehouse;
-    bool open = false, noWarehouse = false;
-    qint64 lastId = 0;
-    TzbSum sums[kTzbFigures];
-    QByteArray lastGoodsText;
-    auto close = [&] {
-      if (!open || noWarehouse) return true;
-      Pair p{0, lastId, {}, {}, {}};
-      for (int f = 0; f < kTzbFigures; ++f) {
-        if (sums[f].overflow) return false;
-        p.fig[f] = sums[f].value();
-      }
-      if (goods.empty() ||
-          !TzbSameCode(goods.back(), reinterpret_cast<const uchar*>(curGoods.constData()), int(curGoods.size())))
-        goods.push_back(lastGoodsText);
-      else
-        goods.back() = lastGoodsText;
-      p.goods = int(goods.size()) - 1;
-      pairs.push_back(p);
-      return true;
-    };
-    while (c.next()) {
-      const auto* g = sqlite3_column_text(st, 0);
-      const int gLen = sqlite3_column_bytes(st, 0);
-      const int wType = sqlite3_column_type(st, 1);
-      const auto* w = sqlite3_column_text(st, 1);
-      const int wLen = sqlite3_column_bytes(st, 1);
-      if (sqlite3_column_type(st, 0) != SQLITE_TEXT || (wType != SQLITE_TEXT && wType != SQLITE_NULL)) return false;
-      const bool samePair = open && TzbSameCode(curGoods, g, gLen) &&
-                            (wType == SQLITE_NULL ? noWarehouse : !noWarehouse && TzbSameCode(curWarehouse, w, wLen));
-      if (!samePair) {
-        if (!close()) return false;
-        open = true;
-        curGoods = QByteArray(reinterpret_cast<const char*>(g), gLen);
-        noWarehouse = wType == SQLITE_NULL;
-        curWarehouse = noWarehouse ? QByteArray() : QByteArray(reinterpret_cast<const char*>(w), wLen);
-        for (TzbSum& s : sums) s = {};
-      }
-      lastId = sqlite3_column_int64(st, 2);
-      if (lastGoodsText.size() != gLen || memcmp(lastGoodsText.constData(), g, size_t(gLen)) != 0)
-        lastGoodsText = QByteArray(reinterpret_cast<const char*>(g), gLen);
-      const int flagType = sqlite3_column_type(st, 3);
-      if (flagType != SQLITE_TEXT && flagType != SQLITE_NULL) return false;
-      TzbNum q, je, zcb;
-      if (!TzbCell(st, 4, q) || !TzbCell(st, 5, je) || !TzbCell(st, 6, zcb)) return false;
-      const TzbCodeRule* rule = flagType == SQLITE_NULL ? nullptr : TzbRuleOf(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3));
-      for (int f = 0; f < kTzbFigures; ++f) {
-        TzbNum share;
-        if (rule && !TzbRowShare(rule->share[f], q, je, zcb, share)) return false;
-        sums[f].add(share);
-      }
+  std::vector<TzbPair> pairs;     // in walk order
+};
+enum class TzbRead { Done, Unusual, Failed };
+
+// Reads the rows of rowsSt (g_sn, ck_sn, id, gl_flag, gl_sl, gl_je, gl_zcb in walk order, bound
+// and not yet stepped) into part, then each pair's closing through lookupSt (select gl_kc,
+// gl_kczje by id). Each row adds its shares to its goods item and warehouse, and the last row of
+// a pair is its closing row. A pair without a warehouse code has no closing row and no part in
+// the result. Unusual where the ledger holds a code or a figure as text or a blob, or the sums
+// would raise an error: the statement then decides. Each cell is taken once from the row as its
+// value and read as stored: a statement is stepped by one thread alone, so its values need no
+// lock of the connection's of their own.
+TzbRead TzbReadPart(sqlite3_stmt* rowsSt, sqlite3_stmt* lookupSt, TzbPassPart& part) {
+  QByteArray curGoods, curWarehouse, lastGoodsText;
+  bool open = false, noWarehouse = false;
+  qint64 lastId = 0;
+  TzbSum sums[kTzbFigures];
+  auto close = [&] {
+    if (!open || noWarehouse) return true;
+    TzbPair p{0, lastId, {}, {}, {}};
+    for (int f = 0; f < kTzbFigures; ++f) {
+      if (sums[f].overflow) return false;
+      p.fig[f] = sums[f].value();
     }
-    if (!close()) return false;
+    if (part.goods.empty() ||
+        !TzbSameCode(part.goods.back(), reinterpret_cast<const uchar*>(curGoods.constData()), int(curGoods.size())))
+      part.goods.push_back(lastGoodsText);
+    else
+      part.goods.back() = lastGoodsText;
+    p.goods = int(part.goods.size()) - 1;
+    part.pairs.push_back(p);
+    return true;
+  };
+  int rc;
+  while ((rc = sqlite3_step(rowsSt)) == SQLITE_ROW) {
+    sqlite3_value* gv = sqlite3_column_value(rowsSt, 0);
+    sqlite3_value* wv = sqlite3_column_value(rowsSt, 1);
+    const int wType = sqlite3_value_type(wv);
+    if (sqlite3_value_type(gv) != SQLITE_TEXT || (wType != SQLITE_TEXT && wType != SQLITE_NULL)) return TzbRead::Unusual;
+    const auto* g = sqlite3_value_text(gv);
+    const int gLen = sqlite3_value_bytes(gv);
+    const auto* w = wType == SQLITE_NULL ? nullptr : sqlite3_value_text(wv);
+    const int wLen = wType == SQLITE_NULL ? 0 : sqlite3_value_bytes(wv);
+    const bool samePair = open && TzbSameCode(curGoods, g, gLen) &&
+                          (wType == SQLITE_NULL ? noWarehouse : !noWarehouse && TzbSameCode(curWarehouse, w, wLen));
+    if (!samePair) {
+      if (!close()) return TzbRead::Unusual;
+      open = true;
+      curGoods = QByteArray(reinterpret_cast<const char*>(g), gLen);
+      noWarehouse = wType == SQLITE_NULL;
+      curWarehouse = noWarehouse ? QByteArray() : QByteArray(reinterpret_cast<const char*>(w), wLen);
+      for (TzbSum& x : sums) x = {};
+    }
+    lastId = sqlite3_value_int64(sqlite3_column_value(rowsSt, 2));
+    if (lastGoodsText.size() != gLen || memcmp(lastGoodsText.constData(), g, size_t(gLen)) != 0)
+      lastGoodsText = QByteArray(reinterpret_cast<const char*>(g), gLen);
+    sqlite3_value* fv = sqlite3_column_value(rowsSt, 3);
+    const int flagType = sqlite3_value_type(fv);
+    if (flagType != SQLITE_TEXT && flagType != SQLITE_NULL) return TzbRead::Unusual;
+    TzbNum q, je, zcb;
+    if (!TzbCell(sqlite3_column_value(rowsSt, 4), q) || !TzbCell(sqlite3_column_value(rowsSt, 5), je) ||
+        !TzbCell(sqlite3_column_value(rowsSt, 6), zcb))
+      return TzbRead::Unusual;
+    const TzbCodeRule* rule =
+        flagType == SQLITE_NULL ? nullptr : TzbRuleOf(sqlite3_value_text(fv), sqlite3_value_bytes(fv));
+    for (int f = 0; f < kTzbFigures; ++f) {
+      TzbNum share;
+      if (rule && !TzbRowShare(rule->share[f], q, je, zcb, share)) return TzbRead::Unusual;
+      sums[f].add(share);
+    }
   }
+  if (rc != SQLITE_DONE) return TzbRead::Failed;
+  if (!close()) return TzbRead::Unusual;
   // The closing rows, read in the order of their ids (the table's own order).
-  {
-    std::vector<int> byId(pairs.size());
-    for (int k = 0; k < int(byId.size()); ++k) byId[size_t(k)] = k;
-    std::sort(byId.begin(), byId.end(), [&](int a, int b) { return pairs[size_t(a)].lastId < pairs[size_t(b)].lastId; });
-    TCursor c(QStringLiteral("select gl_kc, gl_kczje from tzb_goodslist where id=?"), {qint64(0)});
-    sqlite3_stmt* st = c.statement();
-    for (int k : byId) {
-      Pair& p = pairs[size_t(k)];
-      sqlite3_reset(st);
-      sqlite3_bind_int64(st, 1, p.lastId);
-      if (sqlite3_step(st) != SQLITE_ROW) return false;
-      if (!TzbCell(st, 0, p.kc) || !TzbCell(st, 1, p.kczje)) return false;
+  std::vector<int> byId(part.pairs.size());
+  for (int k = 0; k < int(byId.size()); ++k) byId[size_t(k)] = k;
+  std::sort(byId.begin(), byId.end(),
+            [&](int a, int b) { return part.pairs[size_t(a)].lastId < part.pairs[size_t(b)].lastId; });
+  for (int k : byId) {
+    TzbPair& p = part.pairs[size_t(k)];
+    sqlite3_reset(lookupSt);
+    sqlite3_bind_int64(lookupSt, 1, p.lastId);
+    if (sqlite3_step(lookupSt) != SQLITE_ROW) return TzbRead::Failed;
+    if (!TzbCell(sqlite3_column_value(lookupSt, 0), p.kc) || !TzbCell(sqlite3_column_value(lookupSt, 1), p.kczje))
+      return TzbRead::Unusual;
+  }
+  sqlite3_reset(lookupSt);
+  return TzbRead::Done;
+}
+
+const char kTzbPassRows[] =
+    "select l.g_sn, l.ck_sn, l.id, l.gl_flag, l.gl_sl, l.gl_je, l.gl_zcb from tzb_goodslist l where l.g_sn<>?";
+const char kTzbPassOrder[] = " order by l.g_sn, l.ck_sn, l.gl_kdrq, l.id";
+const char kTzbClosing[] = "select gl_kc, gl_kczje from tzb_goodslist where id=?";
+
+// A second reading connection of the same database file, which reads the upper part of the
+// goods codes on a thread of its own while this connection reads the lower part. It sees what
+// this connection sees: the caller holds the write lock of its own outermost transaction and
+// has changed no ledger row in it, so no commit can come between the two readings. Nothing is
+// read where it cannot open, prepare or begin its reading (a database in memory, a journal that
+// locks readers out): the caller then reads that part itself.
+class TzbHelperReader {
+public:
+  TzbHelperReader(const char* path, const QString& sql, const QVariantList& params) {
+    if (!path || !*path ||
+        sqlite3_open_v2(path, &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return;
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &rows_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kTzbClosing, -1, &lookup_, nullptr) != SQLITE_OK)
+      return;
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant& v = params[i];
+      int rc;
+      if (v.typeId() == QMetaType::QString) {
+        const QByteArray u = v.toString().toUtf8();
+        rc = sqlite3_bind_text(rows_, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+      } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(rows_, i + 1, v.toLongLong());
+      } else {
+        return;  // no figure binds here: the caller reads the part
+      }
+      if (rc != SQLITE_OK) return;
     }
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    ready_ = true;
+    thread_ = std::thread([this] {
+      try {
+        result_ = TzbReadPart(rows_, lookup_, part_);
+      } catch (...) {
+        result_ = TzbRead::Failed;
+      }
+    });
+  }
+  ~TzbHelperReader() {
+    if (thread_.joinable()) thread_.join();
+    sqlite3_finalize(rows_);
+    sqlite3_finalize(lookup_);
+    if (db_) sqlite3_close(db_);
+  }
+  // Waits for the reading: its part, or nullptr where it read nothing or failed.
+  TzbPassPart* wait(TzbRead* unusual) {
+    if (!ready_) return nullptr;
+    thread_.join();
+    if (result_ == TzbRead::Unusual) *unusual = TzbRead::Unusual;
+    return result_ == TzbRead::Done ? &part_ : nullptr;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* rows_ = nullptr;
+  sqlite3_stmt* lookup_ = nullptr;
+  bool ready_ = false;
+  std::thread thread_;
+  TzbPassPart part_;
+  TzbRead result_ = TzbRead::Failed;
+};
+
+// The movements and closings of every real goods item with rows in the period, nothing lying
+// before it, in one pass over the ledger in walk order (goods, warehouse, date, id) instead of
+// one statement. A large ledger is read in two parts of the goods codes at once, on two
+// connections. The pairs' sums are then summed per goods item into its work row, as the
+// statement sums them (first per pair, then over the pairs in warehouse order). False, with
+// nothing written, where a reading came out unusual (see TzbReadPart).
+bool TzbPassMovements(const QString& op, const TStatWhere& rows) {
+  const QString base = QLatin1String(kTzbPassRows) + rows.sql;
+  const QVariantList params = QVariantList{kPseudoGoodsSn} + rows.params;
+  auto raise = [](sqlite3_stmt* st) {
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), QString::fromUtf8(sqlite3_sql(st)));
+  };
+  // Split at the middle goods code of the goods list, on a ledger large enough to pay for a
+  // second connection, inside the outermost transaction alone.
+  QString split;
+  if (F_DataModule->txDepth == 1 && QueryNumber(QStringLiteral("select count(*) from (select 1 from tzb_goodslist "
+                                                               "limit 100000)")) >= 100000)
+    split = QueryScalar(QStringLiteral("select g_sn from tzb_goods order by g_sn limit 1 offset "
+                                       "(select count(*)/2 from tzb_goods)"));
+  std::vector<TzbPassPart> parts;
+  TzbRead unusual = TzbRead::Done;
+  {
+    TCursor closing(QLatin1String(kTzbClosing), {qint64(0)});
+    auto readHere = [&](const QString& cond, const QVariantList& extra) {
+      TCursor c(base + cond + QLatin1String(kTzbPassOrder), params + extra);
+      TzbPassPart part;
+      const TzbRead r = TzbReadPart(c.statement(), closing.statement(), part);
+      if (r == TzbRead::Failed) raise(c.statement());
+      if (r == TzbRead::Unusual) unusual = r;
+      parts.push_back(std::move(part));
+    };
+    if (split.isEmpty()) {
+      readHere(QString(), {});
+    } else {
+      TzbHelperReader upper(sqlite3_db_filename(sqlite3_db_handle(closing.statement()), "main"),
+                            base + QStringLiteral(" and l.g_sn>=?") + QLatin1String(kTzbPassOrder),
+                            params + QVariantList{split});
+      readHere(QStringLiteral(" and l.g_sn<?"), {split});
+      if (unusual == TzbRead::Unusual) return false;
+      TzbPassPart* got = upper.wait(&unusual);
+      if (unusual == TzbRead::Unusual) return false;
+      if (got)
+        parts.push_back(std::move(*got));
+      else
+        readHere(QStringLiteral(" and l.g_sn>=?"), {split});
+    }
+    if (unusual == TzbRead::Unusual) return false;
   }
   // Each goods item's work row: its pairs' sums and closings summed in warehouse order.
-  std::vector<std::array<TzbNum, kTzbFigures + 2>> rowsOut(goods.size());
-  {
-    std::vector<std::array<TzbSum, kTzbFigures + 2>> acc(goods.size());
-    for (const Pair& p : pairs) {
+  struct Out {
+    const QByteArray* g_sn;
+    TzbNum v[kTzbFigures + 2];
+  };
+  std::vector<Out> out;
+  for (const TzbPassPart& part : parts) {
+    std::vector<std::array<TzbSum, kTzbFigures + 2>> acc(part.goods.size());
+    for (const TzbPair& p : part.pairs) {
       auto& a = acc[size_t(p.goods)];
       for (int f = 0; f < kTzbFigures; ++f) a[size_t(f)].add(p.fig[f]);
       a[kTzbFigures].add(p.kc);
       a[kTzbFigures + 1].add(p.kczje);
     }
-    for (size_t g = 0; g < acc.size(); ++g)
+    for (size_t g = 0; g < acc.size(); ++g) {
+      Out o{&part.goods[g], {}};
       for (size_t f = 0; f < acc[g].size(); ++f) {
         if (acc[g][f].overflow) return false;
-        rowsOut[g][f] = acc[g][f].value();
+        o.v[f] = acc[g][f].value();
       }
+      out.push_back(o);
+    }
   }
   const QByteArray opUtf8 = op.toUtf8();
   TCursor ins(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
                              "hz_glkc, hz_glkczje, a_name) values (?, null, 0, 0, ?, ?, ?, ?, ?, ?, ?)"),
               {QString(), 0, 0, 0, 0, 0, 0, op});
   sqlite3_stmt* st = ins.statement();
-  for (size_t g = 0; g < goods.size(); ++g) {
+  for (const Out& o : out) {
     sqlite3_reset(st);
-    sqlite3_bind_text(st, 1, goods[g].constData(), int(goods[g].size()), SQLITE_STATIC);
-    for (int f = 0; f < kTzbFigures + 2; ++f) TzbBindNum(st, f + 2, rowsOut[g][size_t(f)]);
+    sqlite3_bind_text(st, 1, o.g_sn->constData(), int(o.g_sn->size()), SQLITE_STATIC);
+    for (int f = 0; f < kTzbFigures + 2; ++f) TzbBindNum(st, f + 2, o.v[f]);
     sqlite3_bind_text(st, 8, opUtf8.constData(), int(opUtf8.size()), SQLITE_STATIC);
-    if (sqlite3_step(st) != SQLITE_DONE)
-      throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), QString::fromUtf8(sqlite3_sql(st)));
+    if (sqlite3_step(st) != SQLITE_DONE) raise(st);
   }
   return true;
 }
@@ -549,9 +681,7 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   // Each row adds its share to the receipts and issues by its movement code and the sign of its
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.
-  const QString sums = QStringLiteral("sum(") + TzbRowCase(kTzbRksl) + QStringLiteral(") as rksl, sum(") +
-                       TzbRowCase(kTzbRkzje) + QStringLiteral(") as rkzje, sum(") + TzbRowCase(kTzbCksl) +
-                       QStringLiteral(") as cksl, sum(") + TzbRowCase(kTzbCkzje) + QStringLiteral(") as ckzje");
+  const QString sums = TzbMovementSumsSql();
   if (nothingBefore && key.isEmpty() && TzbPassMovements(op, rows)) {
     // Summed in the pass. With a key, the goods are few and read by their codes, and a pair's
     // closing row need not match the key: the statement below serves.
@@ -625,6 +755,12 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
                                "where c2.gc_sn=g.gc_sn) where 1=1") +
                 goods.sql + QStringLiteral(" order by s.g_sn"),
             QVariantList{op} + goods.params);
+}
+
+QString TzbMovementSumsSql() {
+  return QStringLiteral("sum(") + TzbRowCase(kTzbRksl) + QStringLiteral(") as rksl, sum(") + TzbRowCase(kTzbRkzje) +
+         QStringLiteral(") as rkzje, sum(") + TzbRowCase(kTzbCksl) + QStringLiteral(") as cksl, sum(") +
+         TzbRowCase(kTzbCkzje) + QStringLiteral(") as ckzje");
 }
 
 bool TzbShowsDifference(const TTzbFilter& f) { return f.costMode && IsTrueText(Session().StockSummaryShowsDifference); }
