@@ -501,7 +501,8 @@ public:
     if (!path || !*path ||
         sqlite3_open_v2(path, &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return;
-    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    // Its pages are mapped rather than read into a cache of its own: it comes to them cold.
+    sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &rows_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kTzbClosing, -1, &lookup_, nullptr) != SQLITE_OK)
@@ -556,19 +557,21 @@ private:
 // The movements and closings of every real goods item with rows in the period, nothing lying
 // before it, in one pass over the ledger in walk order (goods, warehouse, date, id) instead of
 // one statement. A large ledger is read in two parts of the goods codes at once, on two
-// connections. The pairs' sums are then summed per goods item into its work row, as the
+// connections, when every warehouse counts. The pairs' sums are then summed per goods item into its work row, as the
 // statement sums them (first per pair, then over the pairs in warehouse order). False, with
 // nothing written, where a reading came out unusual (see TzbReadPart).
-bool TzbPassMovements(const QString& op, const TStatWhere& rows) {
+bool TzbPassMovements(const QString& op, const TStatWhere& rows, bool everyWarehouse) {
   const QString base = QLatin1String(kTzbPassRows) + rows.sql;
   const QVariantList params = QVariantList{kPseudoGoodsSn} + rows.params;
   auto raise = [](sqlite3_stmt* st) {
     throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), QString::fromUtf8(sqlite3_sql(st)));
   };
   // Split at the middle goods code of the goods list, on a ledger large enough to pay for a
-  // second connection, inside the outermost transaction alone.
+  // second connection, inside the outermost transaction alone. Where only some warehouses count,
+  // most of the walk is skipped on the warehouse code and reading the pages weighs most: this
+  // connection, which holds many of them already, reads alone.
   QString split;
-  if (F_DataModule->txDepth == 1 && QueryNumber(QStringLiteral("select count(*) from (select 1 from tzb_goodslist "
+  if (everyWarehouse && F_DataModule->txDepth == 1 && QueryNumber(QStringLiteral("select count(*) from (select 1 from tzb_goodslist "
                                                                "limit 100000)")) >= 100000)
     split = QueryScalar(QStringLiteral("select g_sn from tzb_goods order by g_sn limit 1 offset "
                                        "(select count(*)/2 from tzb_goods)"));
@@ -682,7 +685,7 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.
   const QString sums = TzbMovementSumsSql();
-  if (nothingBefore && key.isEmpty() && TzbPassMovements(op, rows)) {
+  if (nothingBefore && key.isEmpty() && TzbPassMovements(op, rows, pairs.sql.isEmpty())) {
     // Summed in the pass. With a key, the goods are few and read by their codes, and a pair's
     // closing row need not match the key: the statement below serves.
   } else if (nothingBefore) {
