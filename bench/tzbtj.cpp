@@ -3,7 +3,9 @@
 // detail of one month and every summary (one month or "所有时间") under 1 s. Each summary is
 // timed against the form it replaced (its median, the former one's and their ratio) and their
 // rows are compared, on the seeded ledger, again after back-dated documents and cancels, and
-// over rows of every movement code added at the end; any difference fails the bench.
+// over rows of every movement code added at the end; any difference fails the bench. A summary
+// over all time without a search text (summed in a pass over the ledger) is also timed and
+// compared exactly, integers and reals alike, against the statement that pass replaced.
 //
 //   bench_tzbtj
 #include "benchkit.h"
