@@ -3,7 +3,9 @@
 // detail of one month and every summary (one month or "所有时间") under 1 s. Each summary is
 // timed against the form it replaced (its median, the former one's and their ratio) and their
 // rows are compared, on the seeded ledger, again after back-dated documents and cancels, and
-// over rows of every movement code added at the end; any difference fails the bench.
+// over rows of every movement code added at the end; any difference fails the bench. A summary
+// over all time without a search text (summed in a pass over the ledger) is also timed and
+// compared exactly, integers and reals alike, against the statement that pass replaced.
 //
 //   bench_tzbtj
 #include "benchkit.h"
@@ -12,10 +14,14 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "ledger/dockinds.h"
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
 #include "statistics/statfilter.h"
+#include "statistics/tzbtj.h"
 #include "statistics/tzbtjlogic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -187,6 +193,28 @@ bool TzbPeriodIsLarge(const QString& start, const QString& end) {
   return inPeriod > total / 5;
 }
 
+// The summary's rows read from the operator's work rows, summed per goods item.
+void OpenTzbResult(TQuery& q, const TTzbFilter& f, const QString& op, const QString& key) {
+  TStatWhere goods;
+  AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
+  AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
+  const QString diff = f.costMode ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
+                            : QStringLiteral("0 as cesl, 0 as ceje");
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
+                QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "
+                               "(select w.g_sn as g_sn, sum(w.hz_kc) as gl_kc, sum(w.hz_kczje) as gl_kczje, "
+                               "sum(w.hz_rksl) as rksl, sum(w.hz_rkzje) as rkzje, sum(w.hz_cksl) as cksl, "
+                               "sum(w.hz_ckzje) as ckzje, sum(w.hz_glkc) as glkc, sum(w.hz_glkczje) as glkczje "
+                               "from tzb_tzbhz w where w.a_name=? group by w.g_sn) s "
+                               "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
+                               "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 "
+                               "where c2.gc_sn=g.gc_sn) where 1=1") +
+                goods.sql + QStringLiteral(" order by s.g_sn"),
+            QVariantList{op} + goods.params);
+}
+
+
 void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   const QString op = Session().CurOperatorName;
   const QString start = StatPeriodStart(f.from);
@@ -270,28 +298,60 @@ void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   }
   t.commit();
 
-  TStatWhere goods;
-  AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
-  AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
-  const QString diff = cost ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
-                            : QStringLiteral("0 as cesl, 0 as ceje");
-  OpenQuery(q,
-            QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
-                QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "
-                               "(select w.g_sn as g_sn, sum(w.hz_kc) as gl_kc, sum(w.hz_kczje) as gl_kczje, "
-                               "sum(w.hz_rksl) as rksl, sum(w.hz_rkzje) as rkzje, sum(w.hz_cksl) as cksl, "
-                               "sum(w.hz_ckzje) as ckzje, sum(w.hz_glkc) as glkc, sum(w.hz_glkczje) as glkczje "
-                               "from tzb_tzbhz w where w.a_name=? group by w.g_sn) s "
-                               "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
-                               "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 "
-                               "where c2.gc_sn=g.gc_sn) where 1=1") +
-                goods.sql + QStringLiteral(" order by s.g_sn"),
-            QVariantList{op} + goods.params);
+  OpenTzbResult(q, f, op, key);
+}
+
+
+// The summary as one statement summed it before the pass over the ledger did, over all time
+// without a search text (nothing before the period): per goods item and warehouse, in walk order,
+// the four movement sums and the pair's last row up to the end, then per goods item. Kept to time
+// the pass against and to compare their rows exactly (integers and reals alike).
+void StatementTzbSummary(TQuery& q, const TTzbFilter& f) {
+  const QString op = Session().CurOperatorName;
+  const QString start = StatPeriodStart(f.from);
+  const QString end = StatPeriodEnd(f.to);
+  Transaction t;
+  ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
+  const bool wholeLedger =
+      QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq>?) or "
+                                 "exists (select 1 from tzb_goodslist where gl_kdrq is null)"),
+                  {end}) == 0;
+  TStatWhere rows;
+  if (!wholeLedger)
+    rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end)
+                  ? QStringLiteral("+")
+                  : QString()) +
+                 QStringLiteral("l.gl_kdrq between ? and ?"),
+             {start, end});
+  AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                         "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, 0, 0, sum(r.rksl), sum(r.rkzje), "
+                         "sum(r.cksl), sum(r.ckzje), sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ? "
+                         "from (select l.g_sn as g_sn, ") +
+              TzbMovementSumsSql() +
+              QStringLiteral(", (select y.id from tzb_goodslist y where y.g_sn=l.g_sn and y.ck_sn=l.ck_sn and "
+                             "y.gl_kdrq<=? order by y.gl_kdrq desc, y.id desc limit 1) as cid "
+                             "from tzb_goodslist l where l.g_sn<>?") +
+              rows.sql +
+              QStringLiteral(" group by l.g_sn, l.ck_sn) r join tzb_goodslist c on c.id=r.cid group by r.g_sn"),
+          QVariantList{op, end, kPseudoGoodsSn} + rows.params);
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, 0, "
+                         "case when m.fl='cj' then m.s_je else 0 end, 0, case when m.fl='xs' then m.s_je else 0 end, 0, "
+                         "case when m.fl='cj' then m.s_je else m.a_je end, ? from (select l.g_sn as g_sn, "
+                         "l.ck_sn as ck_sn, lower(l.gl_flag) as fl, case when coalesce(l.gl_sl,0)>0 then 1 "
+                         "when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, sum(coalesce(l.gl_je,0)) as s_je, "
+                         "sum(abs(coalesce(l.gl_je,0))) as a_je from tzb_goodslist l where l.g_sn=?") +
+              rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg) m where m.fl in ('cj','xs')"),
+          QVariantList{op, kPseudoGoodsSn} + rows.params);
+  t.commit();
+  OpenTzbResult(q, f, op, QString());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   TBenchApp app(argc, argv);
   TSessionState& s = BenchSession();
   TBenchDatabase db;
@@ -332,10 +392,23 @@ int main(int argc, char** argv) {
       ++failures;
     }
   };
+  // A summary over all time against the one statement its pass over the ledger replaced: every
+  // figure must come out the same, an integer as an integer and a real as the same real.
+  auto compareStatement = [&](const char* label, TTzbFilter f, bool periodOnly) {
+    const TOldNew t = TimeOldNew(3, [&] { StatementTzbSummary(o, f); }, [&] { RunTzbSummary(q, f, periodOnly); });
+    const int differ = DifferingRows(o.rows(), q.rows());
+    std::printf("%s: %.0f ms median (the statement the pass replaced %.0f ms, ratio %.2f), %d rows differ\n", label,
+                t.newMs, t.oldMs, t.ratio(), differ);
+    if (differ) {
+      std::printf("FAILED: %s gives other rows than the statement\n", label);
+      ++failures;
+    }
+  };
   auto windows = [&](const char* when, bool profile) {
     std::printf("%s\n", when);
     TTzbFilter m = month, a = all;
     compare("summary of the month", m, false);
+    if (profile) ProfileStatements("the summary of the month", [&] { RunTzbSummary(q, m, false); });
     compare("summary of the month, period only", m, true);
     m.costMode = true;
     compare("summary of the month at cost", m, false);
@@ -343,9 +416,14 @@ int main(int argc, char** argv) {
     m.warehouse = QStringLiteral("100003");
     compare("summary of the month, one warehouse", m, false);
     compare("summary over all time", a, false);
+    compareStatement("summary over all time", a, false);
+    a.warehouse = QStringLiteral("100003");
+    compareStatement("summary over all time, one warehouse", a, false);
+    a.warehouse = all.warehouse;
     if (profile) ProfileStatements("the summary over all time", [&] { RunTzbSummary(q, a, false); });
     a.costMode = true;
     compare("summary over all time at cost, period only", a, true);
+    compareStatement("summary over all time at cost, period only", a, true);
     if (profile)
       ProfileStatements("the summary over all time at cost, period only", [&] { RunTzbSummary(q, a, true); });
     a.costMode = false;
@@ -354,6 +432,25 @@ int main(int argc, char** argv) {
     compare("summary over all time with a search text, period only", a, true);
   };
   windows("the seeded ledger:", true);
+
+  // The window as the operator opens the summary: its own search reads the rows into its grid.
+  {
+    TF_Tzbtj w;
+    w.show();
+    QApplication::processEvents();
+    w.rHzbClick();
+    w.chkBq->setChecked(false);
+    auto timeWindow = [&](const char* label, const QDate& from, const QDate& to, const QString& warehouse) {
+      w.period->setRange(from, to);
+      w.comCk->setCurrentKey(warehouse);
+      const double ms = MedianMs(3, [&] { w.btnSearch1Click(); });
+      std::printf("window: %s into the grid: %d goods, %.0f ms median (target 1000 ms)\n", label, w.cxGrid2->rowCount(),
+                  ms);
+    };
+    timeWindow("summary of the month", month.from, month.to, QStringLiteral("-1"));
+    timeWindow("summary of the month, one warehouse", month.from, month.to, QStringLiteral("100003"));
+    timeWindow("summary over all time", all.from, today, QStringLiteral("-1"));
+  }
   BackDateAndCancel();
   windows("after back-dated documents and cancels:", false);
 
@@ -377,6 +474,18 @@ int main(int argc, char** argv) {
                 "integer or a real)\n",
                 label, q.recordCount(), byValue, DifferingRows(o.rows(), q.rows()) - byValue);
   };
+  // Over all time without a search text the pass serves: against the statement it replaced,
+  // exactly.
+  auto checkStatement = [&](const char* label, const TTzbFilter& f, bool periodOnly) {
+    StatementTzbSummary(o, f);
+    RunTzbSummary(q, f, periodOnly);
+    const int differ = DifferingRows(o.rows(), q.rows());
+    if (differ) {
+      std::printf("FAILED: every code, %s gives other rows than the statement\n", label);
+      ++failures;
+    }
+    std::printf("every code, %s: %d rows differ from the statement the pass replaced\n", label, differ);
+  };
   month.warehouse = all.warehouse;
   all.key.clear();
   for (bool cost : {false, true}) {
@@ -385,9 +494,11 @@ int main(int argc, char** argv) {
       const QByteArray tail = QByteArray(cost ? " at cost" : "") + (periodOnly ? ", period only" : "");
       check(("the month" + tail).constData(), month, periodOnly);
       check(("all time" + tail).constData(), all, periodOnly);
+      checkStatement(("all time" + tail).constData(), all, periodOnly);
       TTzbFilter one = all;
       one.warehouse = QStringLiteral("100003");
       check(("all time, one warehouse" + tail).constData(), one, periodOnly);
+      checkStatement(("all time, one warehouse" + tail).constData(), one, periodOnly);
       TTzbFilter key = all;
       key.key = QStringLiteral("商品1");
       check(("all time with a search text" + tail).constData(), key, periodOnly);
@@ -396,9 +507,11 @@ int main(int argc, char** argv) {
       TTzbFilter upTo = month;
       upTo.from = all.from;
       check(("up to last month" + tail).constData(), upTo, periodOnly);
+      checkStatement(("up to last month" + tail).constData(), upTo, periodOnly);
       upTo.warehouse = QStringLiteral("100002");
       upTo.classSn = QStringLiteral("10");
       check(("up to last month, one warehouse and class" + tail).constData(), upTo, periodOnly);
+      checkStatement(("up to last month, one warehouse and class" + tail).constData(), upTo, periodOnly);
       TTzbFilter other = all;
       other.classSn = QStringLiteral("2");
       check(("all time, a class without goods" + tail).constData(), other, periodOnly);

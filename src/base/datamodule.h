@@ -93,6 +93,10 @@ public:
   double num(int col) const;      // NULL and text that is no number read as 0
   qint64 int64(int col) const;    // as num(), rounded
   QString text(int col) const;    // as VariantText(value(col))
+  // The statement itself, for a pass that reads a great many cells as SQLite stores them (the
+  // storage class of a number decides how SQLite sums it) or runs one write many times (reset,
+  // bind, step). It stays the cursor's: given back to the cache at destruction.
+  sqlite3_stmt* statement() const { return st_; }
 
 private:
   TF_DataModule* dm_;

@@ -6,6 +6,15 @@
 #include "ledger/stockpost.h"
 #include "statistics/statfilter.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
 namespace {
 
 // Goods columns the key is compared with.
@@ -139,25 +148,26 @@ namespace {
 // Both balances of each goods item and warehouse come from one pass over its pairs: the last
 // row at the end (closing) and the last row before the start (opening), summed into one work row
 // per goods item. Taken over the same pairs, opening + receipts − issues = closing on every
-// line. goodsFilter narrows the goods (统计本期: those with rows in the period).
+// line. A closing row dated before the start is the opening row too (the pair did not move in
+// the period), so the opening is looked up only for the pairs that moved. goodsFilter narrows
+// the goods (统计本期: those with rows in the period).
 void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end,
                        const TStatWhere& goodsFilter = {}) {
-  const QString last = QStringLiteral(
-      "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
-      "order by y.gl_kdrq desc, y.id desc limit 1)");
   const QString sql =
       QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, sum(coalesce(o.gl_kc,0)), "
-                     "sum(coalesce(o.gl_kczje,0)), 0, 0, 0, 0, sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ? "
-                     "from (select p.g_sn as g_sn, "
-                     "p.ck_sn as ck_sn, ") +
-      last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
-      QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
-                     "l.gl_kdrq<=?") +
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, "
+                     "sum(coalesce(case when c.gl_kdrq<?1 then c.gl_kc else o.gl_kc end,0)), "
+                     "sum(coalesce(case when c.gl_kdrq<?1 then c.gl_kczje else o.gl_kczje end,0)), 0, 0, 0, 0, "
+                     "sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ?2 "
+                     "from (select p.g_sn as g_sn, p.ck_sn as ck_sn, (select y.id from tzb_goodslist y "
+                     "where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq<=?3 order by y.gl_kdrq desc, y.id desc "
+                     "limit 1) as cid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>?4 and "
+                     "l.gl_kdrq<=?3") +
       pairFilter.sql + goodsFilter.sql +
-      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid "
-                     "group by r.g_sn");
-  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=(select y.id "
+                     "from tzb_goodslist y where y.g_sn=r.g_sn and y.ck_sn=r.ck_sn and c.gl_kdrq>=?1 and "
+                     "y.gl_kdrq<?1 order by y.gl_kdrq desc, y.id desc limit 1) group by r.g_sn");
+  ExecSql(sql, QVariantList{start, op, end, kPseudoGoodsSn} + pairFilter.params + goodsFilter.params);
 }
 
 // Whether no ledger row lies before the period's start ("所有时间", or a start before the first
@@ -167,35 +177,13 @@ bool TzbNothingBefore(const QString& start) {
   return QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq<?)"), {start}) == 0;
 }
 
-// What a ledger row l of one movement code adds to one figure of the summary.
-struct TzbShare {
-  const char* code;
-  QString expr;
-};
-
-// The movement codes, the most frequent first: a row compares its code with these in turn.
-const char* const kTzbCodes[] = {"xs", "cj", "qc", "xt", "ct", "pd", "db", "lt", "sc", "jg", "ws", "by", "hh", "cf",
-                                 "kb", "bh", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"};
-
-// "case l.gl_flag when <code> then <its share> ... end" over every code of kTzbCodes (0 where the
-// code adds nothing): each row is settled by a few comparisons on the column as stored, in
-// capitals too where the column compares without regard to case, as the ledger's does. A code
-// that none of them matched (a ledger column that keeps case) gets the same shares over
-// lower(l.gl_flag).
-QString TzbRowCase(const std::vector<TzbShare>& shares) {
-  QString exact = QStringLiteral("case l.gl_flag");
-  for (const char* code : kTzbCodes) {
-    QString e = QStringLiteral("0");
-    for (const TzbShare& s : shares)
-      if (qstrcmp(s.code, code) == 0) {
-        e = s.expr;
-        break;
-      }
-    exact += QStringLiteral(" when '%1' then %2").arg(QLatin1String(code), e);
-  }
-  QString folded = QStringLiteral("case lower(l.gl_flag)");
-  for (const TzbShare& s : shares) folded += QStringLiteral(" when '%1' then %2").arg(QLatin1String(s.code), s.expr);
-  return exact + QStringLiteral(" else ") + folded + QStringLiteral(" else 0 end end");
+// Whether every ledger row is dated no later than the period's end (a row without a date is
+// of no period). With nothing before the start either, the date test holds on every row and
+// each row need not make it. Asked on the date index.
+bool TzbNothingAfter(const QString& end) {
+  return QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq>?) or "
+                                    "exists (select 1 from tzb_goodslist where gl_kdrq is null)"),
+                     {end}) == 0;
 }
 
 // The four movement figures of a real goods item as shares of its ledger rows: receipts by their
@@ -203,45 +191,455 @@ QString TzbRowCase(const std::vector<TzbShare>& shares) {
 // Transfers, splits, bundles and stock checks count by the sign of their quantity. Sales and
 // sales returns count at the cost they booked (their amount is the selling price): opening and
 // closing are stock values, so only at cost does opening + receipts − issues give the closing.
-struct TzbRowFigures {
-  QString rksl, rkzje, cksl, ckzje;
+// The one rule both the statement's CASE chains and the ledger pass below are made from.
+enum TzbFigure { kTzbRksl, kTzbRkzje, kTzbCksl, kTzbCkzje, kTzbFigures };
+// When a row's share counts, tested on its quantity (a missing one as 0).
+enum class TzbWhen : char { Always, Above, Below, NotBelow };
+// What it adds: its quantity, amount or booked cost, signed or absolute (a missing one as 0).
+enum class TzbOf : char { None, Qty, AbsQty, Amount, AbsAmount, AbsCost };
+struct TzbShare {
+  TzbWhen when = TzbWhen::Always;
+  TzbOf of = TzbOf::None;  // None: the code adds nothing to the figure
+};
+struct TzbCodeRule {
+  const char* code;
+  TzbShare share[kTzbFigures];
 };
 
-TzbRowFigures TzbMovementCases() {
+// Every movement code, the most frequent first: a row's code is compared with these in turn.
+const std::vector<TzbCodeRule>& TzbCodeRules() {
+  static const std::vector<TzbCodeRule> rules = [] {
+    std::vector<TzbCodeRule> r;
+    for (const char* c : {"xs", "cj", "qc", "xt", "ct", "pd", "db", "lt", "sc", "jg", "ws", "by", "hh", "cf", "kb",
+                          "bh", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"})
+      r.push_back({c, {}});
+    auto set = [&r](const char* c, TzbFigure f, TzbWhen when, TzbOf of) {
+      for (TzbCodeRule& x : r)
+        if (qstrcmp(x.code, c) == 0) x.share[f] = {when, of};
+    };
+    for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
+      set(c, kTzbRksl, TzbWhen::Always, TzbOf::AbsQty);
+      set(c, kTzbRkzje, TzbWhen::Always, qstrcmp(c, "xt") == 0 ? TzbOf::AbsCost : TzbOf::AbsAmount);
+    }
+    for (const char* c : {"db", "cf", "kb", "bh"}) {
+      set(c, kTzbRksl, TzbWhen::Above, TzbOf::AbsQty);
+      set(c, kTzbRkzje, TzbWhen::Above, TzbOf::AbsAmount);
+    }
+    set("xs", kTzbRksl, TzbWhen::Below, TzbOf::AbsQty);
+    set("xs", kTzbRkzje, TzbWhen::Below, TzbOf::AbsCost);
+    set("qc", kTzbRksl, TzbWhen::Always, TzbOf::Qty);
+    set("qc", kTzbRkzje, TzbWhen::Always, TzbOf::Amount);
+    set("pd", kTzbRksl, TzbWhen::NotBelow, TzbOf::Qty);
+    set("pd", kTzbRkzje, TzbWhen::NotBelow, TzbOf::Amount);
+    for (const char* c : {"ct", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"}) {
+      set(c, kTzbCksl, TzbWhen::Always, TzbOf::AbsQty);
+      set(c, kTzbCkzje, TzbWhen::Always, TzbOf::AbsAmount);
+    }
+    for (const char* c : {"db", "pd", "cf", "kb", "bh"}) {
+      set(c, kTzbCksl, TzbWhen::Below, TzbOf::AbsQty);
+      set(c, kTzbCkzje, TzbWhen::Below, TzbOf::AbsAmount);
+    }
+    set("xs", kTzbCksl, TzbWhen::Above, TzbOf::AbsQty);
+    set("xs", kTzbCkzje, TzbWhen::Above, TzbOf::AbsCost);
+    return r;
+  }();
+  return rules;
+}
+
+// A share as an SQL expression over the ledger row l.
+QString TzbShareSql(const TzbShare& s) {
   const QString q = QStringLiteral("coalesce(l.gl_sl,0)");
-  const QString aq = QStringLiteral("abs(coalesce(l.gl_sl,0))");
-  const QString j = QStringLiteral("coalesce(l.gl_je,0)");
-  const QString aj = QStringLiteral("abs(coalesce(l.gl_je,0))");
-  const QString az = QStringLiteral("abs(coalesce(l.gl_zcb,0))");
-  auto when = [&q](const char* cond, const QString& e) {
-    return QStringLiteral("case when %1%2 then %3 else 0 end").arg(q, QLatin1String(cond), e);
+  QString e;
+  switch (s.of) {
+    case TzbOf::None: return QStringLiteral("0");
+    case TzbOf::Qty: e = q; break;
+    case TzbOf::AbsQty: e = QStringLiteral("abs(coalesce(l.gl_sl,0))"); break;
+    case TzbOf::Amount: e = QStringLiteral("coalesce(l.gl_je,0)"); break;
+    case TzbOf::AbsAmount: e = QStringLiteral("abs(coalesce(l.gl_je,0))"); break;
+    case TzbOf::AbsCost: e = QStringLiteral("abs(coalesce(l.gl_zcb,0))"); break;
+  }
+  const char* cond = s.when == TzbWhen::Above ? ">0" : s.when == TzbWhen::Below ? "<0" : s.when == TzbWhen::NotBelow ? ">=0" : nullptr;
+  return cond ? QStringLiteral("case when %1%2 then %3 else 0 end").arg(q, QLatin1String(cond), e) : e;
+}
+
+// "case l.gl_flag when <code> then <its share> ... end" over every code (0 where the code adds
+// nothing): each row is settled by a few comparisons on the column as stored, in capitals too
+// where the column compares without regard to case, as the ledger's does. A code that none of
+// them matched (a ledger column that keeps case) gets the same shares over lower(l.gl_flag).
+QString TzbRowCase(TzbFigure f) {
+  QString exact = QStringLiteral("case l.gl_flag");
+  QString folded = QStringLiteral("case lower(l.gl_flag)");
+  for (const TzbCodeRule& r : TzbCodeRules()) {
+    const QString e = TzbShareSql(r.share[f]);
+    exact += QStringLiteral(" when '%1' then %2").arg(QLatin1String(r.code), e);
+    if (r.share[f].of != TzbOf::None) folded += QStringLiteral(" when '%1' then %2").arg(QLatin1String(r.code), e);
+  }
+  return exact + QStringLiteral(" else ") + folded + QStringLiteral(" else 0 end end");
+}
+
+// A number as SQLite holds it: an integer or a real.
+struct TzbNum {
+  bool real = false;
+  qint64 i = 0;
+  double d = 0;
+};
+
+// SQLite's sum(): the integers are added exactly while no real came and no sum overflowed, and
+// the reals (with the integers before them) as doubles in the order the rows come; the sum is
+// an integer if every value was one. An integer sum that overflows is an error of the
+// statement, which the pass leaves to the statement to raise.
+struct TzbSum {
+  qint64 i = 0;
+  double d = 0;
+  bool real = false;
+  bool overflow = false;
+  void add(const TzbNum& v) {
+    if (v.real) {
+      d += v.d;
+      real = true;
+    } else {
+      d += double(v.i);
+      if (!real && !overflow && __builtin_add_overflow(i, v.i, &i)) overflow = real = true;
+    }
+  }
+  TzbNum value() const { return real ? TzbNum{true, 0, d} : TzbNum{false, i, 0}; }
+};
+
+// A numeric cell as SQLite would take it in the shares: false for text or a blob (which SQLite
+// compares and sums by rules of their own: the pass leaves such a ledger to the statement).
+bool TzbCell(sqlite3_value* x, TzbNum& v) {
+  switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL: v = {}; return true;  // coalesce(x,0)
+    case SQLITE_INTEGER: v = {false, sqlite3_value_int64(x), 0}; return true;
+    case SQLITE_FLOAT: v = {true, 0, sqlite3_value_double(x)}; return true;
+    default: return false;
+  }
+}
+
+// abs() as SQLite's: false where it raises an error (the smallest integer has no absolute value).
+bool TzbAbs(TzbNum& v) {
+  if (v.real) {
+    v.d = std::fabs(v.d);
+    return true;
+  }
+  if (v.i == std::numeric_limits<qint64>::min()) return false;
+  v.i = v.i < 0 ? -v.i : v.i;
+  return true;
+}
+
+// The rule of a movement code as stored (compared without regard to case, as SQLite's lower()
+// and the column's collation fold it: ASCII letters alone), nullptr for a code outside every
+// rule.
+const TzbCodeRule* TzbRuleOf(const unsigned char* code, int len) {
+  if (!code || len != 2) return nullptr;
+  static const std::array<signed char, 26 * 26> index = [] {
+    std::array<signed char, 26 * 26> a;
+    a.fill(-1);
+    const auto& rules = TzbCodeRules();
+    for (int i = 0; i < int(rules.size()); ++i) a[size_t((rules[i].code[0] - 'a') * 26 + rules[i].code[1] - 'a')] = char(i);
+    return a;
+  }();
+  const int c0 = code[0] | 0x20, c1 = code[1] | 0x20;
+  if (c0 < 'a' || c0 > 'z' || c1 < 'a' || c1 > 'z') return nullptr;
+  const int i = index[size_t((c0 - 'a') * 26 + c1 - 'a')];
+  return i < 0 ? nullptr : &TzbCodeRules()[size_t(i)];
+}
+
+// A row's share of one figure, as TzbShareSql's expression gives it; false where SQLite would
+// raise an error.
+bool TzbRowShare(const TzbShare& s, const TzbNum& q, const TzbNum& je, const TzbNum& zcb, TzbNum& out) {
+  out = {};
+  if (s.of == TzbOf::None) return true;
+  if (s.when != TzbWhen::Always) {
+    const int sign = q.real ? (q.d > 0) - (q.d < 0) : (q.i > 0) - (q.i < 0);
+    const bool counts = s.when == TzbWhen::Above ? sign > 0 : s.when == TzbWhen::Below ? sign < 0 : sign >= 0;
+    if (!counts) return true;
+  }
+  switch (s.of) {
+    case TzbOf::Qty: out = q; return true;
+    case TzbOf::AbsQty: out = q; return TzbAbs(out);
+    case TzbOf::Amount: out = je; return true;
+    case TzbOf::AbsAmount: out = je; return TzbAbs(out);
+    case TzbOf::AbsCost: out = zcb; return TzbAbs(out);
+    case TzbOf::None: break;
+  }
+  return true;
+}
+
+// Two goods or warehouse codes equal as the ledger's columns compare them (ASCII letters
+// without regard to case).
+bool TzbSameCode(const QByteArray& a, const unsigned char* b, int len) {
+  if (a.size() != len) return false;
+  for (int k = 0; k < len; ++k) {
+    const unsigned char x = uchar(a[k]), y = b[k];
+    if (x != y && !(x >= 'A' && x <= 'Z' ? x + 32 == y : y >= 'A' && y <= 'Z' && y + 32 == x)) return false;
+  }
+  return true;
+}
+
+void TzbBindNum(sqlite3_stmt* st, int n, const TzbNum& v) {
+  if (v.real)
+    sqlite3_bind_double(st, n, v.d);
+  else
+    sqlite3_bind_int64(st, n, v.i);
+}
+
+// The pairs of goods item and warehouse one reading of the ledger gave: each pair's four
+// movement sums, its last row and that row's balances.
+struct TzbPair {
+  int goods;  // into TzbPassPart::goods
+  qint64 lastId;
+  TzbNum fig[kTzbFigures];
+  TzbNum kc, kczje;
+};
+struct TzbPassPart {
+  std::vector<QByteArray> goods;  // g_sn of each goods item, as its last counted pair's last row holds it
+  std::vector<TzbPair> pairs;     // in walk order
+};
+enum class TzbRead { Done, Unusual, Failed };
+
+// Reads the rows of rowsSt (g_sn, ck_sn, id, gl_flag, gl_sl, gl_je, gl_zcb in walk order, bound
+// and not yet stepped) into part, then each pair's closing through lookupSt (select gl_kc,
+// gl_kczje by id). Each row adds its shares to its goods item and warehouse, and the last row of
+// a pair is its closing row. A pair without a warehouse code has no closing row and no part in
+// the result. Unusual where the ledger holds a code or a figure as text or a blob, or the sums
+// would raise an error: the statement then decides. Each cell is taken once from the row as its
+// value and read as stored: a statement is stepped by one thread alone, so its values need no
+// lock of the connection's of their own.
+TzbRead TzbReadPart(sqlite3_stmt* rowsSt, sqlite3_stmt* lookupSt, TzbPassPart& part) {
+  QByteArray curGoods, curWarehouse, lastGoodsText;
+  bool open = false, noWarehouse = false;
+  qint64 lastId = 0;
+  TzbSum sums[kTzbFigures];
+  auto close = [&] {
+    if (!open || noWarehouse) return true;
+    TzbPair p{0, lastId, {}, {}, {}};
+    for (int f = 0; f < kTzbFigures; ++f) {
+      if (sums[f].overflow) return false;
+      p.fig[f] = sums[f].value();
+    }
+    if (part.goods.empty() ||
+        !TzbSameCode(part.goods.back(), reinterpret_cast<const uchar*>(curGoods.constData()), int(curGoods.size())))
+      part.goods.push_back(lastGoodsText);
+    else
+      part.goods.back() = lastGoodsText;
+    p.goods = int(part.goods.size()) - 1;
+    part.pairs.push_back(p);
+    return true;
   };
-  std::vector<TzbShare> rksl, rkzje, cksl, ckzje;
-  for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
-    rksl.push_back({c, aq});
-    rkzje.push_back({c, qstrcmp(c, "xt") == 0 ? az : aj});
+  int rc;
+  while ((rc = sqlite3_step(rowsSt)) == SQLITE_ROW) {
+    sqlite3_value* gv = sqlite3_column_value(rowsSt, 0);
+    sqlite3_value* wv = sqlite3_column_value(rowsSt, 1);
+    const int wType = sqlite3_value_type(wv);
+    if (sqlite3_value_type(gv) != SQLITE_TEXT || (wType != SQLITE_TEXT && wType != SQLITE_NULL)) return TzbRead::Unusual;
+    const auto* g = sqlite3_value_text(gv);
+    const int gLen = sqlite3_value_bytes(gv);
+    const auto* w = wType == SQLITE_NULL ? nullptr : sqlite3_value_text(wv);
+    const int wLen = wType == SQLITE_NULL ? 0 : sqlite3_value_bytes(wv);
+    const bool samePair = open && TzbSameCode(curGoods, g, gLen) &&
+                          (wType == SQLITE_NULL ? noWarehouse : !noWarehouse && TzbSameCode(curWarehouse, w, wLen));
+    if (!samePair) {
+      if (!close()) return TzbRead::Unusual;
+      open = true;
+      curGoods = QByteArray(reinterpret_cast<const char*>(g), gLen);
+      noWarehouse = wType == SQLITE_NULL;
+      curWarehouse = noWarehouse ? QByteArray() : QByteArray(reinterpret_cast<const char*>(w), wLen);
+      for (TzbSum& x : sums) x = {};
+    }
+    lastId = sqlite3_value_int64(sqlite3_column_value(rowsSt, 2));
+    if (lastGoodsText.size() != gLen || memcmp(lastGoodsText.constData(), g, size_t(gLen)) != 0)
+      lastGoodsText = QByteArray(reinterpret_cast<const char*>(g), gLen);
+    sqlite3_value* fv = sqlite3_column_value(rowsSt, 3);
+    const int flagType = sqlite3_value_type(fv);
+    if (flagType != SQLITE_TEXT && flagType != SQLITE_NULL) return TzbRead::Unusual;
+    TzbNum q, je, zcb;
+    if (!TzbCell(sqlite3_column_value(rowsSt, 4), q) || !TzbCell(sqlite3_column_value(rowsSt, 5), je) ||
+        !TzbCell(sqlite3_column_value(rowsSt, 6), zcb))
+      return TzbRead::Unusual;
+    const TzbCodeRule* rule =
+        flagType == SQLITE_NULL ? nullptr : TzbRuleOf(sqlite3_value_text(fv), sqlite3_value_bytes(fv));
+    for (int f = 0; f < kTzbFigures; ++f) {
+      TzbNum share;
+      if (rule && !TzbRowShare(rule->share[f], q, je, zcb, share)) return TzbRead::Unusual;
+      sums[f].add(share);
+    }
   }
-  for (const char* c : {"db", "cf", "kb", "bh"}) {
-    rksl.push_back({c, when(">0", aq)});
-    rkzje.push_back({c, when(">0", aj)});
+  if (rc != SQLITE_DONE) return TzbRead::Failed;
+  if (!close()) return TzbRead::Unusual;
+  // The closing rows, read in the order of their ids (the table's own order).
+  std::vector<int> byId(part.pairs.size());
+  for (int k = 0; k < int(byId.size()); ++k) byId[size_t(k)] = k;
+  std::sort(byId.begin(), byId.end(),
+            [&](int a, int b) { return part.pairs[size_t(a)].lastId < part.pairs[size_t(b)].lastId; });
+  for (int k : byId) {
+    TzbPair& p = part.pairs[size_t(k)];
+    sqlite3_reset(lookupSt);
+    sqlite3_bind_int64(lookupSt, 1, p.lastId);
+    if (sqlite3_step(lookupSt) != SQLITE_ROW) return TzbRead::Failed;
+    if (!TzbCell(sqlite3_column_value(lookupSt, 0), p.kc) || !TzbCell(sqlite3_column_value(lookupSt, 1), p.kczje))
+      return TzbRead::Unusual;
   }
-  rksl.push_back({"xs", when("<0", aq)});
-  rkzje.push_back({"xs", when("<0", az)});
-  rksl.push_back({"qc", q});
-  rkzje.push_back({"qc", j});
-  rksl.push_back({"pd", when(">=0", q)});
-  rkzje.push_back({"pd", when(">=0", j)});
-  for (const char* c : {"ct", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"}) {
-    cksl.push_back({c, aq});
-    ckzje.push_back({c, aj});
+  sqlite3_reset(lookupSt);
+  return TzbRead::Done;
+}
+
+const char kTzbPassRows[] =
+    "select l.g_sn, l.ck_sn, l.id, l.gl_flag, l.gl_sl, l.gl_je, l.gl_zcb from tzb_goodslist l where l.g_sn<>?";
+const char kTzbPassOrder[] = " order by l.g_sn, l.ck_sn, l.gl_kdrq, l.id";
+const char kTzbClosing[] = "select gl_kc, gl_kczje from tzb_goodslist where id=?";
+
+// A second reading connection of the same database file, which reads the upper part of the
+// goods codes on a thread of its own while this connection reads the lower part. It sees what
+// this connection sees: the caller holds the write lock of its own outermost transaction and
+// has changed no ledger row in it, so no commit can come between the two readings. Nothing is
+// read where it cannot open, prepare or begin its reading (a database in memory, a journal that
+// locks readers out): the caller then reads that part itself.
+class TzbHelperReader {
+public:
+  TzbHelperReader(const char* path, const QString& sql, const QVariantList& params) {
+    if (!path || !*path ||
+        sqlite3_open_v2(path, &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return;
+    // Its pages are mapped rather than read into a cache of its own: it comes to them cold.
+    sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &rows_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kTzbClosing, -1, &lookup_, nullptr) != SQLITE_OK)
+      return;
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant& v = params[i];
+      int rc;
+      if (v.typeId() == QMetaType::QString) {
+        const QByteArray u = v.toString().toUtf8();
+        rc = sqlite3_bind_text(rows_, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+      } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(rows_, i + 1, v.toLongLong());
+      } else {
+        return;  // no figure binds here: the caller reads the part
+      }
+      if (rc != SQLITE_OK) return;
+    }
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    ready_ = true;
+    thread_ = std::thread([this] {
+      try {
+        result_ = TzbReadPart(rows_, lookup_, part_);
+      } catch (...) {
+        result_ = TzbRead::Failed;
+      }
+    });
   }
-  for (const char* c : {"db", "pd", "cf", "kb", "bh"}) {
-    cksl.push_back({c, when("<0", aq)});
-    ckzje.push_back({c, when("<0", aj)});
+  ~TzbHelperReader() {
+    if (thread_.joinable()) thread_.join();
+    sqlite3_finalize(rows_);
+    sqlite3_finalize(lookup_);
+    if (db_) sqlite3_close(db_);
   }
-  cksl.push_back({"xs", when(">0", aq)});
-  ckzje.push_back({"xs", when(">0", az)});
-  return {TzbRowCase(rksl), TzbRowCase(rkzje), TzbRowCase(cksl), TzbRowCase(ckzje)};
+  // Waits for the reading: its part, or nullptr where it read nothing or failed.
+  TzbPassPart* wait(TzbRead* unusual) {
+    if (!ready_) return nullptr;
+    thread_.join();
+    if (result_ == TzbRead::Unusual) *unusual = TzbRead::Unusual;
+    return result_ == TzbRead::Done ? &part_ : nullptr;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* rows_ = nullptr;
+  sqlite3_stmt* lookup_ = nullptr;
+  bool ready_ = false;
+  std::thread thread_;
+  TzbPassPart part_;
+  TzbRead result_ = TzbRead::Failed;
+};
+
+// The movements and closings of every real goods item with rows in the period, nothing lying
+// before it, in one pass over the ledger in walk order (goods, warehouse, date, id) instead of
+// one statement. A large ledger is read in two parts of the goods codes at once, on two
+// connections, when every warehouse counts. The pairs' sums are then summed per goods item into its work row, as the
+// statement sums them (first per pair, then over the pairs in warehouse order). False, with
+// nothing written, where a reading came out unusual (see TzbReadPart).
+bool TzbPassMovements(const QString& op, const TStatWhere& rows, bool everyWarehouse) {
+  const QString base = QLatin1String(kTzbPassRows) + rows.sql;
+  const QVariantList params = QVariantList{kPseudoGoodsSn} + rows.params;
+  auto raise = [](sqlite3_stmt* st) {
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))), QString::fromUtf8(sqlite3_sql(st)));
+  };
+  // Split at the middle goods code of the goods list, on a ledger large enough to pay for a
+  // second connection, inside the outermost transaction alone. Where only some warehouses count,
+  // most of the walk is skipped on the warehouse code and reading the pages weighs most: this
+  // connection, which holds many of them already, reads alone.
+  QString split;
+  if (everyWarehouse && F_DataModule->txDepth == 1 && QueryNumber(QStringLiteral("select count(*) from (select 1 from tzb_goodslist "
+                                                               "limit 100000)")) >= 100000)
+    split = QueryScalar(QStringLiteral("select g_sn from tzb_goods order by g_sn limit 1 offset "
+                                       "(select count(*)/2 from tzb_goods)"));
+  std::vector<TzbPassPart> parts;
+  TzbRead unusual = TzbRead::Done;
+  {
+    TCursor closing(QLatin1String(kTzbClosing), {qint64(0)});
+    auto readHere = [&](const QString& cond, const QVariantList& extra) {
+      TCursor c(base + cond + QLatin1String(kTzbPassOrder), params + extra);
+      TzbPassPart part;
+      const TzbRead r = TzbReadPart(c.statement(), closing.statement(), part);
+      if (r == TzbRead::Failed) raise(c.statement());
+      if (r == TzbRead::Unusual) unusual = r;
+      parts.push_back(std::move(part));
+    };
+    if (split.isEmpty()) {
+      readHere(QString(), {});
+    } else {
+      TzbHelperReader upper(sqlite3_db_filename(sqlite3_db_handle(closing.statement()), "main"),
+                            base + QStringLiteral(" and l.g_sn>=?") + QLatin1String(kTzbPassOrder),
+                            params + QVariantList{split});
+      readHere(QStringLiteral(" and l.g_sn<?"), {split});
+      if (unusual == TzbRead::Unusual) return false;
+      TzbPassPart* got = upper.wait(&unusual);
+      if (unusual == TzbRead::Unusual) return false;
+      if (got)
+        parts.push_back(std::move(*got));
+      else
+        readHere(QStringLiteral(" and l.g_sn>=?"), {split});
+    }
+    if (unusual == TzbRead::Unusual) return false;
+  }
+  // Each goods item's work row: its pairs' sums and closings summed in warehouse order.
+  struct Out {
+    const QByteArray* g_sn;
+    TzbNum v[kTzbFigures + 2];
+  };
+  std::vector<Out> out;
+  for (const TzbPassPart& part : parts) {
+    std::vector<std::array<TzbSum, kTzbFigures + 2>> acc(part.goods.size());
+    for (const TzbPair& p : part.pairs) {
+      auto& a = acc[size_t(p.goods)];
+      for (int f = 0; f < kTzbFigures; ++f) a[size_t(f)].add(p.fig[f]);
+      a[kTzbFigures].add(p.kc);
+      a[kTzbFigures + 1].add(p.kczje);
+    }
+    for (size_t g = 0; g < acc.size(); ++g) {
+      Out o{&part.goods[g], {}};
+      for (size_t f = 0; f < acc[g].size(); ++f) {
+        if (acc[g][f].overflow) return false;
+        o.v[f] = acc[g][f].value();
+      }
+      out.push_back(o);
+    }
+  }
+  const QByteArray opUtf8 = op.toUtf8();
+  TCursor ins(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                             "hz_glkc, hz_glkczje, a_name) values (?, null, 0, 0, ?, ?, ?, ?, ?, ?, ?)"),
+              {QString(), 0, 0, 0, 0, 0, 0, op});
+  sqlite3_stmt* st = ins.statement();
+  for (const Out& o : out) {
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, o.g_sn->constData(), int(o.g_sn->size()), SQLITE_STATIC);
+    for (int f = 0; f < kTzbFigures + 2; ++f) TzbBindNum(st, f + 2, o.v[f]);
+    sqlite3_bind_text(st, 8, opUtf8.constData(), int(opUtf8.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE) raise(st);
+  }
+  return true;
 }
 
 }  // namespace
@@ -265,26 +663,32 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     w.add(alias + QStringLiteral(".g_sn in (select g.g_sn from tzb_goods g where 1=1") + g.sql + u')', g.params);
     AddKeyCond(w, TzbKeyColumns(alias), key, f.exact);
   };
-  TStatWhere rows;
-  rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end) ? QStringLiteral("+") : QString()) + QStringLiteral("l.gl_kdrq between ? and ?"),
-           {start, end});
-  AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
-  addKey(rows, QStringLiteral("l"));
-  TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
+  TStatWhere pairs;  // without the period: which goods and warehouses have a balance
   AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
   addKey(pairs, QStringLiteral("l"));
 
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
-  const bool nothingBefore = TzbNothingBefore(start);  // inside: the statements below rely on it
+  // Asked inside: the statements below rely on them.
+  const bool nothingBefore = TzbNothingBefore(start);
+  const bool wholeLedger = nothingBefore && TzbNothingAfter(end);
+  TStatWhere rows;
+  if (!wholeLedger)
+    rows.add((StatPeriodIsLarge(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_kdrq"), start, end)
+                  ? QStringLiteral("+")
+                  : QString()) +
+                 QStringLiteral("l.gl_kdrq between ? and ?"),
+             {start, end});
+  rows.sql += pairs.sql;
+  rows.params += pairs.params;
   // Each row adds its share to the receipts and issues by its movement code and the sign of its
   // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
   // its (zero) row: it marks the goods that moved in the period.
-  const TzbRowFigures m = TzbMovementCases();
-  const QString sums = QStringLiteral("sum(") + m.rksl + QStringLiteral(") as rksl, sum(") + m.rkzje +
-                       QStringLiteral(") as rkzje, sum(") + m.cksl + QStringLiteral(") as cksl, sum(") + m.ckzje +
-                       QStringLiteral(") as ckzje");
-  if (nothingBefore) {
+  const QString sums = TzbMovementSumsSql();
+  if (nothingBefore && key.isEmpty() && TzbPassMovements(op, rows, pairs.sql.isEmpty())) {
+    // Summed in the pass. With a key, the goods are few and read by their codes, and a pair's
+    // closing row need not match the key: the statement below serves.
+  } else if (nothingBefore) {
     // Nothing lies before the period: each goods item and warehouse with rows in the period is
     // one of the pairs that hold a balance, its opening is zero and its closing is its last walk
     // row up to the end. One pass in walk order gives each pair its movements and its pair, so
@@ -354,6 +758,12 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
                                "where c2.gc_sn=g.gc_sn) where 1=1") +
                 goods.sql + QStringLiteral(" order by s.g_sn"),
             QVariantList{op} + goods.params);
+}
+
+QString TzbMovementSumsSql() {
+  return QStringLiteral("sum(") + TzbRowCase(kTzbRksl) + QStringLiteral(") as rksl, sum(") + TzbRowCase(kTzbRkzje) +
+         QStringLiteral(") as rkzje, sum(") + TzbRowCase(kTzbCksl) + QStringLiteral(") as cksl, sum(") +
+         TzbRowCase(kTzbCkzje) + QStringLiteral(") as ckzje");
 }
 
 bool TzbShowsDifference(const TTzbFilter& f) { return f.costMode && IsTrueText(Session().StockSummaryShowsDifference); }

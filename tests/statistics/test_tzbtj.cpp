@@ -344,6 +344,31 @@ TEST_F(TzbSummary, FromBeforeTheFirstRowEveryRowUpToTheEndMovesAndTheLastOneClos
     }
 }
 
+// A period that holds every dated row ("所有时间"): every row moves and the last one closes, A's
+// March receipt too; a row without a date belongs to no period, so it neither moves nor closes.
+TEST_F(TzbSummary, OverTheWholeLedgerEveryDatedRowMovesAndARowWithoutADateDoesNot) {
+  const qint64 undated = addRow({"cj", "CJ9", "2025-01-11", "B", kW1, 100, 200, 0, 104, 208});
+  ExecSql("update tzb_goodslist set gl_kdrq=null where id=?", {undated});
+  const std::map<QString, Line> expected{{"A", {0, 0, 28, 140, 7, 35, 21, 105, 0, 0}},
+                                         {"B", {0, 0, 4, 8, 0, 0, 4, 8, 0, 0}},
+                                         {"C", {0, 0, 1, 3, 0, 0, 1, 3, 0, 0}},
+                                         {"D", {0, 0, 6, 12, 0, 0, 6, 12, 0, 0}},
+                                         {"00000000", {0, 0, 0, -3, 0, -2, 0, -1, 0, 0}}};
+  for (bool periodOnly : {false, true}) {
+    SCOPED_TRACE(periodOnly ? "period only" : "every goods item");
+    TTzbFilter f = Feb();
+    f.from = QDate(2000, 1, 1);
+    f.to = QDate(9999, 12, 31);
+    const auto got = run(f, periodOnly);
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [goods, line] : expected) {
+      SCOPED_TRACE(goods.toStdString());
+      ASSERT_TRUE(got.count(goods));
+      expectLine(got.at(goods), line);
+    }
+  }
+}
+
 // Every movement code and sign of kKindCases once for K, and again in capitals with a row of an
 // unknown code for U: each code counts in its band by the sign of its quantity (also the codes
 // without a detail line), a code in capitals as its lower-case code, an unknown code not at all.
@@ -467,6 +492,148 @@ TEST_F(TzbSummary, ClassAndKeyFilters) {
   got = run(f, false);
   ASSERT_EQ(got.size(), 1u);
   expectLine(got.at("A"), {7, 35, 8, 40, 4, 20, 11, 55, 0, 0});
+}
+
+// ------------------------------------------------------------------ summary over all time
+
+// Over all time without a search text the summary sums the ledger in one pass of its own; with
+// a search text it sums by statement. Goods named alike ("批次…") let both run over the same
+// goods, so every figure of the pass can be held against the statement's: integers as integers,
+// reals as the same reals, summed in walk order (date, then id) per warehouse, then over the
+// warehouses.
+class TzbWholeLedger : public TzbFixture {
+protected:
+  void SetUp() override {
+    TzbFixture::SetUp();
+    for (const char* g : {"P", "Q", "R", "S"}) addGoods(g, QStringLiteral("批次") + g, "1001");
+    // P: reals whose sum depends on its order; the rows are entered last date first, so the
+    // ids run against the dates.
+    addRow({"cj", "P3", "2025-03-03", "P", kW1, 0.3, 0.7, 0, 0.6, 1.3});
+    addRow({"cj", "P2", "2025-03-02", "P", kW1, 0.2, 0.2, 0, 0.3, 0.6});
+    addRow({"cj", "P1", "2025-03-01", "P", kW1, 0.1, 0.4, 0, 0.1, 0.4});
+    const qint64 huge = addRow({"xs", "P4", "2025-03-01", "P", kW2, 5, 3, 1, 5, 2});
+    ExecSql("update tzb_goodslist set gl_sl=1e20, gl_kc=1e20 where id=?", {huge});  // a real beyond any integer
+    addRow({"xs", "P5", "2025-03-02", "P", kW2, 1, 3, 1, 7, 1});
+    // Q: whole numbers only, in two warehouses on equal dates, the second warehouse's rows
+    // entered first; its closing in each warehouse is that warehouse's last row.
+    addRow({"cj", "Q3", "2025-03-05", "Q", kW2, 4, 40, 0, 4, 40});
+    addRow({"cj", "Q1", "2025-03-05", "Q", kW1, 5, 50, 0, 5, 50});
+    addRow({"xs", "Q2", "2025-03-05", "Q", kW1, 2, 30, 20, 3, 30});
+    // R: codes in capitals, a code outside every rule, a missing code and missing figures.
+    addRow({"XS", "R1", "2025-03-06", "R", kW1, -1, -5, -2, 1, 5});
+    addRow({"Pd", "R2", "2025-03-07", "R", kW1, -2, -4, 0, -1, 1});
+    addRow({"zz", "R3", "2025-03-08", "R", kW1, 9, 9, 9, -1, 1});
+    const qint64 noCode = addRow({"cj", "R4", "2025-03-09", "R", kW1, 1, 1, 0, 0, 2});
+    ExecSql("update tzb_goodslist set gl_flag=null, gl_je=null where id=?", {noCode});
+    // S: a row without a warehouse has no pair of its own.
+    const qint64 noWarehouse = addRow({"cj", "S1", "2025-03-10", "S", kW1, 3, 3, 0, 3, 3});
+    ExecSql("update tzb_goodslist set ck_sn=null where id=?", {noWarehouse});
+    addRow({"cj", "S2", "2025-03-10", "S", kW2, 2, 2, 0, 2, 2});
+  }
+  static TTzbFilter allTime() {
+    TTzbFilter f;
+    f.from = QDate(2000, 1, 1);
+    f.to = QDate(9999, 12, 31);
+    return f;
+  }
+  // The rows of the summary of these goods, as stored and read back.
+  static std::vector<QVariantList> rows(TTzbFilter f, bool periodOnly, bool byStatement) {
+    if (byStatement) f.key = QStringLiteral("批次");
+    TQuery q;
+    RunTzbSummary(q, f, periodOnly);
+    std::vector<QVariantList> out;
+    for (const QVariantList& r : q.rows())
+      if (QueryScalar("select g_name from tzb_goods where g_sn=?", {r.value(0)}).startsWith(QStringLiteral("批次")))
+        out.push_back(r);
+    return out;
+  }
+  static QVariant field(const std::vector<QVariantList>& rows, const QString& goods, int col) {
+    for (const QVariantList& r : rows)
+      if (r.value(0).toString() == goods) return r.value(col);
+    return {};
+  }
+  // Both ways over every filter the pass serves, row by row and value by value (type too).
+  static void expectPassIsStatement() {
+    struct Case {
+      const char* name;
+      QString warehouse;
+      QDate to;
+      bool cost;
+    };
+    const Case cases[] = {{"all time", "-1", QDate(9999, 12, 31), false},
+                          {"all time at cost", "-1", QDate(9999, 12, 31), true},
+                          {"one warehouse", kW1, QDate(9999, 12, 31), false},
+                          {"up to a day with rows after it", "-1", QDate(2025, 3, 2), false}};
+    for (const Case& c : cases)
+      for (bool periodOnly : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (periodOnly ? ", period only" : ""));
+        TTzbFilter f = allTime();
+        f.warehouse = c.warehouse;
+        f.to = c.to;
+        f.costMode = c.cost;
+        const auto pass = rows(f, periodOnly, false), statement = rows(f, periodOnly, true);
+        ASSERT_EQ(pass.size(), statement.size());
+        ASSERT_FALSE(pass.empty());
+        for (size_t r = 0; r < pass.size(); ++r)
+          for (int col = 0; col < statement[r].size(); ++col) {
+            SCOPED_TRACE(pass[r].value(0).toString().toStdString() + " column " + std::to_string(col));
+            EXPECT_EQ(pass[r].value(col).typeId(), statement[r].value(col).typeId());
+            EXPECT_EQ(pass[r].value(col).toString(), statement[r].value(col).toString());
+          }
+      }
+  }
+};
+
+TEST_F(TzbWholeLedger, SumsAsTheStatementDoesIntegersRealsAndOrder) {
+  expectPassIsStatement();
+  const auto got = rows(allTime(), false, false);
+  // Receipts of P: 0.1, 0.2, 0.3 added in date order; its issues 1e20 then 1, a real sum that
+  // lost the 1.
+  EXPECT_EQ(field(got, "P", 3).toDouble(), (0.1 + 0.2) + 0.3);
+  EXPECT_NE((0.1 + 0.2) + 0.3, 0.1 + (0.2 + 0.3));
+  EXPECT_EQ(field(got, "P", 5).typeId(), QMetaType::Double);
+  EXPECT_EQ(field(got, "P", 5).toDouble(), 1e20);
+  // Q's figures stay integers: its quantity 5 + 4 received, 2 issued, closing 3 + 4.
+  for (int col : {3, 5, 7}) EXPECT_EQ(field(got, "Q", col).typeId(), QMetaType::LongLong) << col;
+  EXPECT_EQ(field(got, "Q", 3).toLongLong(), 9);
+  EXPECT_EQ(field(got, "Q", 7).toLongLong(), 7);
+  // R: the return in capitals (1) and nothing of the gain of -2 (an issue) received; the
+  // unknown and the missing code add nothing. S: only the warehouse it has.
+  EXPECT_EQ(field(got, "R", 3).toDouble(), 1);
+  EXPECT_EQ(field(got, "R", 5).toDouble(), 2);
+  EXPECT_EQ(field(got, "S", 3).toDouble(), 2);
+  EXPECT_EQ(field(got, "S", 7).toDouble(), 2);
+}
+
+// A figure stored as text is compared and summed by SQLite's own rules for text: the pass
+// leaves such a ledger to the statement, and both ways still agree.
+TEST_F(TzbWholeLedger, AFigureStoredAsTextIsSummedAsTheStatementSumsIt) {
+  const qint64 id = addRow({"xs", "T1", "2025-03-11", "Q", kW1, 1, 1, 1, 2, 20});
+  ExecSql("update tzb_goodslist set gl_sl='x1', gl_zcb='7' where id=?", {id});
+  ASSERT_EQ(QueryScalar("select typeof(gl_sl) from tzb_goodslist where id=?", {id}), "text");
+  expectPassIsStatement();
+}
+
+// A large ledger is read in two parts of the goods codes at once, on two connections: the
+// parts meet without losing or doubling a goods item or a pair, and the figures are the same.
+TEST_F(TzbWholeLedger, ALargeLedgerReadInTwoPartsSumsTheSame) {
+  for (int g = 0; g < 40; ++g) addGoods(QStringLiteral("F%1").arg(g, 2, 10, QLatin1Char('0')), "填充", "1001");
+  ExecSql("with recursive n(i) as (select 0 union all select i+1 from n where i+1<100000) "
+          "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, ck_sn, gl_sl, gl_je, gl_zcb, gl_kc, "
+          "gl_kczje, a_name) select case i % 3 when 0 then 'cj' when 1 then 'xs' else 'pd' end, 'F'||i, "
+          "date('2025-01-01', '+'||(i % 300)||' days'), 'F'||substr('0'||(i % 40), -2), '填充', "
+          "case i % 2 when 0 then ? else ? end, (i % 7) - 3 + (i % 2) * 0.25, i % 11, i % 5, i, i * 0.5, 'admin' "
+          "from n",
+          {kW1, kW2});
+  expectPassIsStatement();
+  // The filler goods against their own sums.
+  TQuery q;
+  RunTzbSummary(q, allTime(), false);
+  TQuery want;
+  OpenQuery(want, QStringLiteral("select count(distinct g_sn) from tzb_goodslist where g_sn like 'F%'"));
+  int filler = 0;
+  for (const QVariantList& r : q.rows()) filler += r.value(0).toString().startsWith('F');
+  EXPECT_EQ(filler, want.value(0, 0).toInt());
 }
 
 // ------------------------------------------------------------------ bound operator
