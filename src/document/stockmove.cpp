@@ -344,6 +344,7 @@ QString moveRightRefusal(const TStockMoveSide& s, int n, const QString& refusal)
   return HoldsRightInWrite(s.rightModule, n) ? QString() : refusal;
 }
 QString enterRefusalText(const TStockMoveSide& s) { return QStringLiteral("您没有权限进行") + s.caption + QStringLiteral("！"); }
+QString enterRefusal(const TStockMoveSide& s) { return moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); }
 
 TDocSpec makeMoveSpec(const TStockMoveSide& side) {
   TDocSpec spec;
@@ -871,6 +872,7 @@ int AddWholeSourceDoc(const TStockMoveSide& s, const TLineScope& scope, const QS
   const TDocSpec& spec = StockMoveDocSpec(s);
   const QString& number = scope.number();
   Transaction tx;
+  RefuseInWrite(enterRefusal(s));
   if (!NumberInGate(spec, scope, number)) return -1;
   QVariantList gate;
   ExecSql(QStringLiteral("delete from %1 where ").arg(s.lines) + LineGateCond(spec, s.lines, scope, gate), gate);
@@ -933,6 +935,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
   // writer holds stays usable for its own refusal).
   Transaction tx;
   const QString refusal = [&]() -> QString {
+    if (QString r = enterRefusal(s); !r.isEmpty()) return r;
     if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
              .isEmpty())
       return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
@@ -1024,6 +1027,7 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseInWrite(enterRefusal(s));
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
@@ -1044,6 +1048,8 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   const int comma = text.indexOf(QStringLiteral("，"));
   if (comma >= 0) text = text.left(comma);
   if (text.isEmpty()) return {};
+  Transaction tx;  // a refusal below writes nothing
+  if (QString r = enterRefusal(s); !r.isEmpty()) return r;
   TQuery a;
   OpenQuery(a,
             sourceLineSql(s, QStringLiteral("h.ck_sn=? and a.g_sptm=? and %1 order by a.id limit 1").arg(openCond(s, QStringLiteral("a")))),
@@ -1065,12 +1071,13 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   const qint64 id = insertLine(s, number, a, std::min(1.0, a.num(QStringLiteral("rest"))), op, TodayText(),
                                a.text(QStringLiteral("batch")));
   ExecSql(QStringLiteral("update %1 set g_sptm=? where id=?").arg(s.lines), {text, id});
+  tx.commit();
   return {};
 }
 
 void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
-  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
+  RefuseInWrite(enterRefusal(s));
   // An approved document with the number keeps its lines.
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and %2=1 limit 1").arg(s.header, s.status), {number}).isEmpty())
     return;
@@ -1081,7 +1088,7 @@ void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
 
 bool DeleteStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 lineId) {
   Transaction tx;
-  RefuseInWrite(moveRightRefusal(s, s.rightEnter, enterRefusalText(s)));
+  RefuseInWrite(enterRefusal(s));
   if (GatedLineDelete(StockMoveDocSpec(s), s.lines, TLineScope::Pending(number), lineId) == 0) return false;
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
@@ -1291,3 +1298,5 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   r.sql += QStringLiteral(" order by h.id desc");
   return r;
 }
+
+QString StockMoveEnterRefusalInWrite(const TStockMoveSide& side) { return enterRefusal(side); }

@@ -239,6 +239,9 @@ void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
 // nothing deleted, when the line is not that pending document's); when it was the last line
 // the header goes too.
 bool DeleteStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 lineId);
+// Inside a write of the side's lines or header: the side's entry refusal ("您没有权限进行商品出库！")
+// unless the account as it stands now holds the side's enter right; "" when it does.
+QString StockMoveEnterRefusalInWrite(const TStockMoveSide& side);
 
 // ---------------------------------------------------------------- lists
 

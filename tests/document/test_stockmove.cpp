@@ -5,6 +5,8 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "common/onnextwrite.h"
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "common/restarts.h"
 #include "base/writecheck.h"
 #include "ledger/ledgercheck.h"
@@ -557,6 +559,34 @@ TEST_P(StockMove, SourceWithARestReturnCannotBeUnposted) {
   EXPECT_NE(Session().UnpostResult, "ok");
   EXPECT_TRUE(script.lastText().contains(ret)) << script.lastText().toStdString();
   EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty());
+}
+
+// The window lets only an operator holding its entry right add, change or take lines; the line
+// writers ask it again of the account as it stands when they write, on drafts and pending
+// documents alike, and a refused one writes nothing.
+TEST_P(StockMove, LineWritersAskTheEntryRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  pending("D1", 2);
+  rl::Create();
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh='D1'");
+  const auto said = [](const std::function<QString()>& write) { return RefusalOf(write); };
+  rl::ExpectTheRightAskedInsideEachWrite(
+      s.rightModule, s.rightEnter, "您没有权限进行" + s.caption + "！",
+      {{"AddStockMoveLine", [&] { return said([&] { return AddStockMoveLine(s, "D2", sourceLine(), 1, "admin", "2025-01-12"); }); }},
+       {"ChangeStockMoveLine (pending)", [&] {
+          return said([&] {
+            ChangeStockMoveLine(s, TLineScope::Pending("D1"), line, 3, "2025-01-12", "admin");
+            return QString();
+          });
+        }},
+       {"AddWholeSourceDoc (pending)", [&] {
+          return said([&] {
+            AddWholeSourceDoc(s, TLineScope::Pending("D1"), source, "admin");
+            return QString();
+          });
+        }}},
+      [] { return DatabaseSnapshot(); });
+  EXPECT_EQ(CheckLedgers(LedgerCheckOptions{2, 2, 2, false, false}).join('\n').toStdString(), "");
 }
 
 TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {

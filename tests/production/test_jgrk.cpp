@@ -5,6 +5,8 @@
 #include "document/linegate.h"
 #include "base/datamodule.h"
 #include "common/onnextwrite.h"
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
 #include "ledger/productscrap.h"
@@ -190,6 +192,32 @@ TEST_F(JgrkTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
   EXPECT_EQ(Text("select group_concat(sc_sl, ' ') from (select sc_sl from tzb_jgrksp order by id)"), "2.35 1.23");
   ASSERT_EQ(ApproveJr("JR250310001"), "");
   EXPECT_DOUBLE_EQ(stock("P1"), 2.35);
+  ExpectBooksClean();
+}
+
+// Every write of the receipt's lines and of its pending headers asks the window's entry right
+// (scjg 23) of the account as it stands when it writes; a refused one writes nothing.
+TEST_F(JgrkTest, LineAndDateWritesAskTheEntryRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 5}});
+  PendingReceipt("JR250310001", {{"P1", 1, 1}});
+  rl::Create();
+  const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
+  const qint64 p2 = Num("select id2 from tzb_scjgdlb where g_sn='P2'");
+  const auto raised = [](const std::function<void()>& write) {
+    return RefusalOf([&] {
+      write();
+      return QString();
+    });
+  };
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "scjg", 23, "您没有权限进行加工产品入库！",
+      {{"AddJrLine (pending)", [&] { return AddJrLine("JR250310001", p2, 1, 1, kJgDay, false).refusal; }},
+       {"AddJrLine (draft)", [&] { return AddJrLine("JR250310009", p2, 1, 1, kJgDay, true).refusal; }},
+       {"TakeWholeJrOrder", [&] { return TakeWholeJrOrder("JR250310009", "JG250310001", kJgDay).refusal; }},
+       {"ChangeJrLineQty", [&] { return raised([&] { ChangeJrLineQty(TLineScope::Pending("JR250310001"), line, 2); }); }},
+       {"ChangeJrDate", [&] { return raised([&] { ChangeJrDate("JR250310001", "JR250311001", "2025-03-11", "改"); }); }}},
+      [] { return DatabaseSnapshot(); });
   ExpectBooksClean();
 }
 
