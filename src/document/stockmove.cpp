@@ -566,15 +566,12 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
 // ---------------------------------------------------------------- cancelling an approval
 
 QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number) {
-  const TSessionState& ss = Session();
   const QString approver =
       QueryScalar(QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status),
                   {number});
   // A side without an approver guard lets anyone holding its cancel right take the approval back.
-  if (s.rightApproverGuard > 0 && !IsAdministratorRole() && approver != ss.CurOperatorName &&
-      !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
-    return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
-           QStringLiteral("不允许其他人取消审核！");
+  if (s.rightApproverGuard > 0)
+    if (QString lock = ApproverLockRefusal(s.rightModule, s.rightApproverGuard, approver, number); !lock.isEmpty()) return lock;
   if (s.returnKind.isEmpty()) return {};
   // An approved return that stands on the same source line stands in the way: one booked for
   // a cancelled rest, or one that took the line back (a whole return), which counted the
@@ -623,6 +620,14 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
       !r.isEmpty()) {
     tx.commit();  // nothing written; a caller's batch transaction stays usable
     return r;
+  }
+  if (s.rightApproverGuard > 0) {
+    const QString approver = QueryScalar(
+        QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status), {number});
+    if (const QString lock = ApproverLockRefusalInWrite(s.rightModule, s.rightApproverGuard, approver, number); !lock.isEmpty()) {
+      tx.commit();  // nothing written; a caller's batch transaction stays usable
+      return lock;
+    }
   }
   // Inside the transaction: a settlement run meanwhile may have folded the rows to take back.
   if (const QString ok = CanUncheckDoc(number); ok != QLatin1String("ok")) {

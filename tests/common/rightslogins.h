@@ -9,6 +9,7 @@
 #include "base/session.h"
 #include "common/undoscope.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 #include <functional>
@@ -99,6 +100,7 @@ inline void ExpectTheRightAskedInsideEachWrite(const QString& module, int n, con
       }
       const QString before = state();
       QString said;
+      DialogScript unanswered;  // a question the write did not expect fails it rather than waiting
       try {
         said = run();
       } catch (const AppError& e) {

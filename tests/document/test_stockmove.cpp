@@ -598,6 +598,24 @@ TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
   EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
 }
 
+// The approver's lock is asked again inside the cancel: an administrator moved to another role
+// after the window let him cancel bob's approval overrules no one, and nothing is taken back.
+TEST_P(StockMove, TheApproverLockIsAskedAgainInsideTheCancel) {
+  namespace rl = rightslogins;
+  approved(s.kind + "1", 2);
+  ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
+  rl::Create();
+  rl::Login("chief");
+  ASSERT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+  ExecSql("update tzb_admin set r_sn='900002' where a_name='chief'");
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "单据：" + s.kind + "1，的审核人：bob\r\n\r\n不允许其他人取消审核！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ExecSql("update tzb_admin set r_sn='100001' where a_name='chief'");
+  EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  rl::Logout();
+}
+
 TEST_P(StockMove, LineChecksAndWholeDocument) {
   const qint64 link = sourceLine();
   EXPECT_TRUE(CheckStockMoveQty(s, link, 11, "100001").refusal.contains("不能大于"));
