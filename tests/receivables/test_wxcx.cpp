@@ -1,6 +1,7 @@
 // Scan-to-pay records: the fee in yuan, the payment kinds (WeChat Pay also lists records without
 // a trade type), the end of the period, the key; deleting needs the right to delete sales
 // documents and touches nothing else; the window renders with data and prints the list.
+#include "common/rightslogins.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
@@ -115,6 +116,17 @@ TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
   w.comZffs->setCurrentIndex(2);
   w.btnSearch1Click();
   EXPECT_EQ(w.grid->rowCount(), 1);
+}
+
+// Deleting a record asks its right (xsgl 22) of the account as it stands when it deletes: the
+// window's question may be open while the right is withdrawn on another workstation.
+TEST_F(ScanPayTest, DeletingAsksItsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const qint64 id = static_cast<qint64>(QueryNumber("select id from tzb_wxfk where gl_djh='XS25030100002'"));
+  rl::ExpectTheRightAskedInsideEachWrite("xsgl", 22, kScanPayNoDeleteRight,
+                                        {{"DeleteScanPayRecord", [id] { return DeleteScanPayRecord(id); }}},
+                                        [] { return DatabaseSnapshot(); });
 }
 
 }  // namespace
