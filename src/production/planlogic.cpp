@@ -157,7 +157,7 @@ QString CommitStagedPlanProducts(const QString& shownNumber, const QString& date
   Transaction tx;
   QString number = shownNumber;
   if (pendingPlan) {
-    if (!PendingDocHeld(PlanSpec(), number)) throw AppError(PendingGoneText());
+    RequirePendingDocInWrite(PlanSpec(), number);
   } else if (!LineNumberFree(PlanSpec(), number)) {
     number = ClaimFreshNumber(PlanSpec(), number, date);
   }
@@ -209,7 +209,12 @@ QString ChangePlanLine(const QString& number, qint64 lineId, double typedQty, co
   const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
-  if (pending && !PendingDocHeld(PlanSpec(), number)) return PendingGoneText();
+  if (pending) {
+    const TDocSpec& spec = PlanSpec();
+    if (const QString r = DocRightRefusalInWrite(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit); !r.isEmpty())
+      return r;
+    if (!PendingDocHeld(spec, number)) return PendingGoneText();
+  }
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_planlb where id=? and gl_djh=?"), {lineId, number});
   // A line no longer on the plan named (deleted, or of another plan) changed nothing: said so.
