@@ -279,6 +279,24 @@ TEST_F(AdminRightsTest, ARightWithdrawnWhileTheSameLoginIsOpenOnTwoDesksIsGoneOn
   EXPECT_EQ(digest(), before);
 }
 
+// The timed and exit backups are every operator's: an operator whose role holds no right, the
+// backup window's right withdrawn from nobody in particular, still gets his copy.
+TEST_F(AdminRightsTest, TheTimedBackupStaysEveryOperators) {
+  TBackupSettings b;
+  b.autoOn = true;
+  b.hours = 2;
+  b.days = 7;
+  b.path = folder;
+  SaveBackupSettings(b);
+  Session().TimedBackupOn = QStringLiteral("1");
+  login(QStringLiteral("nobody"));
+  DialogScript script;
+  const QString path = RunScheduledBackup(QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+  EXPECT_FALSE(path.isEmpty()) << script.texts().join(u'\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+}
+
 // The administrator still does every one of them.
 TEST_F(AdminRightsTest, TheAdministratorDoesAllOfIt) {
   for (const TCase& c : cases()) {
