@@ -260,8 +260,14 @@ TSaveResult SavePlan(const TPlanInput& in) {
 
 ApproveOutcome ApprovePlan(const QString& number) { return ApproveOne(PlanSpec(), number); }
 
+namespace {
+// The plan window's right (scjh 1), of the account as it stands inside the write.
+void RefusePlanRight() { RefuseWithoutMenuRight(QStringLiteral("scjh"), 1, QStringLiteral("生产计划！")); }
+}  // namespace
+
 bool CancelPlanApproval(const QString& number) {
   Transaction tx;
+  RefusePlanRight();
   const int n = ExecSql(QStringLiteral("update tzb_plan set jg_status=0, jg_checker='', jg_chkrq='' where gl_djh=? "
                                        "and coalesce(jg_status,0)=1"),
                         {number});
@@ -271,6 +277,7 @@ bool CancelPlanApproval(const QString& number) {
 
 QString RedatePlan(const QString& number, const QString& newDate, const QString& note) {
   Transaction tx;
+  RefusePlanRight();
   // A new day gives the plan a fresh number of that day (one no other plan or draft carries).
   const QString result = RedatePendingDoc(PlanSpec(), number, newDate.left(10));
   ExecSql(QStringLiteral("update tzb_plan set jg_note=? where gl_djh=?"), {SanitizeName(note.trimmed()).left(200), result});
