@@ -665,6 +665,10 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
 
 bool WriteOffOutstanding(const QString& requisition) {
   Transaction tx;
+  // The return window's right (any of its entry, approval and cancel rights), as the account
+  // stands after the window's question.
+  RefuseWithoutAnyRight({{QStringLiteral("scjg"), 14}, {QStringLiteral("scjg"), 22}, {QStringLiteral("scjg"), 33}},
+                        MenuRefusalText(QStringLiteral("部门退回！")));
   const int n = ExecSql(QStringLiteral("update tzb_bmlysp set ly_qxsl=max(coalesce(ly_sl,0)-coalesce(ly_hhsl,0),0) where "
                                        "gl_djh=? and coalesce(ly_flag,0)=1 and coalesce(ly_sl,0) > "
                                        "coalesce(ly_hhsl,0)+coalesce(ly_qxsl,0) and exists (select 1 from tzb_bmlyd h where "
