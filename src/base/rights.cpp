@@ -174,6 +174,15 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
   RefuseWithoutRight(module, n, MenuRefusalText(name));
 }
 
+void RefuseWithoutMenuRight(const TMenuRight& right) { RefuseWithoutMenuRight(right.module, right.n, right.name); }
+
+void RefuseBeforeFile(const std::function<void()>& gate) {
+  Transaction tx;
+  gate();
+  // Nothing was written: the guard rolls back. A commit would wait for readers that other
+  // programs hold on the file (a rollback journal).
+}
+
 void RefuseWithoutWindowRight(const QString& module, int n, const QString& name, int approve,
                               const QString& approveTitle) {
   const QString role = RoleInWrite();

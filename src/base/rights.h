@@ -62,6 +62,20 @@ QString MenuRefusalText(const QString& name);
 // RefuseWithoutRight with the main window's refusal of the command name: for the routines
 // behind a menu command, asked inside their writes.
 void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
+// The right a window was opened under, handed on to a dialog it opens that writes (the report
+// template editor is opened by the report catalogue, the barcode window and the couriers'
+// window, each under its own right): right n of the module column, refused with the main
+// window's text of the command name.
+struct TMenuRight {
+  QString module;
+  int n = 0;
+  QString name;  // the command's name, "报表设计！"
+};
+void RefuseWithoutMenuRight(const TMenuRight& right);
+// Runs a rights gate (one of the RefuseWithout… calls above) in a short transaction of its own
+// that writes nothing, for a routine about to write a file, which no transaction rolls back: the
+// refusal is raised before the file is touched.
+void RefuseBeforeFile(const std::function<void()>& gate);
 // The same for a write of a window whose approvals ask a right of their own: the window's
 // right n (refused as RefuseWithoutMenuRight refuses, name "现金银行！"), and for an approval
 // or its cancelling also right approve, refused with "您没有权限进行现金银行审核！". The

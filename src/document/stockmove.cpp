@@ -344,7 +344,6 @@ QString moveRightRefusal(const TStockMoveSide& s, int n, const QString& refusal)
   return HoldsRightInWrite(s.rightModule, n) ? QString() : refusal;
 }
 QString enterRefusalText(const TStockMoveSide& s) { return QStringLiteral("您没有权限进行") + s.caption + QStringLiteral("！"); }
-QString enterRefusal(const TStockMoveSide& s) { return moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); }
 
 TDocSpec makeMoveSpec(const TStockMoveSide& side) {
   TDocSpec spec;
@@ -401,7 +400,7 @@ QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, 
     tx.commit();
     return noLines;
   }
-  if (const QString r = moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); !r.isEmpty()) return r;
+  if (const QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
   try {
     RefuseMissingWarehouse(h.warehouse);
     RefuseMissingClerk(h.clerk);
@@ -877,7 +876,7 @@ int AddWholeSourceDoc(const TStockMoveSide& s, const TLineScope& scope, const QS
   const TDocSpec& spec = StockMoveDocSpec(s);
   const QString& number = scope.number();
   Transaction tx;
-  RefuseInWrite(enterRefusal(s));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   if (!NumberInGate(spec, scope, number)) return -1;
   QVariantList gate;
   ExecSql(QStringLiteral("delete from %1 where ").arg(s.lines) + LineGateCond(spec, s.lines, scope, gate), gate);
@@ -940,7 +939,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
   // writer holds stays usable for its own refusal).
   Transaction tx;
   const QString refusal = [&]() -> QString {
-    if (QString r = enterRefusal(s); !r.isEmpty()) return r;
+    if (QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
     if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
              .isEmpty())
       return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
@@ -1032,7 +1031,7 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
-  RefuseInWrite(enterRefusal(s));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
@@ -1054,7 +1053,7 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   if (comma >= 0) text = text.left(comma);
   if (text.isEmpty()) return {};
   Transaction tx;  // a refusal below writes nothing
-  if (QString r = enterRefusal(s); !r.isEmpty()) return r;
+  if (QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
   TQuery a;
   OpenQuery(a,
             sourceLineSql(s, QStringLiteral("h.ck_sn=? and a.g_sptm=? and %1 order by a.id limit 1").arg(openCond(s, QStringLiteral("a")))),
@@ -1080,9 +1079,11 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   return {};
 }
 
+QString StockMoveEnterRefusal(const TStockMoveSide& s) { return moveRightRefusal(s, s.rightEnter, enterRefusalText(s)); }
+
 void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
-  RefuseInWrite(enterRefusal(s));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   // An approved document with the number keeps its lines.
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and %2=1 limit 1").arg(s.header, s.status), {number}).isEmpty())
     return;
@@ -1093,7 +1094,7 @@ void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
 
 bool DeleteStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 lineId) {
   Transaction tx;
-  RefuseInWrite(enterRefusal(s));
+  RefuseInWrite(StockMoveEnterRefusal(s));
   if (GatedLineDelete(StockMoveDocSpec(s), s.lines, TLineScope::Pending(number), lineId) == 0) return false;
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
@@ -1304,4 +1305,3 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   return r;
 }
 
-QString StockMoveEnterRefusalInWrite(const TStockMoveSide& side) { return enterRefusal(side); }

@@ -239,9 +239,10 @@ void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
 // nothing deleted, when the line is not that pending document's); when it was the last line
 // the header goes too.
 bool DeleteStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 lineId);
-// Inside a write of the side's lines or header: the side's entry refusal ("您没有权限进行商品出库！")
-// unless the account as it stands now holds the side's enter right; "" when it does.
-QString StockMoveEnterRefusalInWrite(const TStockMoveSide& side);
+// The side's entry right (rightEnter), asked of the account as it stands now inside the caller's
+// write: "您没有权限进行" + caption + "！", or "" when he holds it. For the side's own writes
+// beyond this core (a window's draft lines, barcode scans, a whole order taken over).
+QString StockMoveEnterRefusal(const TStockMoveSide& side);
 
 // ---------------------------------------------------------------- lists
 

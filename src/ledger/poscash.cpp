@@ -30,11 +30,11 @@ QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const
   const QString refusal = PosCashRefusal(amount);
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
-  // Recorded at the till (for the cashier logged in), the till's right is asked now.
-  // and the supervisor's consent the till's window was opened on.
+  // Recorded at the till (for the cashier logged in), the till's right is asked now, and the
+  // supervisor's consent the till's window was opened on.
   if (cashier.isEmpty()) {
     RefuseWithoutTillRight();
-    RefuseWithoutHeldSupervisor();
+    RefuseWithoutSupervisorConsent();
   }
   const QString who = cashier.isEmpty() ? Session().CurOperatorName : cashier;
   QString n = shownNumber;

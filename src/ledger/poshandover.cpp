@@ -158,10 +158,10 @@ TPosSupervisor& PosSupervisor() {
   return s;
 }
 
-void RefuseWithoutHeldSupervisor() {
+void RefuseWithoutSupervisorConsent() {
   const QString name = PosSupervisor().name;
-  if (name.isEmpty()) return;
-  if (QueryValue(QStringLiteral("select 1 from tzb_admin where a_name=? and ") + kPosSupervisorCond, {name}).isNull())
+  if (name.isEmpty() ||
+      QueryValue(QStringLiteral("select 1 from tzb_admin where a_name=? and ") + kPosSupervisorCond, {name}).isNull())
     throw WriteRefusal(kPosSupervisorRefused);
 }
 

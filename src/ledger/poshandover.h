@@ -63,10 +63,12 @@ TPosSupervisor& PosSupervisor();
 inline const QString kPosSupervisorCond = QStringLiteral("coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0");
 // What the supervisor's check says of a consent it does not accept.
 inline const QString kPosSupervisorRefused = QStringLiteral("用户密码不正确，请重新输入！");
-// The consent a till write carries (PosSupervisor(), when one is held), asked again inside the
-// write: the supervisor disabled, deleted or no longer flagged meanwhile (on another desk while
-// the cashier's window was open) consents to nothing, refused with kPosSupervisorRefused.
-void RefuseWithoutHeldSupervisor();
+// The consent a till write needs (a return, cash in or out, a price or discount change while the
+// till may not change prices itself), asked inside the write: refused with kPosSupervisorRefused
+// when none is held (a caller that never asked the supervisor's dialog), and when the supervisor
+// who gave it was disabled, deleted or is no longer flagged meanwhile (on another desk while the
+// cashier's window was open).
+void RefuseWithoutSupervisorConsent();
 
 // Why a till receipt (sale or return) may not be cancelled ("" when it may): its cashier has
 // handed it over, so its takings are in a saved handover's figures.

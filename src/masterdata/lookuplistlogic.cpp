@@ -3,6 +3,8 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
+#include "masterdata/spxxgl_addlogic.h"
 #include "platform/dialogs.h"
 
 const LookupListInfo& LookupInfo(LookupKind kind) {
@@ -50,8 +52,9 @@ QString AddLookupValue(LookupKind kind, const QString& nameIn) {
   // The goods dialogs offer each value once: a second "张" would be a second unit of one name.
   // The test and the insert share one transaction, so two workstations cannot both add it.
   QString key;
-  {
+  try {
     Transaction tx;
+    RefuseWithoutGoodsDialogRight();
     const bool taken = !QueryScalar(QStringLiteral("select 1 from %1 where %2 = ? limit 1")
                                         .arg(QLatin1String(i.table), QLatin1String(i.nameColumn)),
                                     {name})
@@ -63,6 +66,9 @@ QString AddLookupValue(LookupKind kind, const QString& nameIn) {
               {key, name});
       tx.commit();
     }
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return {};
   }
   if (key.isEmpty()) ShowInfo(QStringLiteral("%1“%2”已经存在，不能重复添加！").arg(i.nameLabel.chopped(1), name));
   return key;
@@ -75,7 +81,15 @@ bool DeleteLookupValue(LookupKind kind, const QString& key) {
     return false;
   }
   if (!AskYesNo(i.deleteQuestion)) return false;
-  ExecSql(QStringLiteral("delete from %1 where %2 = ?").arg(QLatin1String(i.table), QLatin1String(i.keyColumn)), {key});
+  try {
+    Transaction tx;
+    RefuseWithoutGoodsDialogRight();
+    ExecSql(QStringLiteral("delete from %1 where %2 = ?").arg(QLatin1String(i.table), QLatin1String(i.keyColumn)), {key});
+    tx.commit();
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());
+    return false;
+  }
   return true;
 }
 

@@ -34,6 +34,8 @@ struct LookupRow {
 // Every row in the list order.
 std::vector<LookupRow> LookupRows(LookupKind kind);
 
+// The writes ask the goods dialogs' right (RefuseWithoutGoodsDialogRight) inside the write; a
+// refusal is shown and nothing is written.
 // Adds a value: an empty name shows the list's message and adds nothing. Returns the new key,
 // "" when nothing was added.
 QString AddLookupValue(LookupKind kind, const QString& name);

@@ -68,6 +68,7 @@ QString RenameCustomerType(const QString& ktSn, const QString& newName) {
   if (name.size() > 16) return TooLongText(QStringLiteral("级别名称"), 16);
   const QString stored = SanitizeText(name);
   Transaction tx;
+  RefusePartnerRight(PartnerSide::Customer);
   const QVariant old = QueryValue(QStringLiteral("select kt_name from tzb_khtype where kt_sn=? limit 1"), {ktSn});
   // An unknown key names no type: its "old name" would be empty, and every customer without a
   // type would be given the new name.
@@ -88,7 +89,7 @@ const TClassListConfig& ClassListConfig(ClassList list) {
   return list == ClassList::Zone ? zone : list == ClassList::SupplierType ? type : settle;
 }
 
-QString SaveClassRow(ClassList list, const QString& sn, const QString& rawName, bool isDefault) {
+QString SaveClassRow(ClassList list, PartnerSide openedFrom, const QString& sn, const QString& rawName, bool isDefault) {
   const TClassListConfig& c = ClassListConfig(list);
   const QString trimmed = rawName.trimmed();
   if (trimmed.isEmpty()) return c.msgEmptyName;
@@ -96,6 +97,7 @@ QString SaveClassRow(ClassList list, const QString& sn, const QString& rawName, 
   const QString name = SanitizeName(trimmed);
   const bool flag = isDefault && !c.defaultColumn.isEmpty();
   Transaction tx;
+  RefusePartnerRight(openedFrom);
   if (flag) ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.defaultColumn + QStringLiteral("=0"));
   QStringList cols{c.nameColumn};
   QVariantList vals{name};
@@ -135,10 +137,11 @@ QString ClassDeleteRefusal(ClassList list, const QString& sn) {
   return used ? c.msgInUse : QString();
 }
 
-void DeleteClassRow(ClassList list, const QString& sn) {
+void DeleteClassRow(ClassList list, PartnerSide openedFrom, const QString& sn) {
   const TClassListConfig& c = ClassListConfig(list);
   // Asked inside the delete's transaction: a partner saved meanwhile keeps its class.
   Transaction tx;
+  RefusePartnerRight(openedFrom);
   RefuseInWrite(ClassDeleteRefusal(list, sn));
   ExecSql(QStringLiteral("delete from ") + c.table + QStringLiteral(" where ") + c.keyColumn + QStringLiteral("=?"), {sn});
   tx.commit();

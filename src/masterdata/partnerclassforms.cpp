@@ -106,7 +106,8 @@ TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(const QString& ktSn, const QString& name, Q
 }
 
 void TF_Khgl_Type_Sele::btnSaveClick() {
-  const QString refusal = RenameCustomerType(sn_, tname->text());
+  QString refusal;
+  if (!SaveShowingErrors([&] { refusal = RenameCustomerType(sn_, tname->text()); })) return;
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   accept();
 }
@@ -117,8 +118,8 @@ void TF_Khgl_Type_Sele::keyPressEvent(QKeyEvent* e) {
 
 // ============================================================ zones, supplier types, settlement modes
 
-TF_ClassList::TF_ClassList(ClassList list, TF_PartnerEdit* editor, QWidget* owner)
-    : QDialog(owner), c_(ClassListConfig(list)), editor_(editor) {
+TF_ClassList::TF_ClassList(ClassList list, PartnerSide openedFrom, TF_PartnerEdit* editor, QWidget* owner)
+    : QDialog(owner), c_(ClassListConfig(list)), openedFrom_(openedFrom), editor_(editor) {
   setWindowTitle(c_.caption);
   resize(560, 380);
   auto* outer = new QVBoxLayout(this);
@@ -222,7 +223,11 @@ void TF_ClassList::btnModiClick() {
 
 void TF_ClassList::btnOKClick() {
   if (!editing_) return;
-  const QString refusal = SaveClassRow(c_.list, editingSn_, tname->text(), chkDefault && chkDefault->isChecked());
+  QString refusal;
+  if (!SaveShowingErrors([&] {
+        refusal = SaveClassRow(c_.list, openedFrom_, editingSn_, tname->text(), chkDefault && chkDefault->isChecked());
+      }))
+    return;
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   reload();
   btnExit2Click();
@@ -242,7 +247,7 @@ void TF_ClassList::btnDeleClick() {
   const QString refusal = ClassDeleteRefusal(c_.list, sn);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (ShowMessage(c_.msgAskDelete, kCaptionInfo, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes) return;
-  if (!SaveShowingErrors([&] { DeleteClassRow(c_.list, sn); })) return;
+  if (!SaveShowingErrors([&] { DeleteClassRow(c_.list, openedFrom_, sn); })) return;
   reload();
 }
 

@@ -39,10 +39,11 @@ private:
   QString sn_;
 };
 
-// TF_Zone, TF_Ghsgl_Type, TF_Ghsgl_Jsfs.
+// TF_Zone, TF_Ghsgl_Type, TF_Ghsgl_Jsfs. openedFrom: the side of the partner dialog that opened
+// the list, whose right its writes ask.
 class TF_ClassList : public QDialog {
 public:
-  TF_ClassList(ClassList list, TF_PartnerEdit* editor = nullptr, QWidget* owner = nullptr);
+  TF_ClassList(ClassList list, PartnerSide openedFrom, TF_PartnerEdit* editor = nullptr, QWidget* owner = nullptr);
   void FormActivate();
   void btnAddClick();
   void btnModiClick();
@@ -68,6 +69,7 @@ protected:
 private:
   void handBack();
   const TClassListConfig& c_;
+  PartnerSide openedFrom_;
   TF_PartnerEdit* editor_;
   QString editingSn_;  // "" while adding
   bool editing_ = false;

@@ -305,7 +305,7 @@ void TF_PartnerEdit::btnTypeClick() {
     TF_Khgl_Type dlg(this, this);
     RunModal(&dlg);
   } else {
-    TF_ClassList dlg(ClassList::SupplierType, this, this);
+    TF_ClassList dlg(ClassList::SupplierType, PartnerSide::Supplier, this, this);
     RunModal(&dlg);
   }
   s.PickerCaller.clear();
@@ -313,7 +313,7 @@ void TF_PartnerEdit::btnTypeClick() {
 
 void TF_PartnerEdit::btnJsfsClick() {
   Session().PickerCaller = modify_ ? c_.pickerModi : c_.pickerAdd;
-  TF_ClassList dlg(ClassList::SettleMode, this, this);
+  TF_ClassList dlg(ClassList::SettleMode, PartnerSide::Supplier, this, this);
   RunModal(&dlg);
   Session().PickerCaller.clear();
 }
@@ -326,7 +326,7 @@ void TF_PartnerEdit::btnZoneClick() {
 void TF_PartnerEdit::btnZAddClick() {
   Session().PickerCaller = modify_ ? c_.pickerModi : c_.pickerAdd;
   {
-    TF_ClassList dlg(ClassList::Zone, nullptr, this);
+    TF_ClassList dlg(ClassList::Zone, c_.side, nullptr, this);
     RunModal(&dlg);
   }
   Session().PickerCaller.clear();

@@ -39,12 +39,12 @@ void RegisterPartnerForms() {
     const QString sn = EditedPartner(Q_Ghsxx(), QStringLiteral("ghs_sn"));
     return sn.isEmpty() ? nullptr : new TF_PartnerEdit(PartnerSide::Supplier, sn, o);
   });
-  RegisterForm(QStringLiteral("TF_Zone"), [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::Zone, nullptr, o); });
+  RegisterForm(QStringLiteral("TF_Zone"), [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::Zone, PartnerSide::Customer, nullptr, o); });
   RegisterForm(QStringLiteral("TF_Khgl_Type"), [](QWidget* o) -> QDialog* { return new TF_Khgl_Type(nullptr, o); });
   RegisterForm(QStringLiteral("TF_Ghsgl_Type"),
-               [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::SupplierType, nullptr, o); });
+               [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::SupplierType, PartnerSide::Supplier, nullptr, o); });
   RegisterForm(QStringLiteral("TF_Ghsgl_Jsfs"),
-               [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::SettleMode, nullptr, o); });
+               [](QWidget* o) -> QDialog* { return new TF_ClassList(ClassList::SettleMode, PartnerSide::Supplier, nullptr, o); });
   RegisterForm(QStringLiteral("TF_Ckgl"), [](QWidget* o) -> QDialog* { return new TF_Ckgl(o); });
   RegisterForm(QStringLiteral("TF_User"), [](QWidget* o) -> QDialog* { return new TF_User(o); });
   RegisterForm(QStringLiteral("TF_User_Add"), [](QWidget* o) -> QDialog* { return new TF_User_Edit(QString(), o); });

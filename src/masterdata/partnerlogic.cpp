@@ -17,6 +17,13 @@
 #include <QRegularExpression>
 #include <cmath>
 
+void RefusePartnerRight(PartnerSide side) {
+  if (side == PartnerSide::Customer)
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 3, QStringLiteral("客户管理！"));
+  else
+    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 2, QStringLiteral("供货商管理！"));
+}
+
 namespace {
 
 TPartnerConfig MakeCustomerConfig() {
@@ -285,14 +292,6 @@ bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exce
 
 namespace {
 
-// The partner list's right (qtcz 3 customers, qtcz 2 suppliers) of the account as it stands
-// now, inside the write: the main window's refusal of the list's command.
-void RefusePartnerRight(PartnerSide side) {
-  if (side == PartnerSide::Customer)
-    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 3, QStringLiteral("客户管理！"));
-  else
-    RefuseWithoutMenuRight(QStringLiteral("qtcz"), 2, QStringLiteral("供货商管理！"));
-}
 
 
 // The columns a save writes, named and valued for the side; the key, the use counter and

@@ -43,6 +43,10 @@ struct TPartnerConfig {
   QString col(const char* suffix) const { return prefix + QLatin1String(suffix); }
 };
 const TPartnerConfig& PartnerConfig(PartnerSide side);
+// The partner list's right (qtcz 3 customers, qtcz 2 suppliers) of the account as it stands
+// now, inside the write: the main window's refusal of the list's command. The partner writes and
+// the lists the partner dialogs open (zones, types, settlement modes) ask it.
+void RefusePartnerRight(PartnerSide side);
 
 // What a partner dialog hands to a save. Texts as typed (they are trimmed and sanitised here).
 struct TPartnerInput {

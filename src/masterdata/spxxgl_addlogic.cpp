@@ -74,6 +74,11 @@ bool AutoGoodsSnOn() {
   return v != QLatin1String("0") && v != QLatin1String("False");
 }
 
+void RefuseWithoutGoodsDialogRight() {
+  RefuseWithoutAnyRight({{QStringLiteral("qtcz"), 1}, {QStringLiteral("cggl"), 18}},
+                        MenuRefusalText(QStringLiteral("商品信息管理！")));
+}
+
 GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
   GoodsSaveResult r;
   GoodsNumbers n;
@@ -110,10 +115,8 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
 
   const QString op = Session().CurOperatorName;
   const bool written = WriteOrTell([&] {
-    // The goods list's right, or a purchase receipt's right to add new goods, as the account
-    // stands after the questions.
-    RefuseWithoutAnyRight({{QStringLiteral("qtcz"), 1}, {QStringLiteral("cggl"), 18}},
-                          MenuRefusalText(QStringLiteral("商品信息管理！")));
+    // As the account stands after the questions.
+    RefuseWithoutGoodsDialogRight();
     // Looked at again with the write's lock held: another workstation may have taken the code,
     // removed the class or the opening warehouse since the questions.
     RequireGoodsClassInWrite(in.classSn);

@@ -21,6 +21,11 @@ struct GoodsSaveResult {
 // opening stock-ledger row "qc"). The picture is stored after the rows are written. A refusal
 // or a No writes nothing; an error while writing rolls everything back and is raised.
 GoodsSaveResult SaveNewGoods(const GoodsInput& in);
+// The right of the goods dialogs, asked inside the caller's write of the account as it stands
+// now: the goods list's (qtcz 1) or a purchase receipt's right to add new goods (cggl 18), refused
+// with the goods list's menu text. A new goods item, and the short lists the goods dialogs open
+// (units, colours, specifications, shelves), ask it.
+void RefuseWithoutGoodsDialogRight();
 
 // What the dialog hands back to the document form that opened it: PickedGoodsSn := code and
 // DialogResult := the opening quantity as text ("0" when none), for the document kinds that

@@ -11,6 +11,9 @@
 #include "platform/apperror.h"
 #include "shell/passwords.h"
 
+#include <algorithm>
+#include <cmath>
+
 QStringList PosSupervisorNames() {
   QStringList names;
   TQuery q;
@@ -71,6 +74,20 @@ QString PosLineEditRefusal(const TPosLineEdit& e) {
 namespace {
 // The till's open lines are its draft: the kit's line gate with the till's scope.
 TLineScope TillScope(const QString& number) { return TLineScope::Till(number, PosWorkstation()); }
+
+bool SameFigure(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); }
+
+// Whether the edit changes a price or a discount of the stored line (or applies its rate to the
+// whole sale, or to the goods' price for good): what needs the supervisor's consent while the
+// till may not change prices itself. A quantity alone needs none.
+bool ChangesPriceOrDiscount(const TPosLineEdit& e) {
+  if (e.wholeSale || e.permanent) return true;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ls_dj, ls_dhdj, ls_dzl from tzb_lsxssp where id=?"), {e.lineId});
+  if (q.eof()) return false;  // no line: the line gate refuses it
+  return !SameFigure(q.value(0).toDouble(), e.listPrice) || !SameFigure(q.value(1).toDouble(), e.unitPrice) ||
+         !SameFigure(q.value(2).toDouble(), e.rate);
+}
 }  // namespace
 
 void ApplyPosLineEdit(TPosLineEdit e) {
@@ -78,7 +95,7 @@ void ApplyPosLineEdit(TPosLineEdit e) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   if (e.listPrice == 0 || e.rate == 0) e.listPrice = e.unitPrice;
   Transaction tx;
-  RefuseWithoutHeldSupervisor();
+  if (!IsTrueText(Session().PosPriceEdit) && ChangesPriceOrDiscount(e)) RefuseWithoutSupervisorConsent();
   const TDocSpec& spec = SalesDocSpec();
   const TLineScope scope = TillScope(e.number);
   const double amount = e.unitPrice * e.qty;

@@ -33,7 +33,10 @@ double PosPriceOfRate(double listPrice, double rate);
 QString PosLineEditRefusal(const TPosLineEdit& e);
 // Stores the edit in one transaction (refused edits raise an AppError with the refusal),
 // through the line gate: only a line of the till's open sale e.number (a stored or another
-// till's sale is refused).
+// till's sale is refused). A change of price or discount (the whole-sale rate and the goods'
+// lasting price included) needs the supervisor's consent while the till may not change prices
+// itself (PosPriceEdit off), asked inside the write (RefuseWithoutSupervisorConsent); a
+// quantity alone needs none.
 void ApplyPosLineEdit(TPosLineEdit e);
 // Makes the line of the till's open sale a gift: its prices and amounts 0, quantity and cost
 // kept. False when the line is not the open sale's (nothing changed).

@@ -96,7 +96,7 @@ void TF_Bbsj::btnDesignClick() {
   const int row = grid->currentRow() < 0 ? 0 : grid->currentRow();
   const QString file = grid->value(row, QStringLiteral("b_file")).toString();
   try {
-    TF_ReportDesign dlg(file, this);
+    TF_ReportDesign dlg(file, ReportDesignRight(), this);
     RunModal(&dlg);
   } catch (const AppError& e) {
     ShowInfo(e.message());
@@ -110,7 +110,12 @@ void TF_Bbsj::gridDblClick(int row) {
 
 void TF_Bbsj::btnDefaultClick() {
   if (!AskDestructive(QStringLiteral("您确定要读取默认报表吗？"))) return;
-  ReloadReportCatalogue();
+  try {
+    ReloadReportCatalogue();
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+    return;
+  }
   loadList();
 }
 

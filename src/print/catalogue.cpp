@@ -2,6 +2,16 @@
 
 #include "base/datamodule.h"
 #include "ledger/schema.h"
+#include "platform/apperror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+const TMenuRight& ReportDesignRight() {
+  static const TMenuRight right{QStringLiteral("qtcz"), 15, QStringLiteral("报表设计！")};
+  return right;
+}
 
 const QStringList& ReportGroupCaptions() {
   static const QStringList captions = {
@@ -20,6 +30,15 @@ void OpenReportCatalogue(TQuery& q, int group) {
 
 void ReloadReportCatalogue() {
   Transaction tx;
+  RefuseWithoutMenuRight(ReportDesignRight());
   CreateBbglTable();
   tx.commit();
+}
+
+void SaveReportTemplate(const QString& path, const QString& text, const TMenuRight& openedUnder) {
+  RefuseBeforeFile([&] { RefuseWithoutMenuRight(openedUnder); });
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+    throw AppError(QStringLiteral("报表模板“%1”无法保存。").arg(QDir::toNativeSeparators(path)));
 }

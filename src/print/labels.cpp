@@ -27,8 +27,13 @@ bool LabelQueued(const QString& goodsSn) {
 namespace {
 // The barcode window's writes into the label queue ask its right of the account as it stands
 // now, inside the write; a document form's queueing of its goods (QueueLabelIfMissing) needs none.
-void RefuseLabelRight() { RefuseWithoutMenuRight(QStringLiteral("qtcz"), 17, QStringLiteral("条码打印！")); }
+void RefuseLabelRight() { RefuseWithoutMenuRight(LabelWindowRight()); }
 }  // namespace
+
+const TMenuRight& LabelWindowRight() {
+  static const TMenuRight right{QStringLiteral("qtcz"), 17, QStringLiteral("条码打印！")};
+  return right;
+}
 
 void AddLabels(const QStringList& goods, int count) {
   Transaction tx;

@@ -6,7 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/rights.h"
+
 class TQuery;
+
+// The barcode window's right (qtcz 17 "条码打印"): its label-queue writes and its label
+// template's editor ask it inside the write.
+const TMenuRight& LabelWindowRight();
 
 // The label template's name under the folder "report".
 inline const QString kLabelTemplate = QStringLiteral("txm");

@@ -5,6 +5,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
+#include "print/catalogue.h"
 #include "print/printdoc.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -82,7 +82,8 @@ QString TF_ReportDesign::skeleton(const QString& title) {
       .arg(title.toHtmlEscaped());
 }
 
-TF_ReportDesign::TF_ReportDesign(const QString& templateName, QWidget* owner) : QDialog(owner) {
+TF_ReportDesign::TF_ReportDesign(const QString& templateName, const TMenuRight& openedUnder, QWidget* owner)
+    : QDialog(owner), openedUnder_(openedUnder) {
   setObjectName(QStringLiteral("F_ReportDesign"));
   path_ = ReportTemplatePath(templateName);
   setWindowTitle(QStringLiteral("报表设计 - ") + QFileInfo(path_).fileName());
@@ -196,11 +197,11 @@ bool TF_ReportDesign::save() {
   if (!refreshPreview() &&
       !AskYesNo(QStringLiteral("模板有错误：\r\n%1\r\n\r\n仍然保存吗？").arg(lblStatus->text())))
     return false;
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile f(path_);
   const QString text = editor->toPlainText();
-  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-    ShowInfo(QStringLiteral("报表模板“%1”无法保存。").arg(QDir::toNativeSeparators(path_)));
+  try {
+    SaveReportTemplate(path_, text, openedUnder_);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
     return false;
   }
   saved_ = text;

@@ -3,8 +3,13 @@
 // plain-text editor with a live preview beside it. Variables without a value show their
 // own name in brackets and the print data set shows a few sample rows, so that a layout
 // can be judged without a document behind it. Saving writes the file in the folder
-// "report"; a template that does not exist yet starts from a small skeleton.
+// "report"; a template that does not exist yet starts from a small skeleton. The caller names
+// the right it opened the editor under (the report catalogue's, the barcode window's, the
+// couriers' window's): a save asks it of the account as it stands then, and without it writes
+// nothing.
 #include <QDialog>
+
+#include "base/rights.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -15,7 +20,7 @@ class QTimer;
 class TF_ReportDesign : public QDialog {
 public:
   // templateName as the catalogue or the print routines name it ("txm", "spxs.fr3").
-  explicit TF_ReportDesign(const QString& templateName, QWidget* owner = nullptr);
+  TF_ReportDesign(const QString& templateName, const TMenuRight& openedUnder, QWidget* owner = nullptr);
 
   QString filePath() const { return path_; }
   bool modified() const;
@@ -50,6 +55,7 @@ private:
   bool save();
   bool confirmLeave();
   QString path_;
+  TMenuRight openedUnder_;
   QString saved_;
   QTimer* timer_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -309,7 +309,7 @@ void TF_Tmdy::btn_PrinClick() {
 }
 
 void TF_Tmdy::btn_SetClick() {
-  TF_ReportDesign dlg(kLabelTemplate, this);
+  TF_ReportDesign dlg(kLabelTemplate, LabelWindowRight(), this);
   RunModal(&dlg);
 }
 

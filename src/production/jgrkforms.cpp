@@ -253,7 +253,9 @@ TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const 
   onPickRows = [this](const std::vector<int>&) { btnSeleClick(); };
   onEditStaged = [this](qint64 id) { editStagedRow(id); };
   onTransfer = [this](const QList<TStagedGoods>&) {
-    number_ = TransferJrStaging(number_, date_, draft_).number;
+    const TJrAddResult r = TransferJrStaging(number_, date_, draft_);
+    if (!r.refusal.isEmpty()) return ShowInfo(r.refusal);
+    number_ = r.number;
   };
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
@@ -319,7 +321,9 @@ void TF_Cprk_Add::setZdrk() { btnZdrk->setVisible(wholeOrder_ && gridStaged->row
 void TF_Cprk_Add::btnZdrkClick() {
   const int row = gridGoods->currentRow();
   if (row < 0 || gridGoods->shownRows().empty() || !wholeOrder_ || JrStagedCount() > 0) return;
-  number_ = TakeWholeJrOrder(number_, gridGoods->value(row, QStringLiteral("gl_djh")).toString(), date_).number;
+  const TJrAddResult r = TakeWholeJrOrder(number_, gridGoods->value(row, QStringLiteral("gl_djh")).toString(), date_);
+  if (!r.refusal.isEmpty()) return ShowInfo(r.refusal);
+  number_ = r.number;
   accept();
 }
 
@@ -921,7 +925,9 @@ void TF_Cprk::btn_Zdrk4Click() {
   const int row = gridOpen->currentRow();
   if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   const QString order = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
-  number_ = TakeWholeJrOrder(number_, order, dateCg->dateText()).number;
+  const TJrAddResult taken = TakeWholeJrOrder(number_, order, dateCg->dateText());
+  if (!taken.refusal.isEmpty()) return ShowInfo(taken.refusal);
+  number_ = taken.number;
   gldjh->setText(number_);
   const QStringList wh = JrOrderWarehouseHandler(order);
   comCk->setCurrentIndex(comCk->findText(QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=?"), {wh.value(0)})));

@@ -1,6 +1,4 @@
 #include "production/jgrklogic.h"
-
-#include "base/writecheck.h"
 #include "base/formats.h"
 #include "document/linegate.h"
 
@@ -10,6 +8,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
 #include "document/stockmove.h"
@@ -22,10 +21,6 @@ namespace jgrk_detail {
 const QString kTolJr = QStringLiteral("0.000000001");
 
 QString op() { return Session().CurOperatorName; }
-
-// Every write of the receipt's lines and pending headers is the window's entry right (scjg 23),
-// asked of the account as it stands inside the write.
-QString jrEnterRefusal() { return StockMoveEnterRefusalInWrite(ProcessingReceiptSide()); }
 
 // The receipt's numbers as the document kit keeps them: a draft is only the operator's lines of
 // a number no header carries, so a second window of the operator never saves, moves, empties or
@@ -159,8 +154,8 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
     return out;
   }
   Transaction tx;
-  out.refusal = jrEnterRefusal();
-  if (!out.refusal.isEmpty()) return out;  // nothing written
+  out.refusal = StockMoveEnterRefusal(ProcessingReceiptSide());
+  if (!out.refusal.isEmpty()) return out;
   JrRenumberIfTaken(out.number, date);
   out.lineId = insertLine(out.number, line, 1);
   tx.commit();
@@ -179,8 +174,8 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double typed
     return out;
   }
   Transaction tx;
-  out.refusal = jrEnterRefusal();
-  if (!out.refusal.isEmpty()) return out;  // nothing written
+  out.refusal = StockMoveEnterRefusal(ProcessingReceiptSide());
+  if (!out.refusal.isEmpty()) return out;
   // A pending receipt takes lines only while it is pending: one approved or deleted meanwhile
   // keeps the lines it was posted with.
   if (!draft && !NumberInGate(jrDraftSpec(), TLineScope::Pending(number), number)) {
@@ -201,8 +196,8 @@ TJrAddResult TakeWholeJrOrder(const QString& number, const QString& order, const
   TJrAddResult out;
   out.number = number;
   Transaction tx;
-  out.refusal = jrEnterRefusal();
-  if (!out.refusal.isEmpty()) return out;  // nothing written
+  out.refusal = StockMoveEnterRefusal(ProcessingReceiptSide());
+  if (!out.refusal.isEmpty()) return out;
   JrRenumberIfTaken(out.number, date);
   ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {out.number});
   TQuery q;
@@ -232,7 +227,7 @@ bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double typedQty) {
   // A quantity of 0 or below is left to the approval, which refuses it.
   RequireRealFigure(qty, QStringLiteral("数量"));
   Transaction tx;
-  RefuseInWrite(jrEnterRefusal());
+  RefuseInWrite(StockMoveEnterRefusal(ProcessingReceiptSide()));
   // A pending receipt's line keeps its operator: under the editor's name it would read as a draft.
   const QString set = scope.pending() ? QStringLiteral("sc_sl=?") : QStringLiteral("sc_sl=?, a_name=?");
   const QVariantList values = scope.pending() ? QVariantList{qty} : QVariantList{qty, op()};
@@ -246,7 +241,7 @@ void DeleteJrDraftLine(qint64 lineId) {
   // The draft's other lines of the goods go with it; a line saved meanwhile is that receipt's.
   const TLineScope draft = TLineScope::Draft();
   Transaction tx;
-  RefuseInWrite(jrEnterRefusal());
+  RefuseInWrite(StockMoveEnterRefusal(ProcessingReceiptSide()));
   GatedGoodsRowsDelete(jrDraftSpec(), QStringLiteral("tzb_jgrksp"), draft, lineId);
   GatedLineDelete(jrDraftSpec(), QStringLiteral("tzb_jgrksp"), draft, lineId);
   tx.commit();
@@ -286,6 +281,7 @@ QString SaveJr(const TJrHeader& h, bool approveOnSave) {
   QString number = h.number;
   {
     Transaction tx;
+    if (const QString r = StockMoveEnterRefusal(ProcessingReceiptSide()); !r.isEmpty()) return r;
     // Another window of the operator may have saved these lines since: they are that
     // receipt's, and this save has nothing to write. Another operator's lines under the
     // number: the draft moves to a fresh one.
@@ -320,7 +316,7 @@ QString UnapproveJr(const QString& number) {
 
 QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note) {
   Transaction tx;
-  RefuseInWrite(jrEnterRefusal());
+  RefuseInWrite(StockMoveEnterRefusal(ProcessingReceiptSide()));
   // Still pending, asked inside the write: a receipt another workstation approved meanwhile
   // keeps its number and its lines.
   if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=0 limit 1"), {number}).isNull() ||
@@ -390,8 +386,8 @@ TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool 
   TJrAddResult out;
   out.number = number;
   Transaction tx;
-  out.refusal = jrEnterRefusal();
-  if (!out.refusal.isEmpty()) return out;  // nothing written
+  out.refusal = StockMoveEnterRefusal(ProcessingReceiptSide());
+  if (!out.refusal.isEmpty()) return out;
   if (draft) JrRenumberIfTaken(out.number, date);
   TQuery q;
   OpenQuery(q, QStringLiteral("select id3, ts_dzl, ts_sl from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"), {op()});

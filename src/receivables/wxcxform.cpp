@@ -111,7 +111,8 @@ void TF_Wxcx::btn_DeleClick() {
   const QString refusal = ScanPayDeleteRefusal();
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (!AskYesNo(QStringLiteral("您确定要删除该信息吗！"))) return;
-  DeleteScanPayRecord(grid->value(row, QStringLiteral("id")).toLongLong());
+  if (const QString r = DeleteScanPayRecord(grid->value(row, QStringLiteral("id")).toLongLong()); !r.isEmpty())
+    ShowInfo(r);
   btnSearch1Click();
 }
 

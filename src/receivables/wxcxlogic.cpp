@@ -30,11 +30,8 @@ TScanPaySql ScanPayRecordsSql(const TScanPayFilter& f) {
 QString ScanPayDeleteRefusal() { return HasRight(QStringLiteral("xsgl"), 22) ? QString() : kScanPayNoDeleteRight; }
 
 QString DeleteScanPayRecord(qint64 id) {
-  const QString refusal = ScanPayDeleteRefusal();
-  if (!refusal.isEmpty()) return refusal;
   Transaction tx;
-  // Asked again of the account as it stands now: the window's question may have been open
-  // while the right was withdrawn.
+  // Asked of the account as it stands now, after the window's question.
   if (!HoldsRightInWrite(QStringLiteral("xsgl"), 22)) return kScanPayNoDeleteRight;
   ExecSql(QStringLiteral("delete from tzb_wxfk where id=?"), {id});
   tx.commit();

@@ -44,8 +44,5 @@ void RefuseWithoutAdminRight(AdminCommand command) {
 }
 
 void RefuseWithoutAdminRightBeforeFile(AdminCommand command) {
-  Transaction tx;
-  RefuseWithoutAdminRight(command);
-  // Nothing was written: the guard rolls back. A commit would wait for readers that other
-  // programs hold on the file (a rollback journal), which the restore reports in its own words.
+  RefuseBeforeFile([command] { RefuseWithoutAdminRight(command); });
 }

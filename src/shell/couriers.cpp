@@ -5,6 +5,7 @@
 #include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/prices.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "platform/report.h"
@@ -46,20 +47,34 @@ QString WaybillTemplateFor(const QString& kgSn) {
   return !kgSn.trimmed().isEmpty() && ReportTemplateExists(own) ? own : kSharedTemplate;
 }
 
-QString EnsureCourierTemplate(const QString& kgSn) {
+const TMenuRight& CourierWindowRight() {
+  static const TMenuRight right{QStringLiteral("xsgl"), 10, QStringLiteral("快递打印！")};
+  return right;
+}
+
+const TMenuRight& SalesQueryRight() {
+  static const TMenuRight right{QStringLiteral("xsgl"), 4, QStringLiteral("销售退货查询！")};
+  return right;
+}
+
+QString EnsureCourierTemplate(const QString& kgSn, const TMenuRight& openedUnder) {
   const QString own = CourierTemplateName(kgSn);
   const QString path = ReportTemplatePath(own);
-  if (!QFile::exists(path) && ReportTemplateExists(kSharedTemplate)) QFile::copy(ReportTemplatePath(kSharedTemplate), path);
+  if (!QFile::exists(path) && ReportTemplateExists(kSharedTemplate)) {
+    RefuseBeforeFile([&] { RefuseWithoutMenuRight(openedUnder); });
+    QFile::copy(ReportTemplatePath(kSharedTemplate), path);
+  }
   return own;
 }
 
-QString SaveCourier(qint64 id, const QString& name) {
+QString SaveCourier(qint64 id, const QString& name, const TMenuRight& openedUnder) {
   if (name.trimmed().isEmpty()) return QStringLiteral("公司名称必须填写！");
   const QString stored = SanitizeText(name.trimmed());
   const bool taken = !QueryScalar(QStringLiteral("select id from tzb_kdgs where kg_name=? and id<>? limit 1"), {stored, id}).isEmpty();
   if (id == 0) {
     if (taken) return QStringLiteral("公司名称已经存在！");
     Transaction tx;
+    if (!HoldsRightInWrite(openedUnder.module, openedUnder.n)) return MenuRefusalText(openedUnder.name);
     // Looked at again with the write's lock held.
     if (ValueTaken("tzb_kdgs", "kg_name", stored)) return QStringLiteral("公司名称已经存在！");
     ExecSql(QStringLiteral("insert into tzb_kdgs (kg_sn, kg_name) values (?, ?)"),
@@ -69,13 +84,19 @@ QString SaveCourier(qint64 id, const QString& name) {
   }
   if (taken) return QStringLiteral("公司名称不能重复！");
   Transaction tx;
+  if (!HoldsRightInWrite(openedUnder.module, openedUnder.n)) return MenuRefusalText(openedUnder.name);
   if (ValueTaken("tzb_kdgs", "kg_name", stored, id)) return QStringLiteral("公司名称不能重复！");
   ExecSql(QStringLiteral("update tzb_kdgs set kg_name=? where id=?"), {stored, id});
   tx.commit();
   return {};
 }
 
-void DeleteCourier(qint64 id) { ExecSql(QStringLiteral("delete from tzb_kdgs where id=?"), {id}); }
+void DeleteCourier(qint64 id, const TMenuRight& openedUnder) {
+  Transaction tx;
+  RefuseWithoutMenuRight(openedUnder);
+  ExecSql(QStringLiteral("delete from tzb_kdgs where id=?"), {id});
+  tx.commit();
+}
 
 const QStringList& WaybillTextColumns() {
   static const QStringList cols{
@@ -138,9 +159,11 @@ QVariantMap LoadWaybill(qint64 id) {
   return RowMap(q);
 }
 
-QString SaveWaybill(QVariantMap& w) {
+QString SaveWaybill(QVariantMap& w, const TMenuRight& openedUnder) {
   const QString missing = MissingWaybillField(w);
   if (!missing.isEmpty()) return missing;
+  Transaction tx;
+  if (!HoldsRightInWrite(openedUnder.module, openedUnder.n)) return MenuRefusalText(openedUnder.name);
   // A waybill is always sent through a company: without one it could not be printed on a
   // company's template nor found by company.
   const QString company = w.value(QStringLiteral("kg_sn")).toString().trimmed();
@@ -170,10 +193,16 @@ QString SaveWaybill(QVariantMap& w) {
     values << id;
     ExecSql(QStringLiteral("update tzb_kdd set ") + cols.join(QStringLiteral("=?,")) + QStringLiteral("=? where id=?"), values);
   }
+  tx.commit();
   return {};
 }
 
-void DeleteWaybill(qint64 id) { ExecSql(QStringLiteral("delete from tzb_kdd where id=?"), {id}); }
+void DeleteWaybill(qint64 id, const TMenuRight& openedUnder) {
+  Transaction tx;
+  RefuseWithoutMenuRight(openedUnder);
+  ExecSql(QStringLiteral("delete from tzb_kdd where id=?"), {id});
+  tx.commit();
+}
 
 void SearchWaybills(TQuery& q, const QDate& from, const QDate& to, const QString& kgSn, const QString& key,
                     bool summary) {

@@ -43,9 +43,9 @@ QPushButton* Button(QBoxLayout* bar, const QString& text, QWidget* owner, std::f
   return b;
 }
 
-void OpenTemplateDesigner(const QString& kgSn, QWidget* owner) {
+void OpenTemplateDesigner(const QString& kgSn, const TMenuRight& openedUnder, QWidget* owner) {
   try {
-    TF_ReportDesign dlg(EnsureCourierTemplate(kgSn), owner);
+    TF_ReportDesign dlg(EnsureCourierTemplate(kgSn, openedUnder), openedUnder, owner);
     RunModal(&dlg);
   } catch (const AppError& e) {
     ShowInfo(e.message());
@@ -56,7 +56,7 @@ void OpenTemplateDesigner(const QString& kgSn, QWidget* owner) {
 
 // ---- TF_Kdgs ----
 
-TF_Kdgs::TF_Kdgs(QWidget* owner) : QDialog(owner) {
+TF_Kdgs::TF_Kdgs(QWidget* owner, const TMenuRight& openedUnder) : QDialog(owner), openedUnder_(openedUnder) {
   setWindowTitle(QStringLiteral("快递公司管理"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -85,7 +85,7 @@ void TF_Kdgs::FormActivate() {
 }
 
 void TF_Kdgs::btnAddClick() {
-  TF_Kdgs_Add dlg(0, QString(), this);
+  TF_Kdgs_Add dlg(0, QString(), openedUnder_, this);
   RunModal(&dlg);
   FormActivate();
 }
@@ -93,7 +93,8 @@ void TF_Kdgs::btnAddClick() {
 void TF_Kdgs::btn_ModiClick() {
   const int row = grid->currentRow();
   if (row < 0) return;
-  TF_Kdgs_Add dlg(grid->value(row, QStringLiteral("id")).toLongLong(), grid->value(row, QStringLiteral("kg_name")).toString(), this);
+  TF_Kdgs_Add dlg(grid->value(row, QStringLiteral("id")).toLongLong(), grid->value(row, QStringLiteral("kg_name")).toString(),
+                  openedUnder_, this);
   RunModal(&dlg);
   FormActivate();
   grid->setCurrentRow(row);
@@ -103,14 +104,18 @@ void TF_Kdgs::btnDeleClick() {
   const int row = grid->currentRow();
   if (row < 0) return;
   if (!AskYesNo(QStringLiteral("您确定要删除该公司信息吗！"))) return;
-  DeleteCourier(grid->value(row, QStringLiteral("id")).toLongLong());
+  try {
+    DeleteCourier(grid->value(row, QStringLiteral("id")).toLongLong(), openedUnder_);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
   FormActivate();
 }
 
 void TF_Kdgs::btn_BdsjClick() {
   const int row = grid->currentRow();
   if (row < 0) return;
-  OpenTemplateDesigner(grid->value(row, QStringLiteral("kg_sn")).toString(), this);
+  OpenTemplateDesigner(grid->value(row, QStringLiteral("kg_sn")).toString(), openedUnder_, this);
 }
 
 void TF_Kdgs::btnOKClick() {
@@ -121,7 +126,8 @@ void TF_Kdgs::btnOKClick() {
 
 // ---- TF_Kdgs_Add ----
 
-TF_Kdgs_Add::TF_Kdgs_Add(qint64 id, const QString& name, QWidget* owner) : QDialog(owner), id_(id) {
+TF_Kdgs_Add::TF_Kdgs_Add(qint64 id, const QString& name, const TMenuRight& openedUnder, QWidget* owner)
+    : QDialog(owner), id_(id), openedUnder_(openedUnder) {
   setWindowTitle(QStringLiteral("快递公司设置"));
   ApplyFormFont(this);
   auto* v = new QVBoxLayout(this);
@@ -139,7 +145,7 @@ TF_Kdgs_Add::TF_Kdgs_Add(qint64 id, const QString& name, QWidget* owner) : QDial
 }
 
 void TF_Kdgs_Add::btnSaveClick() {
-  const QString error = SaveCourier(id_, tname->text());
+  const QString error = SaveCourier(id_, tname->text(), openedUnder_);
   if (!error.isEmpty()) return ShowInfo(error);
   close();
 }
@@ -153,7 +159,7 @@ void TF_Kdgs_Add::keyPressEvent(QKeyEvent* e) {
 
 // ---- TF_Kdddy_Sele ----
 
-TF_Kdddy_Sele::TF_Kdddy_Sele(QWidget* owner) : QDialog(owner) {
+TF_Kdddy_Sele::TF_Kdddy_Sele(QWidget* owner, const TMenuRight& openedUnder) : QDialog(owner), openedUnder_(openedUnder) {
   setWindowTitle(QStringLiteral("快递单信息设置"));
   auto* v = new QVBoxLayout(this);
   auto edit = [this](QGridLayout* g, int r, int c, const QString& caption, const char* column, int maxLen) {
@@ -316,7 +322,7 @@ void TF_Kdddy_Sele::comKdgsChange() {
   loading_ = true;
   comKdgs->setCurrentIndex(-1);
   loading_ = false;
-  TF_Kdgs dlg(this);
+  TF_Kdgs dlg(this, openedUnder_);
   RunModal(&dlg);
   fillCompanies(dlg.chosenSn);
 }
@@ -333,7 +339,7 @@ bool TF_Kdddy_Sele::gather() {
 
 bool TF_Kdddy_Sele::save() {
   gather();
-  const QString error = SaveWaybill(waybill_);
+  const QString error = SaveWaybill(waybill_, openedUnder_);
   if (!error.isEmpty()) {
     ShowInfo(error);
     return false;
@@ -570,7 +576,11 @@ void TF_Kdddy::btnDeleClick() {
   const int row = grid->currentRow();
   if (!rbList->isChecked() || row < 0) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前信息吗！"))) return;
-  DeleteWaybill(grid->value(row, QStringLiteral("id")).toLongLong());
+  try {
+    DeleteWaybill(grid->value(row, QStringLiteral("id")).toLongLong());
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
   btnSearchClick();
 }
 
@@ -598,5 +608,6 @@ void TF_Kdddy::keyPressEvent(QKeyEvent* e) {
 void RegisterCourierForms() {
   RegisterForm(QStringLiteral("TF_Kdgs"), [](QWidget* o) -> QDialog* { return new TF_Kdgs(o); });
   RegisterForm(QStringLiteral("TF_Kdddy"), [](QWidget* o) -> QDialog* { return new TF_Kdddy(o); });
-  RegisterForm(QStringLiteral("TF_Kdddy_Sele"), [](QWidget* o) -> QDialog* { return new TF_Kdddy_Sele(o); });
+  // Reached through the registry from the sales query's "打快递单", under that window's right.
+  RegisterForm(QStringLiteral("TF_Kdddy_Sele"), [](QWidget* o) -> QDialog* { return new TF_Kdddy_Sele(o, SalesQueryRight()); });
 }

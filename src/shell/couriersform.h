@@ -3,6 +3,8 @@
 // dialog (TF_Kdddy_Sele). The work is in couriers.h.
 #include <QDate>
 #include <QDialog>
+
+#include "shell/couriers.h"
 #include <QMap>
 #include <QVariantMap>
 
@@ -16,9 +18,11 @@ class TDataGrid;
 class TDateEdit;
 class TCurrencyEdit;
 
+// Each window of the couriers carries the right it was reached under (CourierWindowRight, or the
+// sales query's for the waybill of a sale there) and hands it to the writes and dialogs it opens.
 class TF_Kdgs : public QDialog {
 public:
-  explicit TF_Kdgs(QWidget* owner = nullptr);
+  explicit TF_Kdgs(QWidget* owner = nullptr, const TMenuRight& openedUnder = CourierWindowRight());
   void FormActivate();
   void btnAddClick();
   void btn_ModiClick();
@@ -29,12 +33,15 @@ public:
   QString chosenSn;
 
   TDataGrid* grid;
+
+private:
+  TMenuRight openedUnder_;
 };
 
 class TF_Kdgs_Add : public QDialog {
 public:
   // id 0 adds a company, otherwise renames it.
-  explicit TF_Kdgs_Add(qint64 id, const QString& name, QWidget* owner = nullptr);
+  TF_Kdgs_Add(qint64 id, const QString& name, const TMenuRight& openedUnder, QWidget* owner = nullptr);
   void btnSaveClick();
   QLineEdit* tname;
 
@@ -43,11 +50,12 @@ protected:
 
 private:
   qint64 id_;
+  TMenuRight openedUnder_;
 };
 
 class TF_Kdddy_Sele : public QDialog {
 public:
-  explicit TF_Kdddy_Sele(QWidget* owner = nullptr);
+  explicit TF_Kdddy_Sele(QWidget* owner = nullptr, const TMenuRight& openedUnder = CourierWindowRight());
   void FormActivate();
   void btnSaveClick();
   void btnPrinClick();
@@ -79,6 +87,7 @@ private:
   bool gather();
   bool save();
   QVariantMap waybill_;
+  TMenuRight openedUnder_;
   bool loading_ = false;
   bool printing_ = false;
 };

@@ -9,6 +9,8 @@
 #include "masterdata/ckxxlogic.h"
 #include "masterdata/goodsbatch.h"
 #include "masterdata/goodsfields.h"
+#include "masterdata/lookuplistlogic.h"
+#include "masterdata/partnerclass.h"
 #include "masterdata/partnerfixture.h"
 #include "masterdata/partnerlogic.h"
 #include "masterdata/spxxgl_addlogic.h"
@@ -55,7 +57,7 @@ struct TMasterCase {
 class MasterRights : public ::testing::Test {
 protected:
   PartnerDb db;
-  QString goods, warehouse, staff, customer, supplier;
+  QString goods, warehouse, staff, customer, supplier, zone, settleMode, colour;
   qint64 goodsId = 0;
 
   void SetUp() override {
@@ -74,6 +76,12 @@ protected:
     staff = AddStaff(st);
     customer = AddPartner(PartnerSide::Customer, RightsPartner(QStringLiteral("甲公司")));
     supplier = AddPartner(PartnerSide::Supplier, RightsPartner(QStringLiteral("乙公司")));
+    // A zone and a settlement mode no partner uses, so that they may be deleted.
+    ASSERT_EQ(SaveClassRow(ClassList::Zone, PartnerSide::Customer, {}, QStringLiteral("远郊"), false), QString());
+    zone = QueryScalar(QStringLiteral("select z_sn from tzb_zone where z_name='远郊'"));
+    ASSERT_EQ(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, {}, QStringLiteral("月结"), false), QString());
+    settleMode = QueryScalar(QStringLiteral("select gj_sn from tzb_ghsjsfs where gj_name='月结'"));
+    colour = AddLookupValue(LookupKind::Colour, QStringLiteral("墨绿"));
     ASSERT_FALSE(goods.isEmpty()) << script.texts().join(u'\n').toStdString();
   }
 
@@ -93,6 +101,16 @@ protected:
         {"SetSaleCostFlag", g, [this] { SetSaleCostFlag({goodsId}, true); }},
         {"SetGoodsStockLowerLimit", g, [this] { SetGoodsStockLowerLimit({goodsId}, 5); }},
         {"SetLevelPrices", g, [] { SetLevelPrices(0, 0, 0.9, true, {}); }},
+        // The short lists the goods dialogs open.
+        {"AddLookupValue (unit)", g, [] { AddLookupValue(LookupKind::Unit, QStringLiteral("打")); }},
+        {"AddLookupValue (shelf)", g, [] { AddLookupValue(LookupKind::Shelf, QStringLiteral("A-01")); }},
+        {"DeleteLookupValue (colour)", g,
+         [this] {
+           DialogScript asked;
+           asked.answer(MsgResult::Yes);
+           DeleteLookupValue(LookupKind::Colour, colour);
+           if (asked.lastText() != LookupInfo(LookupKind::Colour).deleteQuestion) throw AppError(asked.lastText());
+         }},
         {"AddWarehouse", "仓库设置！",
          [] {
            TWarehouseInput w;
@@ -134,6 +152,20 @@ protected:
         {"ModifyPartner (supplier)", "供货商管理！",
          [this] { ModifyPartner(PartnerSide::Supplier, supplier, RightsPartner(QStringLiteral("乙改名")), false); }},
         {"DeletePartner (supplier)", "供货商管理！", [this] { DeletePartner(PartnerSide::Supplier, supplier); }},
+        // The lists the partner dialogs open ask the right of the dialog's side.
+        {"RenameCustomerType", "客户管理！", [] { ShowInfo(RenameCustomerType(QStringLiteral("1001"), QStringLiteral("批发甲"))); }},
+        {"SaveClassRow (new zone, customer dialog)", "客户管理！",
+         [] { ShowInfo(SaveClassRow(ClassList::Zone, PartnerSide::Customer, {}, QStringLiteral("近郊"), true)); }},
+        {"SaveClassRow (zone, supplier dialog)", "供货商管理！",
+         [this] { ShowInfo(SaveClassRow(ClassList::Zone, PartnerSide::Supplier, zone, QStringLiteral("远郊区"), false)); }},
+        {"DeleteClassRow (zone, customer dialog)", "客户管理！",
+         [this] { DeleteClassRow(ClassList::Zone, PartnerSide::Customer, zone); }},
+        {"SaveClassRow (new supplier type)", "供货商管理！",
+         [] { ShowInfo(SaveClassRow(ClassList::SupplierType, PartnerSide::Supplier, {}, QStringLiteral("F级"), true)); }},
+        {"SaveClassRow (settlement mode)", "供货商管理！",
+         [this] { ShowInfo(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, settleMode, QStringLiteral("季结"), false)); }},
+        {"DeleteClassRow (settlement mode)", "供货商管理！",
+         [this] { DeleteClassRow(ClassList::SettleMode, PartnerSide::Supplier, settleMode); }},
     };
   }
 

@@ -592,7 +592,7 @@ TEST(ClassLists, ZonesInUseByACustomerAreRefusedWithTheSupplierText) {
   EXPECT_EQ(ClassDeleteRefusal(ClassList::SettleMode, QStringLiteral("100001")),
             QStringLiteral("该结算方式已有供货商在使用，不能删除！"));
   // A renamed zone no longer protects the old name; partners keep the old text.
-  EXPECT_EQ(SaveClassRow(ClassList::Zone, QStringLiteral("100003"), QStringLiteral("远郊"), false), QString());
+  EXPECT_EQ(SaveClassRow(ClassList::Zone, PartnerSide::Customer, QStringLiteral("100003"), QStringLiteral("远郊"), false), QString());
   EXPECT_EQ(ClassDeleteRefusal(ClassList::Zone, QStringLiteral("100003")), QString());
   EXPECT_EQ(Scalar(QStringLiteral("select z_name from tzb_khxx where kh_name='甲'")), QStringLiteral("其他区域"));
   EXPECT_EQ(Scalar(QStringLiteral("select z_jm from tzb_zone where z_sn='100003'")), QStringLiteral("YJ"));
@@ -600,13 +600,13 @@ TEST(ClassLists, ZonesInUseByACustomerAreRefusedWithTheSupplierText) {
 
 TEST(ClassLists, AddsKeepOneDefaultAndRefuseEmptyOrLongNames) {
   PartnerDb db;
-  EXPECT_EQ(SaveClassRow(ClassList::SupplierType, {}, QStringLiteral("D级供货商"), true), QString());
-  EXPECT_EQ(SaveClassRow(ClassList::SupplierType, {}, QStringLiteral("E级供货商"), true), QString());
+  EXPECT_EQ(SaveClassRow(ClassList::SupplierType, PartnerSide::Supplier, {}, QStringLiteral("D级供货商"), true), QString());
+  EXPECT_EQ(SaveClassRow(ClassList::SupplierType, PartnerSide::Supplier, {}, QStringLiteral("E级供货商"), true), QString());
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ghstype"), QStringLiteral("gt_default<>0")), 1);
   EXPECT_EQ(Scalar(QStringLiteral("select gt_sn from tzb_ghstype where gt_default<>0")), QStringLiteral("100005"));
   const int modes = RowCount(QStringLiteral("tzb_ghsjsfs"));
-  EXPECT_EQ(SaveClassRow(ClassList::SettleMode, {}, QStringLiteral("  "), false), QStringLiteral("结算方式名称必须填写！"));
-  EXPECT_FALSE(SaveClassRow(ClassList::SettleMode, {}, QString(17, QLatin1Char('x')), false).isEmpty());
+  EXPECT_EQ(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, {}, QStringLiteral("  "), false), QStringLiteral("结算方式名称必须填写！"));
+  EXPECT_FALSE(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, {}, QString(17, QLatin1Char('x')), false).isEmpty());
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ghsjsfs")), modes);
 }
 

@@ -264,7 +264,7 @@ TEST(ClassForms, ASupplierTypeAddedFromTheSupplierDialogIsHandedBack) {
   DialogScript script;
   TF_PartnerEdit ghs(PartnerSide::Supplier, QString());
   Session().PickerCaller = QStringLiteral("ghsgl_add");
-  TF_ClassList types(ClassList::SupplierType, &ghs);
+  TF_ClassList types(ClassList::SupplierType, PartnerSide::Supplier, &ghs);
   types.btnAddClick();
   types.tname->setText(QStringLiteral("D级供货商"));
   types.btnOKClick();
@@ -284,7 +284,7 @@ TEST(ClassForms, ASupplierTypeAddedFromTheSupplierDialogIsHandedBack) {
 TEST(ClassForms, ZoneWindowSearchesAddsAndAsksBeforeDeleting) {
   PartnerDb db;
   DialogScript script;
-  TF_ClassList zones(ClassList::Zone);
+  TF_ClassList zones(ClassList::Zone, PartnerSide::Customer);
   zones.tKey->setText(QStringLiteral("qt"));
   EXPECT_EQ(zones.grid->shownRows().size(), 1u);
   zones.tKey->clear();

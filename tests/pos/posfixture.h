@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "ledger/ledgercheck.h"
+#include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "pos/poscheckout.h"
 #include "pos/posentry.h"
@@ -24,7 +25,11 @@ public:
     s.SalesTimeToSecond = QStringLiteral("1");
     s.PayDifferenceMode = QStringLiteral("1");
     s.PosPayDecimals = QStringLiteral("2");
+    // The till works with the consent of its supervisor amy, as her supervisor's dialog leaves it
+    // for the action under way; tests of the consent itself set or clear it.
+    PosSupervisor().name = QStringLiteral("amy");
   }
+  ~PosDb() { PosSupervisor().clear(); }
   static QString wh() { return QStringLiteral("100001"); }
   // Adds the single goods a text finds; returns the number the lines carry.
   static QString add(const QString& number, const QString& text) {

@@ -56,6 +56,7 @@ TEST_F(PosEditTest, ADisabledSupervisorIsNeitherListedNorAccepted) {
 }
 
 TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
+  PosSupervisor().name = QStringLiteral("amy");  // the price panel is open on her consent
   number = PosDb::add(number, QStringLiteral("6901"));
   const int id = lineOf("G1");
   TPosLineEdit e = LoadPosLineEdit(number, id);
@@ -123,6 +124,7 @@ TEST_F(PosEditTest, FiguresThatAreNotRealLeaveTheLineAsItWas) {
 }
 
 TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
+  PosSupervisor().name = QStringLiteral("amy");  // the price panel is open on her consent
   number = PosDb::add(number, QStringLiteral("6901"));
   number = PosDb::add(number, QStringLiteral("6902"));
   const int g1 = lineOf("G1"), g2 = lineOf("G2");

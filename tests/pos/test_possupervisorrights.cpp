@@ -1,6 +1,7 @@
-// The supervisor's consent is asked again inside the till writes it opens: a supervisor
-// disabled, deleted or no longer flagged on another desk while the cashier's window is open
-// consents to nothing, and nothing is written.
+// The supervisor's consent is asked inside the till writes that need it (cash in and out, the
+// return, a price or discount change while the till may not change prices itself): a write
+// called with no consent at all, or with that of a supervisor disabled, deleted or no longer
+// flagged on another desk while the cashier's window is open, writes nothing.
 #include "posfixture.h"
 
 #include "base/writecheck.h"
@@ -61,12 +62,29 @@ protected:
            ApplyPosLineEdit(e);
          },
          "select count(*) from tzb_lsxssp where ls_dzl=0.5"},
+        {"price panel, the rate over the whole sale", [this] {
+           TPosLineEdit e = LoadPosLineEdit(openSale, line);
+           e.rate = 0.8;
+           e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
+           e.wholeSale = true;
+           ApplyPosLineEdit(e);
+         },
+         "select count(*) from tzb_lsxssp where ls_dzl=0.8"},
+        {"price panel, the goods' price for good", [this] {
+           TPosLineEdit e = LoadPosLineEdit(openSale, line);
+           e.unitPrice = 7;
+           e.listPrice = 7;
+           e.permanent = true;
+           ApplyPosLineEdit(e);
+         },
+         "select count(*) from tzb_goods where g_sj=7"},
     };
   }
 };
 
 TEST_F(PosSupervisorRightsTest, AConsentWithdrawnWhileTheWindowIsOpenWritesNothing) {
-  const char* withdrawals[] = {"update tzb_admin set a_jyt=1, a_jy=1 where a_name='sue'",
+  // nullptr: called with no consent at all (no supervisor's dialog was asked).
+  const char* withdrawals[] = {nullptr, "update tzb_admin set a_jyt=1, a_jy=1 where a_name='sue'",
                                "update tzb_admin set a_pos=0 where a_name='sue'",
                                "delete from tzb_admin where a_name='sue'"};
   for (const char* withdraw : withdrawals) {
@@ -74,16 +92,19 @@ TEST_F(PosSupervisorRightsTest, AConsentWithdrawnWhileTheWindowIsOpenWritesNothi
       ExecSql(QStringLiteral("delete from tzb_admin where a_name='sue'"));
       ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
                              "values ('100011','sue','100001','',1,0,0)"));
-      PosSupervisor().name = QStringLiteral("sue");
-      ExecSql(QString::fromLatin1(withdraw));  // on another desk, while the window is open
+      PosSupervisor().clear();
+      if (withdraw) {
+        PosSupervisor().name = QStringLiteral("sue");
+        ExecSql(QString::fromLatin1(withdraw));  // on another desk, while the window is open
+      }
       const double before = QueryNumber(QString::fromLatin1(w.written));
       try {
         w.write();
-        ADD_FAILURE() << w.name << " written after: " << withdraw;
+        ADD_FAILURE() << w.name << " written after: " << (withdraw ? withdraw : "no consent");
       } catch (const WriteRefusal& e) {
         EXPECT_EQ(ExceptionText(e), kPosSupervisorRefused) << w.name;
       }
-      EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before) << w.name << " / " << withdraw;
+      EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before) << w.name << " / " << (withdraw ? withdraw : "no consent");
     }
   }
   EXPECT_EQ(CheckLedgers(), QStringList());
@@ -96,5 +117,22 @@ TEST_F(PosSupervisorRightsTest, ASupervisorWhoStillIsOneConsents) {
     EXPECT_NO_THROW(w.write()) << w.name;
     EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before + 1) << w.name;
   }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// What needs no consent is written without one: a quantity alone, and any price while the till
+// may change prices itself.
+TEST_F(PosSupervisorRightsTest, WhatNeedsNoConsentIsWrittenWithoutOne) {
+  PosSupervisor().clear();
+  TPosLineEdit e = LoadPosLineEdit(openSale, line);
+  e.qty = 3;
+  EXPECT_NO_THROW(ApplyPosLineEdit(e));
+  EXPECT_EQ(QueryNumber(QStringLiteral("select ls_sl from tzb_lsxssp where id=?"), {line}), 3);
+  Session().PosPriceEdit = QStringLiteral("1");
+  e.rate = 0.5;
+  e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
+  EXPECT_NO_THROW(ApplyPosLineEdit(e));
+  EXPECT_EQ(QueryNumber(QStringLiteral("select ls_dzl from tzb_lsxssp where id=?"), {line}), 0.5);
+  Session().PosPriceEdit.clear();
   EXPECT_EQ(CheckLedgers(), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/report.h"
 #include "print/bbsj.h"
+#include "print/catalogue.h"
 #include "print/labels.h"
 #include "print/prinsele.h"
 #include "print/printdoc.h"
@@ -336,7 +337,7 @@ TEST_F(PrintFormTest, EditorPreviewsSavesAndStartsNewTemplates) {
   InstallTemplates();
   DialogScript script;
   {
-    TF_ReportDesign e("txm");
+    TF_ReportDesign e("txm", LabelWindowRight());
     EXPECT_FALSE(e.modified());
     EXPECT_TRUE(e.refreshPreview());
     EXPECT_GE(e.previewPageCount(), 1);
@@ -351,7 +352,7 @@ TEST_F(PrintFormTest, EditorPreviewsSavesAndStartsNewTemplates) {
   EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("型号："));
 
   {
-    TF_ReportDesign e("nosuch.fr3");  // not there yet: a skeleton, unsaved
+    TF_ReportDesign e("nosuch.fr3", ReportDesignRight());  // not there yet: a skeleton, unsaved
     EXPECT_TRUE(e.editor->toPlainText().contains("<report"));
     EXPECT_TRUE(e.refreshPreview());
     e.editor->setPlainText("<report><band type=\"nonsense\"/></report>");

@@ -5,7 +5,6 @@
 #include "document/linegate.h"
 #include "base/datamodule.h"
 #include "common/onnextwrite.h"
-#include "common/refusal.h"
 #include "common/rightslogins.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
@@ -192,32 +191,6 @@ TEST_F(JgrkTest, FineQuantitiesAreKeptAtTheQuantityDecimals) {
   EXPECT_EQ(Text("select group_concat(sc_sl, ' ') from (select sc_sl from tzb_jgrksp order by id)"), "2.35 1.23");
   ASSERT_EQ(ApproveJr("JR250310001"), "");
   EXPECT_DOUBLE_EQ(stock("P1"), 2.35);
-  ExpectBooksClean();
-}
-
-// Every write of the receipt's lines and of its pending headers asks the window's entry right
-// (scjg 23) of the account as it stands when it writes; a refused one writes nothing.
-TEST_F(JgrkTest, LineAndDateWritesAskTheEntryRightInsideTheWrite) {
-  namespace rl = rightslogins;
-  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 5}});
-  PendingReceipt("JR250310001", {{"P1", 1, 1}});
-  rl::Create();
-  const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
-  const qint64 p2 = Num("select id2 from tzb_scjgdlb where g_sn='P2'");
-  const auto raised = [](const std::function<void()>& write) {
-    return RefusalOf([&] {
-      write();
-      return QString();
-    });
-  };
-  rl::ExpectTheRightAskedInsideEachWrite(
-      "scjg", 23, "您没有权限进行加工产品入库！",
-      {{"AddJrLine (pending)", [&] { return AddJrLine("JR250310001", p2, 1, 1, kJgDay, false).refusal; }},
-       {"AddJrLine (draft)", [&] { return AddJrLine("JR250310009", p2, 1, 1, kJgDay, true).refusal; }},
-       {"TakeWholeJrOrder", [&] { return TakeWholeJrOrder("JR250310009", "JG250310001", kJgDay).refusal; }},
-       {"ChangeJrLineQty", [&] { return raised([&] { ChangeJrLineQty(TLineScope::Pending("JR250310001"), line, 2); }); }},
-       {"ChangeJrDate", [&] { return raised([&] { ChangeJrDate("JR250310001", "JR250311001", "2025-03-11", "改"); }); }}},
-      [] { return DatabaseSnapshot(); });
   ExpectBooksClean();
 }
 
@@ -422,6 +395,54 @@ TEST_F(JgrkTest, SaveRefusalsAndApproveOnSave) {
   EXPECT_EQ(Text("select sc_status||'/'||sc_zsl||'/'||sc_note from tzb_jgrkd"), "1/5/一批");
   EXPECT_DOUBLE_EQ(stock("P1"), 5);
   ExpectBooksClean();
+}
+
+// Every write of the receipt window asks its entry right (scjg 23) of the account as it stands
+// when it writes: its buttons only hide themselves.
+TEST_F(JgrkTest, EveryReceiptWriteAsksTheEntryRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
+  ExecSql("update tzb_goods set g_sptm='690001' where g_sn='P1'");
+  const auto id2 = [](const char* goods) {
+    return static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn=?", {QString::fromLatin1(goods)}));
+  };
+  // Each operator's own draft line, and a pending receipt.
+  QMap<QString, QString> draft;
+  int k = 21;
+  for (const char* actor : {"nobody", "gone", "boss", "chief"}) {
+    draft[actor] = QString("JR2503100%1").arg(k++);
+    ExecSql("insert into tzb_jgrksp (gl_djh, sc_sl, g_sn, a_name, gl_djh2, id2, sc_flag) values (?,1,'P1',?,'JG250310001',?,1)",
+            {draft[actor], QString::fromLatin1(actor), id2("P1")});
+  }
+  PendingReceipt("JR250310040", {{"P1", 1, 1}});
+  const qint64 pendingLine = static_cast<qint64>(Num("select id from tzb_jgrksp where gl_djh='JR250310040'"));
+  const auto mine = [&] { return draft.value(Session().CurOperatorName); };
+  const auto lineOf = [&](const QString& number) {
+    return static_cast<qint64>(Num("select id from tzb_jgrksp where gl_djh=?", {number}));
+  };
+  std::vector<rl::RightsWrite> writes = {
+      {"ScanJrBarcode", [] { return ScanJrBarcode("JR250310031", "690001", "100001", kJgDay).refusal; }},
+      {"AddJrLine (pending)", [&] { return AddJrLine("JR250310040", id2("P2"), 1, 1, kJgDay, false).refusal; }},
+      {"TakeWholeJrOrder", [] { return TakeWholeJrOrder("JR250310032", "JG250310001", kJgDay).refusal; }},
+      {"TransferJrStaging", [&] {
+         StageJrLine("JR250310033", id2("P2"), 1, 2);  // the operator's own scratch rows
+         return TransferJrStaging("JR250310033", kJgDay, true).refusal;
+       }},
+      {"SaveJr", [&] { return SaveJr({mine(), kJgDay, "100001", "100001", ""}, false); }},
+  };
+  for (auto& w : rl::RaisingWrites({
+           {"ChangeJrLineQty", [&] { ChangeJrLineQty(TLineScope::Pending("JR250310040"), pendingLine, 2); }},
+           {"DeleteJrDraftLine", [&] { DeleteJrDraftLine(lineOf(mine())); }},
+           {"ChangeJrDate", [] { ChangeJrDate("JR250310040", "", "2025-03-11", "改期"); }},
+       }))
+    writes.push_back(w);
+  const auto state = [] {
+    return Text("select group_concat(gl_djh||'/'||g_sn||'/'||sc_sl||'/'||a_name, ';') from "
+                "(select * from tzb_jgrksp order by id)") +
+           Text("select group_concat(gl_djh||'/'||sc_rq||'/'||sc_zsl, ';') from tzb_jgrkd");
+  };
+  rl::ExpectTheRightAskedInsideEachWrite("scjg", 23, "您没有权限进行加工产品入库！", writes, state);
 }
 
 TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumber) {

@@ -1,10 +1,10 @@
 // Scan-to-pay records: the fee in yuan, the payment kinds (WeChat Pay also lists records without
 // a trade type), the end of the period, the key; deleting needs the right to delete sales
 // documents and touches nothing else; the window renders with data and prints the list.
-#include "common/rightslogins.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
+#include "common/rightslogins.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -80,6 +80,17 @@ TEST_F(ScanPayTest, DeleteNeedsTheSalesDeleteRightAndTouchesNothingElse) {
   EXPECT_EQ(QueryScalar("select ls_sfje from tzb_lsxsd"), "12.34");
 }
 
+// The right is asked inside the delete, of the account as it stands then (a window open while
+// it was withdrawn deletes nothing).
+TEST_F(ScanPayTest, DeleteAsksTheRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const qint64 id = QueryValue("select id from tzb_wxfk where gl_djh='XS25030100001'").toLongLong();
+  rl::ExpectTheRightAskedInsideEachWrite("xsgl", 22, kScanPayNoDeleteRight,
+                                        {{"DeleteScanPayRecord", [id] { return DeleteScanPayRecord(id); }}},
+                                        [] { return QueryScalar("select group_concat(id) from tzb_wxfk"); });
+}
+
 TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
   SetProgramDir(db.dir().path());
   TF_Wxcx w;
@@ -116,17 +127,6 @@ TEST_F(ScanPayTest, WindowListsDeletesAfterItsQuestionAndPrints) {
   w.comZffs->setCurrentIndex(2);
   w.btnSearch1Click();
   EXPECT_EQ(w.grid->rowCount(), 1);
-}
-
-// Deleting a record asks its right (xsgl 22) of the account as it stands when it deletes: the
-// window's question may be open while the right is withdrawn on another workstation.
-TEST_F(ScanPayTest, DeletingAsksItsRightInsideTheWrite) {
-  namespace rl = rightslogins;
-  rl::Create();
-  const qint64 id = static_cast<qint64>(QueryNumber("select id from tzb_wxfk where gl_djh='XS25030100002'"));
-  rl::ExpectTheRightAskedInsideEachWrite("xsgl", 22, kScanPayNoDeleteRight,
-                                        {{"DeleteScanPayRecord", [id] { return DeleteScanPayRecord(id); }}},
-                                        [] { return DatabaseSnapshot(); });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Courier companies, their waybill templates, and courier waybills.
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/session.h"
+#include "common/rightslogins.h"
 #include "common/testdb.h"
 #include "platform/datagrid.h"
 #include "platform/apperror.h"
@@ -9,6 +11,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
+#include "print/reportdesign.h"
 #include "shell/couriers.h"
 #include "shell/couriersform.h"
 
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPdfWriter>
 #include <QProcess>
 
@@ -29,6 +33,7 @@ protected:
   void SetUp() override {
     Session().clear();
     Session().CurOperatorName = "admin";
+    Session().CurRoleSn = kAdministratorRoleSn;
     Session().CompanyName = "泰和商贸";
     Session().CompanyAddress = "北京路1号";
     Session().CompanyTele = "0731-1234";
@@ -284,6 +289,68 @@ TEST_F(CourierTest, NewCompanyEntryOpensTheCompanyListAndTakesItsChoice) {
   dlg.btnSaveClick();
   EXPECT_EQ(script.lastText(), "");
   EXPECT_EQ(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)), QStringList{"赵六"});
+}
+
+// The couriers' writes ask the right of the window they were reached through, as the account
+// stands when they write: the courier window's, or the sales query's for a sale's waybill there.
+// The company window's template designer saves under that right too.
+TEST_F(CourierTest, EveryCourierWriteAsksTheRightItsWindowWasOpenedUnder) {
+  namespace rl = rightslogins;
+  rl::Create();
+  EnsureCourierTemplate("1002");
+  const qint64 company = QueryScalar("select id from tzb_kdgs where kg_sn='1005'").toLongLong();
+  const qint64 waybill = [&] {
+    QVariantMap w = Filled("赵六", "2026-03-11");
+    EXPECT_EQ(SaveWaybill(w), "");
+    return w.value("id").toLongLong();
+  }();
+  const auto state = [&] {
+    QFile f(db.dir().file("report/kd1002.qrt"));
+    f.open(QIODevice::ReadOnly);
+    return QDir(db.dir().file("report")).entryList(QDir::Files).join(',') + QString::fromUtf8(f.readAll()) +
+           QueryValue("select group_concat(kg_sn||kg_name) from tzb_kdgs").toString() +
+           QueryValue("select group_concat(id||kd_sjr||kd_je) from tzb_kdd").toString();
+  };
+  int n = 0;  // each write writes something of its own, so that every allowed one shows
+  for (const TMenuRight* right : {&CourierWindowRight(), &SalesQueryRight()}) {
+    SCOPED_TRACE(right->name.toStdString());
+    std::vector<rl::RightsWrite> writes = {
+        {"SaveCourier (new)", [&] { return SaveCourier(0, QString("速递%1").arg(++n), *right); }},
+        {"SaveCourier (rename)", [&] { return SaveCourier(company, QString("物流%1").arg(++n), *right); }},
+        {"SaveWaybill (new)", [&] {
+           QVariantMap w = Filled(QString("收件人%1").arg(++n), "2026-03-11");
+           return SaveWaybill(w, *right);
+         }},
+        {"SaveWaybill (change)", [&] {
+           QVariantMap w = LoadWaybill(waybill);
+           w["kd_je"] = 10.0 + ++n;
+           return SaveWaybill(w, *right);
+         }},
+        {"TF_Kdgs designer save", [&] {
+           DialogScript script;
+           ScopedModalRunner designer([&](QDialog* d) {
+             if (auto* e = dynamic_cast<TF_ReportDesign*>(d)) {
+               e->editor->setPlainText(e->editor->toPlainText() + QString("<!-- %1 -->").arg(++n));
+               e->btnSaveClick();
+             }
+             return 0;
+           });
+           TF_Kdgs list(nullptr, *right);
+           for (int r = 0; r < list.grid->rowCount(); ++r)
+             if (list.grid->value(r, "kg_sn").toString() == "1002") list.grid->setCurrentRow(r);
+           list.btn_BdsjClick();
+           return script.lastText() == "报表模板已保存。" ? QString() : script.lastText();
+         }},
+    };
+    for (auto& w : rl::RaisingWrites({
+             {"DeleteCourier", [&] { DeleteCourier(company, *right); }},
+             {"DeleteWaybill", [&] { DeleteWaybill(waybill, *right); }},
+             {"EnsureCourierTemplate (copies the shared one)",
+              [&] { EnsureCourierTemplate(QString::number(3000 + ++n), *right); }},
+         }))
+      writes.push_back(w);
+    rl::ExpectTheRightAskedInsideEachWrite(right->module, right->n, MenuRefusalText(right->name), writes, state);
+  }
 }
 
 }  // namespace
