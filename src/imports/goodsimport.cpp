@@ -371,6 +371,7 @@ void PriceShelfResultsSql(QString* sql, QVariantList* params) {
 TImportCount StageExtraUnits(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
+  RefuseGoodsRight();  // the check adds its units to the unit list
   ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;

@@ -286,10 +286,12 @@ TEST_F(GoodsChangeTest, TheImportsAskTheGoodsListsRightInsideTheWrite) {
   rl::Create();
   const ExcelSheet prices = ReadImportSheet(book("p.xlsx", {{"编号", "名称", "单价"}, {"G1", "铅笔", 7.5}}));
   const ExcelSheet shelves = ReadImportSheet(book("k.xlsx", {{"编号", "名称", "库位"}, {"G1", "", "A-01"}}));
+  const ExcelSheet units = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "转换系数", "条码"}, {"G1", "铅笔", "新单位", 12.0, ""}}));
   rl::ExpectTheRightAskedInsideEachWrite(
       "qtcz", 1, MenuRefusalText("商品信息管理！"),
       rl::RaisingWrites({{"ImportGoodsPrices", [&] { ImportGoodsPrices(prices, "零售价"); }},
-                         {"ImportGoodsShelves", [&] { ImportGoodsShelves(shelves); }}}),
+                         {"ImportGoodsShelves", [&] { ImportGoodsShelves(shelves); }},
+                         {"StageExtraUnits (adds its units to the list)", [&] { StageExtraUnits(units); }}}),
       [] { return DatabaseSnapshot(); });
 }
 
