@@ -96,5 +96,8 @@ int SetLevelPrices(int targetIndex, int sourceIndex, double factor, bool allGood
 }
 
 void SetGoodsShortCode(qint64 id, const QString& typed) {
+  Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"));
   ExecSql(QStringLiteral("update tzb_goods set g_jm = ? where id = ?"), {SanitizeName(typed.trimmed().toUpper()), id});
+  tx.commit();
 }

@@ -476,18 +476,24 @@ void DeletePartner(PartnerSide side, const QString& sn) {
 
 void SetPartnerForbid(PartnerSide side, const QString& sn, bool forbid) {
   const TPartnerConfig& c = PartnerConfig(side);
+  Transaction tx;
+  RefusePartnerRight(side);
   ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("forbid") + QStringLiteral("=? where ") +
               c.key + QStringLiteral("=?"),
           {forbid ? 1 : 0, sn});
+  tx.commit();
 }
 
 void SetPartnerShortCode(PartnerSide side, const QString& sn, const QString& code) {
   const TPartnerConfig& c = PartnerConfig(side);
   const QString jm = SanitizeName(code.trimmed().toUpper());
   if (jm.size() > 20) throw AppError(QStringLiteral("简码不能超过20个字！"));
+  Transaction tx;
+  RefusePartnerRight(side);
   ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("jm") + QStringLiteral("=? where ") + c.key +
               QStringLiteral("=?"),
           {jm, sn});
+  tx.commit();
 }
 
 namespace {

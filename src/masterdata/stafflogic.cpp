@@ -208,7 +208,10 @@ void DeleteStaff(const QString& sn) {
 }
 
 void SetStaffDisabled(const QString& sn, bool disabled) {
+  Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("qtcz"), 4, QStringLiteral("员工管理！"));
   ExecSql(QStringLiteral("update tzb_user set u_jy=? where u_sn=?"), {disabled ? 1 : 0, sn});
+  tx.commit();
 }
 
 void StaffListSql(QString* sql, QVariantList* params) {

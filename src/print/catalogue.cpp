@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
+#include "print/printdoc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,8 @@ void ReloadReportCatalogue() {
   tx.commit();
 }
 
-void SaveReportTemplate(const QString& path, const QString& text, const TMenuRight& openedUnder) {
+void SaveReportTemplate(const QString& templateName, const QString& text, const TMenuRight& openedUnder) {
+  const QString path = ReportTemplatePath(templateName);
   RefuseBeforeFile([&] { RefuseWithoutMenuRight(openedUnder); });
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile f(path);

@@ -18,7 +18,8 @@ void OpenReportCatalogue(TQuery& q, int group);
 // Drops and re-creates tzb_bbgl with its default rows; template files are not touched.
 // Refused (WriteRefusal, nothing written) without ReportDesignRight as the account stands now.
 void ReloadReportCatalogue();
-// Writes the template text to the file at path (its folder made when missing), whole or not at
+// Writes the template text to the template's file in the folder "report" (ReportTemplatePath:
+// a name that would leave the folder is refused; the folder made when missing), whole or not at
 // all. The right the editor was opened under is asked of the account as it stands now before
 // the file is touched (WriteRefusal); a file that cannot be written raises AppError.
-void SaveReportTemplate(const QString& path, const QString& text, const TMenuRight& openedUnder);
+void SaveReportTemplate(const QString& templateName, const QString& text, const TMenuRight& openedUnder);

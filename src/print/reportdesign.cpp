@@ -83,7 +83,7 @@ QString TF_ReportDesign::skeleton(const QString& title) {
 }
 
 TF_ReportDesign::TF_ReportDesign(const QString& templateName, const TMenuRight& openedUnder, QWidget* owner)
-    : QDialog(owner), openedUnder_(openedUnder) {
+    : QDialog(owner), templateName_(templateName), openedUnder_(openedUnder) {
   setObjectName(QStringLiteral("F_ReportDesign"));
   path_ = ReportTemplatePath(templateName);
   setWindowTitle(QStringLiteral("报表设计 - ") + QFileInfo(path_).fileName());
@@ -199,7 +199,7 @@ bool TF_ReportDesign::save() {
     return false;
   const QString text = editor->toPlainText();
   try {
-    SaveReportTemplate(path_, text, openedUnder_);
+    SaveReportTemplate(templateName_, text, openedUnder_);
   } catch (const AppError& e) {
     ShowInfo(e.message());
     return false;

@@ -54,6 +54,7 @@ protected:
 private:
   bool save();
   bool confirmLeave();
+  QString templateName_;
   QString path_;
   TMenuRight openedUnder_;
   QString saved_;

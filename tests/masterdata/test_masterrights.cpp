@@ -97,6 +97,7 @@ protected:
          }},
         {"DeleteGoodsRows", g, [this] { DeleteGoodsRows(goods); }},
         {"DeleteGoodsBatch", g, [this] { DeleteGoodsBatch({goodsId}); }},
+        {"SetGoodsShortCode", g, [this] { SetGoodsShortCode(goodsId, QStringLiteral("QT9")); }},
         {"FlipGoodsForbidden", g, [this] { FlipGoodsForbidden({goodsId}); }},
         {"SetSaleCostFlag", g, [this] { SetSaleCostFlag({goodsId}, true); }},
         {"SetGoodsStockLowerLimit", g, [this] { SetGoodsStockLowerLimit({goodsId}, 5); }},
@@ -139,10 +140,14 @@ protected:
            ModifyStaff(staff, st);
          }},
         {"DeleteStaff", "员工管理！", [this] { DeleteStaff(staff); }},
+        {"SetStaffDisabled", "员工管理！", [this] { SetStaffDisabled(staff, true); }},
         {"AddPartner (customer)", "客户管理！", [] { AddPartner(PartnerSide::Customer, RightsPartner(QStringLiteral("丙公司"))); }},
         {"ModifyPartner (customer)", "客户管理！",
          [this] { ModifyPartner(PartnerSide::Customer, customer, RightsPartner(QStringLiteral("甲改名")), false); }},
         {"DeletePartner (customer)", "客户管理！", [this] { DeletePartner(PartnerSide::Customer, customer); }},
+        {"SetPartnerForbid (customer)", "客户管理！", [this] { SetPartnerForbid(PartnerSide::Customer, customer, true); }},
+        {"SetPartnerShortCode (supplier)", "供货商管理！",
+         [this] { SetPartnerShortCode(PartnerSide::Supplier, supplier, QStringLiteral("QT8")); }},
         {"CopyCustomerToSupplier", "客户管理！",
          [this] {
            QString sn;

@@ -82,12 +82,16 @@ TEST_F(LabelRights, TemplateWritesAskTheRightTheEditorWasOpenedUnder) {
         {"TF_ReportDesign save of a new template",
          [&] { return saveInEditor(QStringLiteral("neu%1").arg(++edits), *right, QString()); }},
     };
-    auto raising = rl::RaisingWrites({{"SaveReportTemplate", [&] { SaveReportTemplate(path, nextText(), *right); }}});
+    auto raising = rl::RaisingWrites({{"SaveReportTemplate", [&] { SaveReportTemplate(kLabelTemplate, nextText(), *right); }}});
     if (right == &ReportDesignRight())
       raising.push_back(rl::RaisingWrites({{"ReloadReportCatalogue", [] { ReloadReportCatalogue(); }}}).front());
     writes.insert(writes.end(), raising.begin(), raising.end());
     rl::ExpectTheRightAskedInsideEachWrite(right->module, right->n, MenuRefusalText(right->name), writes, state);
   }
+  // A name that would leave the report folder writes nothing anywhere.
+  const QString before = state();
+  EXPECT_THROW(SaveReportTemplate(QStringLiteral("../data/tzb.db"), QStringLiteral("x"), ReportDesignRight()), AppError);
+  EXPECT_EQ(state(), before);
 }
 
 }  // namespace
