@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   }
 
   if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
-    TGoodsClassTree t(TGoodsClassTree::Variant::List);
+    TGoodsClassTree t(TGoodsClassTree::Variant::List, GoodsListRight());
     std::printf("  first class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
     std::printf("  second class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
     GoodsListFilter f;

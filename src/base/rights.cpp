@@ -174,7 +174,9 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
   RefuseWithoutRight(module, n, MenuRefusalText(name));
 }
 
-void RefuseWithoutMenuRight(const TMenuRight& right) { RefuseWithoutMenuRight(right.module, right.n, right.name); }
+void RefuseWithoutMenuRight(const TMenuRight& right) {
+  RefuseWithoutAnyRight(QList<TRightAt>{{right.module, right.n}} + right.orElse, MenuRefusalText(right.name));
+}
 
 void RefuseBeforeFile(const std::function<void()>& gate) {
   Transaction tx;

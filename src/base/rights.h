@@ -66,10 +66,17 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
 // template editor is opened by the report catalogue, the barcode window and the couriers'
 // window, each under its own right): right n of the module column, refused with the main
 // window's text of the command name.
+// A window opened under any one of several rights (the customer return window: xsgl 2, 8 or
+// 12) names the others in orElse; the account is read once.
+struct TRightAt {
+  QString module;
+  int n = 0;
+};
 struct TMenuRight {
   QString module;
   int n = 0;
   QString name;  // the command's name, "报表设计！"
+  QList<TRightAt> orElse;
 };
 void RefuseWithoutMenuRight(const TMenuRight& right);
 // Runs a rights gate (one of the RefuseWithout… calls above) in a short transaction of its own
@@ -85,10 +92,6 @@ void RefuseWithoutWindowRight(const QString& module, int n, const QString& name,
                               const QString& approveTitle = {});
 // The same when any one of several rights lets the routine run (a new goods item from the
 // goods list, qtcz 1, or from a purchase receipt, cggl 18): the account is read once.
-struct TRightAt {
-  QString module;
-  int n = 0;
-};
 void RefuseWithoutAnyRight(const QList<TRightAt>& rights, const QString& refusal);
 // Whether the account as it stands now, read inside the caller's write as the gates read it,
 // holds the administrator role: for a write that keeps as stored what only the administrator

@@ -17,6 +17,7 @@
 #include "base/lookups.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "masterdata/goodsclass.h"
 #include "masterdata/goodsclasstree.h"
 #include "masterdata/partnerwidgets.h"
 #include "platform/apperror.h"
@@ -286,7 +287,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget* owner) : QDialog(owner) {
   // Step 1: the class.
   auto* step1 = new QGroupBox(QStringLiteral("第一步：选择导入类别"), panels);
   auto* s1 = new QVBoxLayout(step1);
-  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, step1);
+  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, GoodsListRight(), step1);
   DBTreeView->onSelected = [this] { classSelected(); };
   s1->addWidget(DBTreeView);
   auto* classRow = new QHBoxLayout;

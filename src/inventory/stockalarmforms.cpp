@@ -10,7 +10,9 @@
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
 #include "inventory/stockalarmlogic.h"
+#include "platform/apperror.h"
 #include "platform/datagrid.h"
+#include "platform/dialogs.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
@@ -287,7 +289,12 @@ void TF_Kcbj_Modi::btnOKClick() {
   bool ok = false;
   const int limit = tsl->text().trimmed().toInt(&ok);
   if (!ok) return;  // the limit is never empty
-  SetGoodsStockLimit(gsn->text(), limit);
+  try {
+    SetGoodsStockLimit(gsn->text(), limit);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+    return;
+  }
   accept();
 }
 

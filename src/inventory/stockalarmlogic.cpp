@@ -1,4 +1,6 @@
 #include "inventory/stockalarmlogic.h"
+
+#include "base/rights.h"
 #include "base/formats.h"
 
 #include "base/datamodule.h"
@@ -80,5 +82,8 @@ TQueryStatement StockAlarmHistorySql(const QString& goods, const QString& wareho
 }
 
 void SetGoodsStockLimit(const QString& goods, int limit) {
+  Transaction tx;
+  RefuseWithoutMenuRight(QStringLiteral("kcgl"), 4, QStringLiteral("库存报警查询！"));
   ExecSql(QStringLiteral("update tzb_goods set g_zdkc=? where g_sn=?"), {limit, goods});
+  tx.commit();
 }

@@ -22,5 +22,6 @@ TQueryStatement StockAlarmSql(const QString& warehouseKey, const QString& key);
 TQueryStatement StockAlarmHistorySql(const QString& goods, const QString& warehouseKey, const QDate& from,
                                      const QDate& to);
 
-// Sets the goods item's lower stock limit.
+// Sets the goods item's lower stock limit, under the stock alarm window's right (kcgl 4
+// "库存报警查询") as the account stands now, inside the write (WriteRefusal, nothing written).
 void SetGoodsStockLimit(const QString& goods, int limit);

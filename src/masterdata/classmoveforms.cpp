@@ -22,7 +22,7 @@
 namespace {
 // A class tree for picking only: no menu, no renaming.
 TGoodsClassTree* PickTree(QWidget* owner) {
-  auto* t = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, owner);
+  auto* t = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, GoodsListRight(), owner);
   t->setContextMenuPolicy(Qt::NoContextMenu);
   t->setMinimumHeight(280);
   return t;

@@ -26,6 +26,16 @@ const QString kNodeColumns = QStringLiteral("select id, gc_key, gc_pid, gc_sn, g
 
 }  // namespace
 
+const TMenuRight& GoodsListRight() {
+  static const TMenuRight right{QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！")};
+  return right;
+}
+
+const TMenuRight& GoodsDialogRight() {
+  static const TMenuRight right{QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！"), {{QStringLiteral("cggl"), 18}}};
+  return right;
+}
+
 std::vector<GoodsClassNode> LoadGoodsClasses() {
   TQuery q;
   OpenQuery(q, kNodeColumns + QStringLiteral("order by gc_sn, gc_key"));
@@ -47,12 +57,16 @@ int NextGoodsClassKey() {
   return key;
 }
 
-GoodsClassNode CreateGoodsClass(int parentKey) {
+GoodsClassNode CreateGoodsClass(int parentKey, const TMenuRight& openedUnder) {
   const GoodsClassNode parent = GoodsClassByKey(parentKey);
   if (parent.id == 0) throw AppError(QStringLiteral("请选择类别！"));
   if (parent.sn.size() >= kMaxClassCodeLength)
     throw AppError(QStringLiteral("该类别层数已到底层，不能添加下级类别！"));
   Transaction tx;
+  RefuseWithoutMenuRight(openedUnder);
+  // The parent deleted on another workstation meanwhile would leave the new class unreachable.
+  RefuseMissing(QStringLiteral("select 1 from tzb_goodsclass where gc_key=? limit 1"), {parentKey},
+                QStringLiteral("请选择类别！"));
   const int key = NextGoodsClassKey();
   ExecSql(QStringLiteral("insert into tzb_goodsclass (gc_key, gc_pid, gc_name, gc_sn, gc_cid, gc_jm) "
                          "values (?, ?, ?, '', ?, '')"),
@@ -63,14 +77,17 @@ GoodsClassNode CreateGoodsClass(int parentKey) {
   return GoodsClassByKey(key);
 }
 
-void RenameGoodsClassByKey(int key, const QString& newNameIn) {
+void RenameGoodsClassByKey(int key, const QString& newNameIn, const TMenuRight& openedUnder) {
   const QString newName = newNameIn.trimmed();
   if (newName.isEmpty()) throw AppError(QStringLiteral("类别名称必须填写！"));
   if (newName.size() > kMaxClassNameLength)
     throw AppError(QStringLiteral("类别名称不能超过%1个字符！").arg(kMaxClassNameLength));
+  Transaction tx;
+  RefuseWithoutMenuRight(openedUnder);
   const GoodsClassNode n = GoodsClassByKey(key);
   if (n.id == 0) return;
   RenameGoodsClass(n.id, newName);
+  tx.commit();
 }
 
 QString GoodsClassDeleteRefusal(int key) {
@@ -85,8 +102,9 @@ QString GoodsClassDeleteRefusal(int key) {
   return {};
 }
 
-void DeleteGoodsClass(int key) {
+void DeleteGoodsClass(int key, const TMenuRight& openedUnder) {
   Transaction tx;
+  RefuseWithoutMenuRight(openedUnder);
   // Asked again with the delete's lock held: the tree asks its question in between, and a
   // goods item entered in the class meanwhile would keep a class code that names nothing.
   RefuseInWrite(GoodsClassDeleteRefusal(key));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "base/rights.h"
+
 struct GoodsClassNode {
   qint64 id = 0;
   int key = 0;
@@ -16,6 +18,13 @@ struct GoodsClassNode {
   QString name;
   QString jm;
 };
+
+// The goods list's right (qtcz 1 "商品信息管理"): the class writes of the list, its import and
+// class dialogs, and of a call without a window.
+const TMenuRight& GoodsListRight();
+// The goods entry and edit dialogs' right: the list's, or a purchase receipt's right to add new
+// goods (cggl 18), whose "新商品添加" opens the entry dialog.
+const TMenuRight& GoodsDialogRight();
 
 // Every class ordered by gc_sn, then gc_key (the order the trees show).
 std::vector<GoodsClassNode> LoadGoodsClasses();
@@ -27,21 +36,25 @@ GoodsClassNode GoodsClassByKey(int key);
 // propose the same codes as "2").
 int NextGoodsClassKey();
 
+// The writes of the tree below ask the right of the window whose tree menu called them
+// (openedUnder) of the account as it stands now, inside the write (WriteRefusal with the main
+// window's text; nothing is written then).
+
 // Creates the class "新类别" under the parent (by key) with its code, short code and gc_cid, in
 // one transaction. A parent whose code has 16 characters or more, or a level without a code
 // left, raises an AppError with the message to show; nothing is written then.
-GoodsClassNode CreateGoodsClass(int parentKey);
+GoodsClassNode CreateGoodsClass(int parentKey, const TMenuRight& openedUnder = GoodsListRight());
 
-// Gives the class a new name and short code. An empty name or one longer than 64 characters
-// raises an AppError; nothing changes then.
-void RenameGoodsClassByKey(int key, const QString& newName);
+// Gives the class a new name and short code, in one transaction. An empty name or one longer
+// than 64 characters raises an AppError; nothing changes then.
+void RenameGoodsClassByKey(int key, const QString& newName, const TMenuRight& openedUnder = GoodsListRight());
 
 // Why the class cannot be deleted ("" when it can): the root and the default class are built
 // in; a class whose goods (forbidden ones included) or subclasses' goods exist keeps them.
 QString GoodsClassDeleteRefusal(int key);
 // Deletes the class and every subclass below it (one transaction). The refusal is asked again
 // inside the transaction (a goods item entered meanwhile keeps its class): WriteRefusal.
-void DeleteGoodsClass(int key);
+void DeleteGoodsClass(int key, const TMenuRight& openedUnder = GoodsListRight());
 // Inside a goods write: the class code it files the goods under still names a class
 // (WriteRefusal otherwise).
 void RequireGoodsClassInWrite(const QString& classSn);

@@ -14,7 +14,8 @@ constexpr int kKeyRole = Qt::UserRole;
 constexpr int kSnRole = Qt::UserRole + 1;
 }  // namespace
 
-TGoodsClassTree::TGoodsClassTree(Variant variant, QWidget* parent) : QTreeWidget(parent), variant_(variant) {
+TGoodsClassTree::TGoodsClassTree(Variant variant, const TMenuRight& openedUnder, QWidget* parent)
+    : QTreeWidget(parent), variant_(variant), openedUnder_(openedUnder) {
   setHeaderHidden(true);
   setColumnCount(1);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,7 +53,7 @@ TGoodsClassTree::TGoodsClassTree(Variant variant, QWidget* parent) : QTreeWidget
     if (loading_) return;
     const int key = it->data(0, kKeyRole).toInt();
     try {
-      RenameGoodsClassByKey(key, it->text(0));
+      RenameGoodsClassByKey(key, it->text(0), openedUnder_);
     } catch (const AppError& e) {
       ShowInfo(e.message());
     }
@@ -152,7 +153,7 @@ void TGoodsClassTree::btnAddClick() {
   const int parent = currentKey();
   if (!parent) return ShowInfo(QStringLiteral("请选择类别！"));
   try {
-    const GoodsClassNode n = CreateGoodsClass(parent);
+    const GoodsClassNode n = CreateGoodsClass(parent, openedUnder_);
     reload();
     selectKey(n.key);
   } catch (const AppError& e) {
@@ -171,7 +172,7 @@ void TGoodsClassTree::btnDelClick() {
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (!AskYesNo(QStringLiteral("您确定要删除当前类别吗?"))) return;
   try {
-    DeleteGoodsClass(key);
+    DeleteGoodsClass(key, openedUnder_);
   } catch (const AppError& e) {
     ShowInfo(e.message());
   }

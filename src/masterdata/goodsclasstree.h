@@ -1,15 +1,22 @@
 #pragma once
 // The goods class tree as the goods list and the goods dialogs show it, with its menu
-// (create, rename, delete and, in the list, move). The work is in goodsclass.h.
+// (create, rename, delete and, in the list, move). The work is in goodsclass.h. The window
+// that holds the tree names the right it was opened under: the tree's writes ask it inside the
+// write.
 #include <QTreeWidget>
 #include <functional>
+
+#include "base/rights.h"
 
 class QMenu;
 
 class TGoodsClassTree : public QTreeWidget {
 public:
   enum class Variant { List, Dialog };
-  explicit TGoodsClassTree(Variant variant, QWidget* parent = nullptr);
+  TGoodsClassTree(Variant variant, const TMenuRight& openedUnder, QWidget* parent = nullptr);
+  // The right the tree's writes ask (a kept window opened by several callers names its current one).
+  void setOpenedUnder(const TMenuRight& right) { openedUnder_ = right; }
+  const TMenuRight& openedUnder() const { return openedUnder_; }
 
   // Reads the classes again; keeps the selection when its class still exists.
   void reload();
@@ -46,5 +53,6 @@ private:
   void paintSelection();
   QTreeWidgetItem* itemOfKey(int key) const;
   Variant variant_;
+  TMenuRight openedUnder_;
   bool loading_ = false;
 };

@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "forms/formhost.h"
 #include "masterdata/extraunitform.h"
+#include "masterdata/goodsclass.h"
 #include "masterdata/goodsclasstree.h"
 #include "masterdata/pictureform.h"
 #include "masterdata/pictures.h"
@@ -256,7 +257,10 @@ void BuildGoodsFields(QDialog* dlg, GoodsFieldsUi& ui) {
   ui.RzPanel_Class->setFrameShape(QFrame::Box);
   ui.RzPanel_Class->setAutoFillBackground(true);
   auto* cv = new QVBoxLayout(ui.RzPanel_Class);
-  ui.DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, ui.RzPanel_Class);
+  // The entry dialog's classes are written under its own right (a purchase receipt opens it
+  // too); the edit dialog is the goods list's.
+  ui.DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, ui.entry ? GoodsDialogRight() : GoodsListRight(),
+                                      ui.RzPanel_Class);
   cv->addWidget(ui.DBTreeView);
   auto* cb = new QHBoxLayout;
   ui.btnOperate = MakeButton(QStringLiteral("操作"), ui.RzPanel_Class);

@@ -339,7 +339,8 @@ void TF_PartyMgmt::btnDeleClick() {
   const QString question = c_.records.hasHandler ? QStringLiteral("您确定要删除该联系信息吗！")
                                                  : QStringLiteral("您确定要删除该日志信息吗！");
   if (!AskYesNo(question)) return;
-  DeleteDatedNote(c_.records, cxGrid21->currentValue(QStringLiteral("id")).toLongLong());
+  const qint64 id = cxGrid21->currentValue(QStringLiteral("id")).toLongLong();
+  SaveShowingErrors([&] { DeleteDatedNote(c_.records, id); });
   reloadRecords();
 }
 

@@ -15,12 +15,16 @@
 
 namespace {
 
+const TMenuRight kCustomerMgmtRight{QStringLiteral("rcgl"), 2, QStringLiteral("客户综合管理！")};
+const TMenuRight kSupplierMgmtRight{QStringLiteral("rcgl"), 1, QStringLiteral("供货商管理！")};
+const TMenuRight kSalesmanMgmtRight{QStringLiteral("rcgl"), 5, QStringLiteral("业务员管理！")};
+
 const TDatedNoteTable kCustomerContacts{QStringLiteral("tzb_khlx"), QStringLiteral("lx_rq"), QStringLiteral("lx_note"),
-                                        QStringLiteral("kh_sn"), true, QStringLiteral("联系内容必须填写！")};
+                                        QStringLiteral("kh_sn"), true, QStringLiteral("联系内容必须填写！"), kCustomerMgmtRight};
 const TDatedNoteTable kSupplierContacts{QStringLiteral("tzb_ghslx"), QStringLiteral("lx_rq"), QStringLiteral("lx_note"),
-                                        QStringLiteral("ghs_sn"), true, QStringLiteral("联系内容必须填写！")};
+                                        QStringLiteral("ghs_sn"), true, QStringLiteral("联系内容必须填写！"), kSupplierMgmtRight};
 const TDatedNoteTable kJournal{QStringLiteral("tzb_ywyrz"), QStringLiteral("rz_rq"), QStringLiteral("rz_note"),
-                               QStringLiteral("u_sn"), false, QStringLiteral("日志内容必须填写！")};
+                               QStringLiteral("u_sn"), false, QStringLiteral("日志内容必须填写！"), kSalesmanMgmtRight};
 
 TMgmtConfig MakeCustomer() {
   TMgmtConfig c;
@@ -290,9 +294,14 @@ QString MgmtNote(MgmtKind kind, const QString& sn) {
   return QueryScalar(QStringLiteral("select %1 from %2 where %3 = ? limit 1").arg(c.noteCol, c.noteTable, c.partyKey), {sn});
 }
 
+const TMenuRight& MgmtWindowRight(MgmtKind kind) { return MgmtConfig(kind).records.right; }
+
 void SaveMgmtNote(MgmtKind kind, const QString& sn, const QString& text) {
   const TMgmtConfig& c = MgmtConfig(kind);
+  Transaction tx;
+  RefuseWithoutMenuRight(c.records.right);
   ExecSql(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(c.noteTable, c.noteCol, c.partyKey), {text.trimmed(), sn});
+  tx.commit();
 }
 
 void DatedNotesSql(const TDatedNoteTable& t, const QString& ownerSn, QString* sql, QVariantList* params) {
@@ -320,6 +329,8 @@ void SaveDatedNote(const TDatedNoteTable& t, qint64 id, const QString& ownerSn, 
   // A record without its handler would vanish from the list, which joins the handler.
   if (t.hasHandler && handlerSn.isEmpty()) throw AppError(QStringLiteral("请选择经办人！"));
   const QString clean = SanitizeName(note);
+  Transaction tx;
+  RefuseWithoutMenuRight(t.right);
   if (id == 0) {
     if (t.hasHandler)
       ExecSql(QStringLiteral("insert into %1 (%2, %3, u_sn, %4) values (?, ?, ?, ?)").arg(t.table, t.dateCol, t.noteCol, t.ownerCol),
@@ -333,10 +344,14 @@ void SaveDatedNote(const TDatedNoteTable& t, qint64 id, const QString& ownerSn, 
   } else {
     ExecSql(QStringLiteral("update %1 set %2 = ?, %3 = ? where id = ?").arg(t.table, t.dateCol, t.noteCol), {date, clean, id});
   }
+  tx.commit();
 }
 
 void DeleteDatedNote(const TDatedNoteTable& t, qint64 id) {
+  Transaction tx;
+  RefuseWithoutMenuRight(t.right);
   ExecSql(QStringLiteral("delete from %1 where id = ?").arg(t.table), {id});
+  tx.commit();
 }
 
 TDocView MgmtDocView(MgmtKind kind, const QString& number) {

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include "base/lookups.h"
+#include "base/rights.h"
 
 enum class MgmtKind { Customer, Supplier, Salesman };
 
@@ -20,6 +21,7 @@ struct TDatedNoteTable {
   QString ownerCol;   // kh_sn / ghs_sn / u_sn
   bool hasHandler;    // the record names a handler (u_sn) of tzb_user
   QString emptyNote;  // "联系内容必须填写！" / "日志内容必须填写！"
+  TMenuRight right;   // the right of the window that keeps the records (MgmtWindowRight)
 };
 
 struct TMgmtConfig {
@@ -44,6 +46,10 @@ struct TMgmtConfig {
   TDatedNoteTable records;
 };
 const TMgmtConfig& MgmtConfig(MgmtKind kind);
+// The right the main window opens the kind's window under (rcgl 2 "客户综合管理", rcgl 1
+// "供货商管理", rcgl 5 "业务员管理"): the remark's and the dated records' writes ask it of the
+// account as it stands now, inside the write (WriteRefusal, nothing written).
+const TMenuRight& MgmtWindowRight(MgmtKind kind);
 
 // The picker's list: customers not disabled or suppliers (the data module's lists), or staff;
 // narrowed to the operator's warehouses where the settings say so.
@@ -73,7 +79,8 @@ struct TMgmtPriceColumns {
 };
 TMgmtPriceColumns MgmtPriceColumns(MgmtKind kind);
 
-// The remark of the party and its save (trimmed; over-long text raises the database's error).
+// The remark of the party and its save (trimmed; over-long text raises the database's error;
+// one transaction).
 QString MgmtNote(MgmtKind kind, const QString& partySn);
 void SaveMgmtNote(MgmtKind kind, const QString& partySn, const QString& text);
 

@@ -87,7 +87,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : QDialog(parent) {
   btnSearch = MakeButton(QStringLiteral("查找"), left);
   sh->addWidget(btnSearch);
   lv->addLayout(sh);
-  tree = new TGoodsClassTree(TGoodsClassTree::Variant::List, left);
+  tree = new TGoodsClassTree(TGoodsClassTree::Variant::List, GoodsListRight(), left);
   lv->addWidget(tree, 1);
   for (const char* hint : {"单击右键,在弹出菜单中选择不同", "菜单项进行类别的添加,删除,修改", "等操作"}) {
     auto* l = new QLabel(QString::fromUtf8(hint), left);

@@ -937,7 +937,8 @@ TF_Cpjgcx_Cx::TF_Cpjgcx_Cx(QWidget* owner) : QDialog(owner) {
   RzPanel_GClass->setObjectName(QStringLiteral("RzPanel_GClass"));
   RzPanel_GClass->setFrameShape(QFrame::StyledPanel);
   auto* panel = new QVBoxLayout(RzPanel_GClass);
-  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, RzPanel_GClass);
+  static const TMenuRight productionQuery{QStringLiteral("scjg"), 5, QStringLiteral("生产查询！")};
+  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, productionQuery, RzPanel_GClass);
   DBTreeView->setContextMenuPolicy(Qt::NoContextMenu);
   DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBTreeView->reload();

@@ -61,6 +61,19 @@ QLabel* StepLine(QWidget* parent, const char* step, const char* text) {
 
 }  // namespace
 
+const TMenuRight& PurchaseWindowRight(PurchaseKind kind) {
+  const QString m = QStringLiteral("cggl");
+  static const TMenuRight receipt{m, 1, QStringLiteral("采购进货！"), {{m, 6}, {m, 10}}};
+  static const TMenuRight ret{m, 2, QStringLiteral("采购退货！"), {{m, 7}, {m, 11}}};
+  static const TMenuRight order{m, 13, QStringLiteral("采购订单！"), {{m, 14}, {m, 15}}};
+  switch (kind) {
+    case PurchaseKind::Return: return ret;
+    case PurchaseKind::Order: return order;
+    case PurchaseKind::Receipt: break;
+  }
+  return receipt;
+}
+
 TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
     : QDialog(owner), target_(target), shape_(PickerListShape::Goods) {
   const bool ret = isReturn(), order = target.kind == PurchaseKind::Order;
@@ -117,7 +130,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   cxPage = new QTabWidget(left);
   cxGridView = new TDataGrid(cxPage);
   auto* tab2 = new QSplitter(cxPage);
-  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, tab2);
+  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, PurchaseWindowRight(target.kind), tab2);
   cxGridGoods2View = new TDataGrid(tab2);
   tab2->setStretchFactor(1, 1);
   tab2->setSizes({180, 520});

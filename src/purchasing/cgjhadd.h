@@ -9,6 +9,8 @@
 //              by ReturnOnlySupplierGoods), quantity 1, no duplicate check, no new goods
 //   TF_Cgd_Add  "增加商品(采购订单)"  orders: the supplier's goods are those of its orders
 #include <QDialog>
+
+#include "base/rights.h"
 #include <QString>
 
 #include "purchasing/purchaseline.h"
@@ -32,6 +34,11 @@ struct TPurchasePickerTarget {
   QString warehouseSn, supplierSn;
   PurchaseKind kind = PurchaseKind::Receipt;
 };
+
+// The right the main window opens the window of a purchase kind under (the receipt "采购进货"
+// cggl 1, 6 or 10; the return "采购退货" cggl 2, 7 or 11; the order "采购订单" cggl 13, 14 or 15):
+// the picker's class tree and the query it opens write under it.
+const TMenuRight& PurchaseWindowRight(PurchaseKind kind);
 
 class TF_Cgjh_Add : public QDialog {
 public:

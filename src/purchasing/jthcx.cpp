@@ -1,5 +1,6 @@
 // TF_Jthcx "进退货查询".
 #include "purchasing/jthcx.h"
+#include "purchasing/cgjhadd.h"
 
 #include "document/docquery.h"
 #include "document/docmenus.h"
@@ -44,7 +45,7 @@ TPurchaseQueryFilter& KeptFilter() {
 
 TPurchaseQueryFilter& TF_Jthcx::filter() { return KeptFilter(); }
 
-TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
+TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner), openedFromReturn_(Session().EditMode == QLatin1String("cgth")) {
   setObjectName(QStringLiteral("F_Jthcx"));
   setWindowTitle(QStringLiteral("进退货查询"));
   resize(1180, 720);
@@ -390,7 +391,10 @@ void TF_Jthcx::btn_ZdthClick() {
 }
 
 void TF_Jthcx::btn_SearchClick() {
-  TF_Cgth_Zdth_Search dlg(this);
+  // The main window opens this query under cggl 4; the purchase return window opens it under
+  // its own right to pick the receipt of a whole-document return.
+  static const TMenuRight purchaseQuery{QStringLiteral("cggl"), 4, QStringLiteral("进退货查询！")};
+  TF_Cgth_Zdth_Search dlg(this, openedFromReturn_ ? PurchaseWindowRight(PurchaseKind::Return) : purchaseQuery);
   if (RunModal(&dlg) != QDialog::Accepted) return;
   QString supplier;
   QDate from, to;

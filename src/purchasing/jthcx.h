@@ -58,6 +58,7 @@ private:
   bool paymentAllowed() const;  // DocPaymentEnabled and right wlzk 5
   QVBoxLayout* body_ = nullptr;
   QLabel* lDocLines_ = nullptr;
+  bool openedFromReturn_ = false;  // by the purchase return window (EditMode "cgth")
 };
 
 void RegisterPurchaseQueryForm();

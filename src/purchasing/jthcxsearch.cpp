@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_Cgth_Zdth_Search::TF_Cgth_Zdth_Search(QWidget* owner) : QDialog(owner) {
+TF_Cgth_Zdth_Search::TF_Cgth_Zdth_Search(QWidget* owner, const TMenuRight& openedUnder) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Cgth_Zdth_Search"));
   setWindowTitle(QStringLiteral("高级查询"));
   const QDate today = QDate::currentDate();
@@ -27,7 +27,7 @@ TF_Cgth_Zdth_Search::TF_Cgth_Zdth_Search(QWidget* owner) : QDialog(owner) {
   tdate2 = new TDateEdit(today, this);
   comCk = new QComboBox(this);
   comAdmin = new QComboBox(this);
-  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, this);
+  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, openedUnder, this);
   const TSessionState& s = Session();
   // An operator bound to warehouses always searches one of them.
   if (OperatorBoundToWarehouses())

@@ -3,6 +3,7 @@
 // (supplier text, date range, warehouse, operator, goods class).
 #include <QDialog>
 
+#include "base/rights.h"
 #include "purchasing/purchasequery.h"
 
 class QComboBox;
@@ -12,7 +13,8 @@ class TGoodsClassTree;
 
 class TF_Cgth_Zdth_Search : public QDialog {
 public:
-  explicit TF_Cgth_Zdth_Search(QWidget* owner = nullptr);
+  // openedUnder: the right the purchase query was opened under; the class tree's writes ask it.
+  explicit TF_Cgth_Zdth_Search(QWidget* owner, const TMenuRight& openedUnder);
   void btnSearchClick();  // "查询(F5)"
   // The criteria; valid after "查询(F5)". The filter keeps the query's kind and sorting.
   void applyTo(TPurchaseQueryFilter* f, QString* supplierText, QDate* from, QDate* to) const;

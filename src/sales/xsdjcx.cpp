@@ -20,6 +20,7 @@
 #include "sales/saleswidgets.h"
 #include "sales/xsth.h"
 #include "sales/xsthsearch.h"
+#include "shell/couriersform.h"
 #include "print/gridprint.h"
 
 #include <QButtonGroup>
@@ -132,7 +133,9 @@ bool Switch(const QString& v) { return IsTrueText(v); }
 
 }  // namespace
 
-TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
+TF_Xsdjcx::TF_Xsdjcx(QWidget* owner)
+    : QDialog(owner),
+      openedUnder_(Session().EditMode == QLatin1String("xsth") ? SalesReturnWindowRight() : SalesQueryRight()) {
   setObjectName(QStringLiteral("TF_Xsdjcx"));
   setWindowTitle(QStringLiteral("销售退货查询"));
   resize(1280, 700);
@@ -456,7 +459,7 @@ void TF_Xsdjcx::btn_ChaZhaoClick() {
   s.PickerCaller = QStringLiteral("xsdjcx");
   s.PickedGoodsSn.clear();
   s.CallerModule.clear();
-  TF_Xsth_Search dlg(this);
+  TF_Xsth_Search dlg(this, openedUnder_);
   RunModal(&dlg);
   if (s.CallerModule == QStringLiteral("1")) {
     s.CallerModule.clear();
@@ -624,11 +627,17 @@ void TF_Xsdjcx::btn_FukuanClick() {
 
 void TF_Xsdjcx::btnKddClick() {
   TSessionState& s = Session();
+  // What the return window handed this window ("xsth" and its number) stays for its commands.
+  const QString mode = s.EditMode, argument = s.DialogArgument;
   s.EditMode = QStringLiteral("kdddy_add");
   s.DialogArgument = tab->selectedNumber();
-  RunRegisteredForm(QStringLiteral("TF_Kdddy_Sele"), this);
-  s.EditMode.clear();
-  s.DialogArgument.clear();
+  {
+    // The waybill's writes ask the right this window was opened under.
+    TF_Kdddy_Sele dlg(this, openedUnder_);
+    RunModal(&dlg);
+  }
+  s.EditMode = mode;
+  s.DialogArgument = argument;
 }
 
 void TF_Xsdjcx::btnRHtClick() {

@@ -10,6 +10,7 @@
 // closes.
 #include <QDialog>
 
+#include "base/rights.h"
 #include "sales/xsdjcxlogic.h"
 
 class QButtonGroup;
@@ -52,6 +53,7 @@ public:
   // Chart view.
   void setChartValue();
   void btnKhOKClick();       // picks the goods of the chart
+  const TMenuRight& openedUnder() const { return openedUnder_; }
 
   TDocQueryTab* tab;
   QToolButton* btnMenu;
@@ -94,6 +96,9 @@ private:
   bool inDocumentList(const QString& refusal) const;
   QStringList listedNumbers() const;
   void previewDocument(const QString& number, bool printNow);
+  // The right this window was opened under: the main window's, or the return window's when
+  // that window opened it; the dialogs it opens that write ask it.
+  TMenuRight openedUnder_;
   QString kind_;
   QString warehouse_, operator_, goodsClass_;
   QString chartGoods_;

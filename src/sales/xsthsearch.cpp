@@ -24,7 +24,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_Xsth_Search::TF_Xsth_Search(QWidget* owner) : QDialog(owner) {
+const TMenuRight& SalesReturnWindowRight() {
+  static const TMenuRight right{
+      QStringLiteral("xsgl"), 2, QStringLiteral("顾客退货！"), {{QStringLiteral("xsgl"), 8}, {QStringLiteral("xsgl"), 12}}};
+  return right;
+}
+
+TF_Xsth_Search::TF_Xsth_Search(QWidget* owner, const TMenuRight& openedUnder) : QDialog(owner) {
   setObjectName(QStringLiteral("TF_Xsth_Search"));
   setWindowTitle(QStringLiteral("高级查询"));
   auto* lay = new QVBoxLayout(this);
@@ -57,7 +63,7 @@ TF_Xsth_Search::TF_Xsth_Search(QWidget* owner) : QDialog(owner) {
   RzPanel_GClass = new QFrame(this);
   RzPanel_GClass->setFrameShape(QFrame::StyledPanel);
   auto* pl = new QVBoxLayout(RzPanel_GClass);
-  tree = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, RzPanel_GClass);
+  tree = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, openedUnder, RzPanel_GClass);
   pl->addWidget(tree);
   auto* btnOk2 = MakeButton(QStringLiteral("确定"), RzPanel_GClass);
   auto* btnExit2 = MakeButton(QStringLiteral("退出"), RzPanel_GClass);

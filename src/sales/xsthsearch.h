@@ -5,6 +5,9 @@
 // TF_Xsth_Search_KhSele is its customer list.
 #include <QDialog>
 
+#include "base/rights.h"
+#include "shell/couriers.h"
+
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -13,9 +16,14 @@ class TDataGrid;
 class TDateEdit;
 class TGoodsClassTree;
 
+// The customer return window's right (xsgl 2, 8 or 12 "顾客退货"): the sales query it opens
+// runs under it.
+const TMenuRight& SalesReturnWindowRight();
+
 class TF_Xsth_Search : public QDialog {
 public:
-  explicit TF_Xsth_Search(QWidget* owner = nullptr);
+  // openedUnder: the right the sales query was opened under; the class tree's writes ask it.
+  explicit TF_Xsth_Search(QWidget* owner = nullptr, const TMenuRight& openedUnder = SalesQueryRight());
   void FormActivate();
   void btnOKClick();
   void btnGhsClick();

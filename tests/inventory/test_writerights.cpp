@@ -11,6 +11,7 @@
 #include "document/docpending.h"
 #include "inventory/invfixture.h"
 #include "inventory/openingstocklogic.h"
+#include "inventory/stockalarmlogic.h"
 #include "inventory/stockchecklogic.h"
 #include "inventory/transfer.h"
 #include "inventory/transferlines.h"
@@ -93,6 +94,9 @@ protected:
          [] { BatchOpeningEntry(W2, false, QString(), 5); }},
         {"DeleteOpeningEntries", "您没有权限进行期初建账！", 0, [] {},
          [] { DeleteOpeningEntries(W1, {{QStringLiteral("G2"), QStringLiteral("垫片")}}); }},
+        // The stock alarm window's change of a goods item's lower limit.
+        {"SetGoodsStockLimit", "您没有权限进行库存报警查询！", 0, [] {},
+         [] { SetGoodsStockLimit(QStringLiteral("G1"), 7); }},
     };
   }
   // A refusal an opening routine returns is shown, as its window does.

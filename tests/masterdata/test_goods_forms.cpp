@@ -335,7 +335,7 @@ TEST_F(GoodsFormsTest, SelectedRowsAndTheGridMenu) {
 namespace {
 
 TEST_F(GoodsFormsTest, ClassTreeMenu) {
-  TGoodsClassTree tree(TGoodsClassTree::Variant::List);
+  TGoodsClassTree tree(TGoodsClassTree::Variant::List, GoodsListRight());
   tree.reload();
   EXPECT_TRUE(tree.isRootSelected());
   tree.selectKey(2);

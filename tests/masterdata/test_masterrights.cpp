@@ -8,7 +8,10 @@
 #include "ledger/postfixture.h"
 #include "masterdata/ckxxlogic.h"
 #include "masterdata/goodsbatch.h"
+#include "masterdata/goodsclass.h"
+#include "masterdata/goodsclasstree.h"
 #include "masterdata/goodsfields.h"
+#include "masterdata/mgmtlogic.h"
 #include "masterdata/lookuplistlogic.h"
 #include "masterdata/partnerclass.h"
 #include "masterdata/partnerfixture.h"
@@ -57,8 +60,9 @@ struct TMasterCase {
 class MasterRights : public ::testing::Test {
 protected:
   PartnerDb db;
-  QString goods, warehouse, staff, customer, supplier, zone, settleMode, colour;
-  qint64 goodsId = 0;
+  QString goods, warehouse, staff, customer, supplier, zone, settleMode, colour, salesmanSn;
+  qint64 goodsId = 0, journalId = 0;
+  int classKey = 0;  // a class without goods, so that it may be deleted
 
   void SetUp() override {
     rl::Create();
@@ -82,6 +86,12 @@ protected:
     ASSERT_EQ(SaveClassRow(ClassList::SettleMode, PartnerSide::Supplier, {}, QStringLiteral("月结"), false), QString());
     settleMode = QueryScalar(QStringLiteral("select gj_sn from tzb_ghsjsfs where gj_name='月结'"));
     colour = AddLookupValue(LookupKind::Colour, QStringLiteral("墨绿"));
+    classKey = CreateGoodsClass(2).key;
+    TStaffInput salesman;  // his journal keeps him: the staff deletes work on another
+    salesman.name = QStringLiteral("小王");
+    salesmanSn = AddStaff(salesman);
+    SaveDatedNote(MgmtConfig(MgmtKind::Salesman).records, 0, salesmanSn, QStringLiteral("2026-01-05"), QStringLiteral("拜访甲公司"), {});
+    journalId = QueryValue(QStringLiteral("select max(id) from tzb_ywyrz")).toLongLong();
     ASSERT_FALSE(goods.isEmpty()) << script.texts().join(u'\n').toStdString();
   }
 
@@ -102,6 +112,25 @@ protected:
         {"SetSaleCostFlag", g, [this] { SetSaleCostFlag({goodsId}, true); }},
         {"SetGoodsStockLowerLimit", g, [this] { SetGoodsStockLowerLimit({goodsId}, 5); }},
         {"SetLevelPrices", g, [] { SetLevelPrices(0, 0, 0.9, true, {}); }},
+        // The class tree called without a window: the goods list's right.
+        {"CreateGoodsClass", g, [] { CreateGoodsClass(2); }},
+        {"RenameGoodsClassByKey", g, [this] { RenameGoodsClassByKey(classKey, QStringLiteral("五金工具")); }},
+        {"DeleteGoodsClass", g, [this] { DeleteGoodsClass(classKey); }},
+        // The remark and the dated records of the management windows.
+        {"SaveMgmtNote (customer)", "客户综合管理！",
+         [this] { SaveMgmtNote(MgmtKind::Customer, customer, QStringLiteral("月底对账")); }},
+        {"SaveDatedNote (supplier contact)", "供货商管理！",
+         [this] {
+           SaveDatedNote(MgmtConfig(MgmtKind::Supplier).records, 0, supplier, QStringLiteral("2026-01-06"),
+                         QStringLiteral("电话催货"), salesmanSn);
+         }},
+        {"SaveDatedNote (salesman journal, changed)", "业务员管理！",
+         [this] {
+           SaveDatedNote(MgmtConfig(MgmtKind::Salesman).records, journalId, salesmanSn, QStringLiteral("2026-01-07"),
+                         QStringLiteral("拜访乙公司"), {});
+         }},
+        {"DeleteDatedNote (salesman journal)", "业务员管理！",
+         [this] { DeleteDatedNote(MgmtConfig(MgmtKind::Salesman).records, journalId); }},
         // The short lists the goods dialogs open.
         {"AddLookupValue (unit)", g, [] { AddLookupValue(LookupKind::Unit, QStringLiteral("打")); }},
         {"AddLookupValue (shelf)", g, [] { AddLookupValue(LookupKind::Shelf, QStringLiteral("A-01")); }},
@@ -228,6 +257,64 @@ TEST_F(MasterRights, ANewGoodsItemTakesTheGoodsListsRightOrThePurchaseReceiptsOn
   r.in.name = QStringLiteral("改名");
   EXPECT_FALSE(SaveEditedGoods(r.id, QStringLiteral("G3"), r.in, false));
   EXPECT_EQ(script.lastText(), MenuRefusalText(QStringLiteral("商品信息管理！")));
+  rl::Logout();
+}
+
+// The class tree's menu writes under the right of the window that holds the tree, as the account
+// stands when each write runs: the goods list's, the goods dialogs' and those of the query
+// windows whose class panel shows the tree.
+TEST_F(MasterRights, TheClassTreeWritesUnderTheRightOfItsWindow) {
+  const TMenuRight productionQuery{QStringLiteral("scjg"), 5, QStringLiteral("生产查询！")};
+  const TMenuRight customerReturn{QStringLiteral("xsgl"), 2, QStringLiteral("顾客退货！"),
+                                  {{QStringLiteral("xsgl"), 8}, {QStringLiteral("xsgl"), 12}}};
+  const auto state = [] {
+    return QueryValue(QStringLiteral("select group_concat(gc_key||gc_sn||gc_name, ',') from tzb_goodsclass")).toString();
+  };
+  for (const TMenuRight* right : {&GoodsListRight(), &GoodsDialogRight(), &productionQuery, &customerReturn}) {
+    SCOPED_TRACE(right->name.toStdString());
+    TGoodsClassTree tree(TGoodsClassTree::Variant::Dialog, *right);
+    const auto shown = [&tree](const std::function<void(DialogScript&)>& act, const QString& question = {}) {
+      tree.reload();
+      DialogScript script;
+      act(script);
+      return script.lastText() == question ? QString() : script.lastText();
+    };
+    rl::ExpectTheRightAskedInsideEachWrite(
+        right->module, right->n, MenuRefusalText(right->name),
+        {{"create", [&] { return shown([&](DialogScript&) { tree.selectKey(2); tree.btnAddClick(); }); }},
+         {"rename", [&] {
+            return shown([&](DialogScript&) {
+              tree.selectKey(classKey);
+              tree.currentItem()->setText(0, QStringLiteral("紧固件"));
+            });
+          }},
+         {"delete", [&] {
+            return shown(
+                [&](DialogScript& script) {
+                  script.answer(MsgResult::Yes);
+                  tree.selectKey(classKey);
+                  tree.btnDelClick();
+                },
+                QStringLiteral("您确定要删除当前类别吗?"));
+          }}},
+        state);
+  }
+}
+
+// The goods entry dialog is also opened by a purchase receipt: its tree takes that right, the
+// goods list's tree does not.
+TEST_F(MasterRights, TheEntryDialogsTreeTakesThePurchaseReceiptsRight) {
+  QString cggl = rl::kNone;
+  cggl[17] = u'1';
+  ExecSql(QStringLiteral("update tzb_role set cggl=? where r_sn='900003'"), {cggl});
+  rl::Login(QStringLiteral("nobody"));
+  EXPECT_NE(CreateGoodsClass(2, GoodsDialogRight()).key, 0);
+  try {
+    CreateGoodsClass(2, GoodsListRight());
+    ADD_FAILURE() << "the goods list's right was not asked";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), MenuRefusalText(QStringLiteral("商品信息管理！")));
+  }
   rl::Logout();
 }
 

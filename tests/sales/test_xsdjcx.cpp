@@ -8,6 +8,7 @@
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/report.h"
+#include "base/rights.h"
 #include "platform/widgets.h"
 #include "forms/formhost.h"
 #include "print/printdoc.h"
@@ -17,6 +18,7 @@
 #include "sales/xsth.h"
 #include "sales/spxs.h"
 #include "sales/xsthsearch.h"
+#include "shell/couriersform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -645,16 +647,56 @@ TEST_F(QueryWindow, CollectionAndCourierGoThroughTheirDialogs) {
   // The courier slip: the number of the selected row, the mode cleared afterwards.
   w.tab->gridDocuments->setCurrentRow(3);  // the list was read again after the collection
   QString mode, number;
-  RegisterForm("TF_Kdddy_Sele", [&](QWidget*) -> QDialog* {
-    mode = Session().EditMode;
-    number = Session().DialogArgument;
-    return nullptr;
-  });
-  w.btnKddClick();
-  UnregisterForm("TF_Kdddy_Sele");
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      if (dynamic_cast<TF_Kdddy_Sele*>(dlg)) {
+        mode = Session().EditMode;
+        number = Session().DialogArgument;
+      }
+      return 0;
+    });
+    w.btnKddClick();
+  }
   EXPECT_EQ(mode, "kdddy_add");
   EXPECT_EQ(number, "XS25011010001");
   EXPECT_EQ(Session().EditMode, "");
+}
+
+// The waybill of a sale is written under the right the query was opened under: the main
+// window's (xsgl 4), or the customer return window's (xsgl 2, 8 or 12) when that window opened
+// the query to pick a whole-document return, which it still does after the waybill.
+TEST_F(QueryWindow, TheWaybillAsksTheRightTheQueryWasOpenedUnder) {
+  QString xsgl(64, u'0');
+  xsgl[1] = u'1';  // only the customer return's entry right
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('200003', '退货员', ?)", {xsgl});
+  Session().CurRoleSn = "200003";
+  Session().CourierPrintEnabled = "1";
+  const auto waybill = [&](const QString& openedBy) {
+    Session().EditMode = openedBy;
+    TF_Xsdjcx w;
+    w.FormActivate();
+    january(w);
+    w.tab->gridDocuments->setCurrentRow(3);
+    QString said;
+    ScopedModalRunner run([&](QDialog* dlg) {
+      if (auto* d = dynamic_cast<TF_Kdddy_Sele*>(dlg)) {
+        d->comKdgs->setCurrentIndex(0);
+        for (const char* f : {"kd_jjr", "kd_address", "kd_tele", "kd_sjr", "kd_address2", "kd_tele2"}) d->edits[f]->setText("王五");
+        DialogScript script;
+        d->btnSaveClick();
+        said = script.lastText();
+      }
+      return 0;
+    });
+    w.btnKddClick();
+    EXPECT_EQ(Session().EditMode, openedBy);
+    Session().EditMode.clear();
+    return said;
+  };
+  EXPECT_EQ(waybill(""), MenuRefusalText("销售退货查询！"));
+  EXPECT_EQ(Text("select count(*) from tzb_kdd"), "0");
+  EXPECT_EQ(waybill("xsth"), "");
+  EXPECT_EQ(Text("select count(*) from tzb_kdd"), "1");
 }
 
 TEST_F(QueryWindow, RendersWithDataToAPicture) {
