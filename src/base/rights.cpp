@@ -213,6 +213,26 @@ bool HoldsRightInWrite(const QString& module, int n) {
   return RoleHoldsRight(RoleInWrite(), module, n);
 }
 
+namespace {
+
+QString approverLock(const QString& role, const QString& module, int n, const QString& approver, const QString& number) {
+  if (role == kAdministratorRoleSn || approver == Session().CurOperatorName || UserHasRight(module, n, approver))
+    return {};
+  return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("不允许其他人取消审核！");
+}
+
+}  // namespace
+
+QString ApproverLockRefusal(const QString& module, int n, const QString& approver, const QString& number) {
+  return approverLock(CurrentRoleSn(), module, n, approver, number);
+}
+
+QString ApproverLockRefusalInWrite(const QString& module, int n, const QString& approver, const QString& number) {
+  RefuseInWrite(QString());  // outside a write it proves nothing: a fault of the caller
+  return approverLock(RoleInWrite(), module, n, approver, number);
+}
+
 void LoadSessionRightFlags() { SetRightFlags(Session(), CurrentRoleSn()); }
 
 bool UserHasRight(const QString& module, int n, const QString& operatorName) {

@@ -102,6 +102,15 @@ bool IsAdministratorInWrite();
 // right (a document saved but left pending when its approval's right is gone).
 bool HoldsRightInWrite(const QString& module, int n);
 
+// The approver's lock on cancelling an approval of document `number`: the refusal
+// "单据：N，的审核人：A" + "不允许其他人取消审核！" unless the operator holds the administrator
+// role, is the approver himself, or the approver holds right n of the module (an approver who
+// may cancel may be overruled); "" when it lets him. ApproverLockRefusal reads the account as
+// the current action read it (for the window, before its question); ApproverLockRefusalInWrite
+// reads it again inside the cancel's write, as the gates do.
+QString ApproverLockRefusal(const QString& module, int n, const QString& approver, const QString& number);
+QString ApproverLockRefusalInWrite(const QString& module, int n, const QString& approver, const QString& number);
+
 // Sets the session's right switches (CanSeeCostPrice, CanChangeDocDate, CanSeeSalePrice,
 // CanChangeSaleCost) from the current role; a session opened by a login sets them again
 // whenever its account is read (once per user action).

@@ -53,6 +53,15 @@ void RefuseWithoutDocRight(const TDocSpec& spec, int n, const QString& refusal) 
   RefuseWithoutRight(spec.rights.module, n, DocRightRefusal(spec, refusal));
 }
 
+QString DocRightRefusalInWrite(const TDocSpec& spec, int n, const QString& refusal) {
+  try {
+    RefuseWithoutDocRight(spec, n, refusal);
+  } catch (const WriteRefusal& e) {
+    return e.message();
+  }
+  return {};
+}
+
 namespace {
 // Whether the account as it stands now, inside the write, holds the kind's approval right.
 bool MayApproveInWrite(const TDocSpec& spec) {

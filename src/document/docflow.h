@@ -78,6 +78,8 @@ QString DocRightRefusal(const TDocSpec& spec, const QString& kindText);
 // Inside a write's transaction: WriteRefusal(refusal) unless the account as it stands now
 // holds right n of the kind's module (a kind without a module or right asks none).
 void RefuseWithoutDocRight(const TDocSpec& spec, int n, const QString& refusal);
+// The same refusal returned ("" when the right is held), for a writer that returns its refusals.
+QString DocRightRefusalInWrite(const TDocSpec& spec, int n, const QString& refusal);
 
 // The save request of a trade document as far as every kind shares it: the refusals asked
 // first (no line, no partner with the kind's own text, no handler, no warehouse), the

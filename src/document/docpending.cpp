@@ -64,6 +64,11 @@ bool CheckPendingDeleteRight(const TDocSpec& spec) {
 
 bool PendingDocHeld(const TDocSpec& spec, const QString& number) { return PendingHeaders(spec, number) > 0; }
 
+void RequirePendingDocInWrite(const TDocSpec& spec, const QString& number) {
+  RefuseWithoutDocRight(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
+  if (!PendingDocHeld(spec, number)) throw WriteRefusal(kGone);
+}
+
 QString PendingGoneText() { return kGone; }
 
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number) {

@@ -46,6 +46,10 @@ bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
 // The same without a message, for the check repeated inside a write's transaction; and the
 // text to show (after the transaction) when the document is gone.
 bool PendingDocHeld(const TDocSpec& spec, const QString& number);
+// Inside a write of a pending document's lines: the kind's line right (spec.rights.pendingAdd,
+// refused with spec.texts.noRightLineEdit) of the account as it stands now, and the document
+// still pending (refused with PendingGoneText()); raises WriteRefusal.
+void RequirePendingDocInWrite(const TDocSpec& spec, const QString& number);
 QString PendingGoneText();
 
 // Adds lines to the pending document named (a picker's transfer): the right first, then in

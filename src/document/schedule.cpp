@@ -5,6 +5,7 @@
 #include "base/rights.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "platform/apperror.h"
 
 // Table and column names below come from the kinds' descriptions in code, never from input.
@@ -66,9 +67,17 @@ qint64 planDocumentCheck(const TScheduleKind& k, qint64 planId) {
       .toLongLong();
 }
 
+// Every change of a schedule is the kind's edit right, asked of the account as it stands inside
+// the write (the window's check is for the eye).
+void refuseEditInWrite(const TScheduleKind& k) {
+  RefuseWithoutRight(k.rightModule, k.editRight,
+                     k.noRightText.isEmpty() ? QStringLiteral("您没有权限进行此操作！") : k.noRightText);
+}
+
 // Sets the row's flag and, where lines close, the flag of every line of its document.
 void setScheduleFlags(const TScheduleKind& k, qint64 planId, int flag) {
   Transaction tx;
+  refuseEditInWrite(k);
   if (planDocumentCheck(k, planId) == 0) return;
   ExecSql(QStringLiteral("update tzb_planpd set plan_flag=? where id=?"), {flag, planId});
   if (!k.closedFlag.isEmpty())
@@ -112,6 +121,7 @@ bool ScheduleMayEdit(const TScheduleKind& k) { return HasRight(k.rightModule, k.
 
 bool MoveSchedule(const TScheduleKind& k, qint64 planId, bool up) {
   Transaction tx;
+  schedule_detail::refuseEditInWrite(k);
   const QString ofKind = schedule_detail::ofKindSql(k, QStringLiteral("gl_djh"));
   const QVariant sortV =
       QueryValue(QStringLiteral("select plan_sort from tzb_planpd where id=? and ") + ofKind, {planId, k.prefix});
@@ -136,12 +146,16 @@ void ReopenSchedule(const TScheduleKind& k, qint64 planId) { schedule_detail::se
 
 void CloseScheduleLine(const TScheduleKind& k, qint64 lineId) {
   if (k.closedFlag.isEmpty()) throw AppError(QStringLiteral("该排单不能取消单个商品！"));
+  Transaction tx;
+  schedule_detail::refuseEditInWrite(k);
   ExecSql(QStringLiteral("update %1 set %2=1 where id=?").arg(k.lineTable, k.closedFlag), {lineId});
+  tx.commit();
 }
 
 void SetScheduleNote(const TScheduleKind& k, const TScheduleNote& n) {
   const QString note = SanitizeText(n.note.trimmed()).left(200);
   Transaction tx;
+  schedule_detail::refuseEditInWrite(k);
   if (k.orderCodeCol.isEmpty())
     ExecSql(QStringLiteral("update tzb_planpd set plan_note=? where gl_djh=?"), {note, n.number});
   else

@@ -565,15 +565,12 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
 // ---------------------------------------------------------------- cancelling an approval
 
 QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number) {
-  const TSessionState& ss = Session();
   const QString approver =
       QueryScalar(QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status),
                   {number});
   // A side without an approver guard lets anyone holding its cancel right take the approval back.
-  if (s.rightApproverGuard > 0 && !IsAdministratorRole() && approver != ss.CurOperatorName &&
-      !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
-    return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
-           QStringLiteral("不允许其他人取消审核！");
+  if (s.rightApproverGuard > 0)
+    if (QString lock = ApproverLockRefusal(s.rightModule, s.rightApproverGuard, approver, number); !lock.isEmpty()) return lock;
   if (s.returnKind.isEmpty()) return {};
   // An approved return that stands on the same source line stands in the way: one booked for
   // a cancelled rest, or one that took the line back (a whole return), which counted the
@@ -622,6 +619,14 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
       !r.isEmpty()) {
     tx.commit();  // nothing written; a caller's batch transaction stays usable
     return r;
+  }
+  if (s.rightApproverGuard > 0) {
+    const QString approver = QueryScalar(
+        QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status), {number});
+    if (const QString lock = ApproverLockRefusalInWrite(s.rightModule, s.rightApproverGuard, approver, number); !lock.isEmpty()) {
+      tx.commit();  // nothing written; a caller's batch transaction stays usable
+      return lock;
+    }
   }
   // Inside the transaction: a settlement run meanwhile may have folded the rows to take back.
   if (const QString ok = CanUncheckDoc(number); ok != QLatin1String("ok")) {
@@ -871,6 +876,7 @@ int AddWholeSourceDoc(const TStockMoveSide& s, const TLineScope& scope, const QS
   const TDocSpec& spec = StockMoveDocSpec(s);
   const QString& number = scope.number();
   Transaction tx;
+  RefuseInWrite(StockMoveEnterRefusal(s));
   if (!NumberInGate(spec, scope, number)) return -1;
   QVariantList gate;
   ExecSql(QStringLiteral("delete from %1 where ").arg(s.lines) + LineGateCond(spec, s.lines, scope, gate), gate);
@@ -933,6 +939,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
   // writer holds stays usable for its own refusal).
   Transaction tx;
   const QString refusal = [&]() -> QString {
+    if (QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
     if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
              .isEmpty())
       return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
@@ -1024,6 +1031,7 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   double qty = posting::KeptQty(typedQty);
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseInWrite(StockMoveEnterRefusal(s));
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
@@ -1044,6 +1052,8 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   const int comma = text.indexOf(QStringLiteral("，"));
   if (comma >= 0) text = text.left(comma);
   if (text.isEmpty()) return {};
+  Transaction tx;  // a refusal below writes nothing
+  if (QString r = StockMoveEnterRefusal(s); !r.isEmpty()) return r;
   TQuery a;
   OpenQuery(a,
             sourceLineSql(s, QStringLiteral("h.ck_sn=? and a.g_sptm=? and %1 order by a.id limit 1").arg(openCond(s, QStringLiteral("a")))),
@@ -1065,6 +1075,7 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
   const qint64 id = insertLine(s, number, a, std::min(1.0, a.num(QStringLiteral("rest"))), op, TodayText(),
                                a.text(QStringLiteral("batch")));
   ExecSql(QStringLiteral("update %1 set g_sptm=? where id=?").arg(s.lines), {text, id});
+  tx.commit();
   return {};
 }
 
@@ -1293,3 +1304,4 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   r.sql += QStringLiteral(" order by h.id desc");
   return r;
 }
+

@@ -4,6 +4,7 @@
 #include "base/figures.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "base/writecheck.h"
@@ -21,6 +22,10 @@ namespace {
 
 
 const QString kGoods = QStringLiteral("tzb_goods");
+
+// Every import of the goods list writes goods: the goods list's right (qtcz 1) of the account as
+// it stands inside the import's write, refused with the main window's text.
+void RefuseGoodsRight() { RefuseWithoutMenuRight(QStringLiteral("qtcz"), 1, QStringLiteral("商品信息管理！")); }
 
 // The next code after a running automatic code, keeping its width.
 QString NextRunningCode(const QString& code) {
@@ -114,6 +119,7 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
   // import's lock held: another workstation may have deleted either since the dialog listed it,
   // and goods, stock and opening rows would name what no longer exists.
   Transaction tx;
+  RefuseGoodsRight();
   RefuseMissingWarehouse(opt.warehouseSn);
   if (!opt.classSn.isEmpty()) RequireGoodsClassInWrite(opt.classSn);
   const TImportColumns cols(sheet);
@@ -298,6 +304,7 @@ TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
   if (column.isEmpty()) throw AppError(QStringLiteral("请选择导入的单价！"));
   TImportCount n;
   Transaction tx;
+  RefuseGoodsRight();
   ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
@@ -329,6 +336,7 @@ TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
 TImportCount ImportGoodsShelves(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
+  RefuseGoodsRight();
   ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
@@ -363,6 +371,7 @@ void PriceShelfResultsSql(QString* sql, QVariantList* params) {
 TImportCount StageExtraUnits(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
+  RefuseGoodsRight();  // the check adds its units to the unit list
   ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
@@ -425,6 +434,7 @@ void ExtraUnitStagingSql(QString* sql, QVariantList* params) {
 
 int ImportStagedExtraUnits() {
   Transaction tx;
+  RefuseGoodsRight();
   TQuery q;
   OpenQuery(q, QStringLiteral("select g_sn, dw_name, g_sptm, ts_sl from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn='0' "
                               "order by id"),

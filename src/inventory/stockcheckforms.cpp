@@ -1,6 +1,8 @@
 // The stock maintenance windows.
 #include "inventory/stockcheckforms.h"
 
+#include "base/writecheck.h"
+
 #include "base/formats.h"
 #include "base/gridquery.h"
 #include "base/session.h"
@@ -51,6 +53,9 @@ bool runReported(const std::function<void()>& job) {
   try {
     job();
     return true;
+  } catch (const WriteRefusal& e) {
+    ShowInfo(e.message());  // refused before anything was written
+    return false;
   } catch (const std::exception& e) {
     ShowInfo(QStringLiteral("操作失败，所有修改已撤销：") + ExceptionText(e));
     return false;

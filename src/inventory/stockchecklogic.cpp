@@ -3,8 +3,10 @@
 
 #include "base/datamodule.h"
 #include "base/formats.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
@@ -16,6 +18,10 @@
 #include <cmath>
 
 using posting::Num;
+
+// The check's sync and rebuild (kcgl 16) and the cost average (kcgl 17) have no refusal of their
+// own: the window only disables their buttons.
+const QString kStockCheckNoRight = QStringLiteral("您没有权限进行此操作！");
 
 namespace {
 
@@ -185,6 +191,7 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
   const bool one = !warehouse.isEmpty() && warehouse != QLatin1String("-1");
   const QVariantList upgradeMarks{QStringLiteral("期初结转"), QStringLiteral("库存同步")};
   Transaction tx;
+  RefuseWithoutRight(QStringLiteral("kcgl"), 16, kStockCheckNoRight);
 
   // The upgrade's opening rows go, in every warehouse. The balances after them are walked again
   // from their date, also where that lies before the start date, so the ledger still adds up.
@@ -323,6 +330,7 @@ std::vector<TStockSyncRow> StockSyncRows(const TQuery& list) {
 TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>& rows) {
   TStockSyncResult r;
   Transaction tx;
+  RefuseWithoutRight(QStringLiteral("kcgl"), 16, kStockCheckNoRight);
   QSet<QString> done;  // duplicate stock rows are listed once each; one pass per pair
   QSet<QString> balanced;  // warehouses that got a balancing row
   for (const TStockSyncRow& row : rows) {
@@ -435,6 +443,7 @@ void revalueStock(const QString& goods, const QString& warehouse, double average
 QString SetStockAverage(const QString& goods, const QString& warehouse, double average) {
   if (const QString r = FigureRefusal(average, QStringLiteral("商品均价"), FigureSign::NotNegative); !r.isEmpty()) return r;
   Transaction tx;
+  if (!HoldsRightInWrite(QStringLiteral("kcgl"), 17)) return kStockCheckNoRight;  // nothing written yet
   if (!warehouse.isEmpty() && warehouse != QLatin1String("-1")) {
     revalueStock(goods, warehouse, average);
     double a = 0;

@@ -300,11 +300,17 @@ QString TakeCountStaging(const TCountContext& c) {
   };
   if (!c.pending) return AddUnderNumber(spec, c.number, c.date, copy);
   bool held = false;
+  QString refusal;
   {
     Transaction tx;
-    held = PendingDocHeld(spec, c.number);
+    refusal = DocRightRefusalInWrite(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
+    held = refusal.isEmpty() && PendingDocHeld(spec, c.number);
     if (held) copy(c.number);
     tx.commit();
+  }
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return {};
   }
   if (!held) {
     ShowInfo(PendingGoneText());

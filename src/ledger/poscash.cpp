@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/numbering.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "ledger/poshandover.h"
 #include "ledger/posmoney.h"
@@ -35,6 +36,10 @@ QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const
   if (cashier.isEmpty()) {
     RefuseWithoutTillRight();
     RefuseWithoutSupervisorConsent();
+  } else {
+    // Recorded in the back office on a cashier's behalf: its window's right (tjgl 18), which
+    // moves that cashier's expected cash as much as the till's own movements do.
+    RefuseWithoutMenuRight(QStringLiteral("tjgl"), 18, QStringLiteral("收银员出入款管理！"));
   }
   const QString who = cashier.isEmpty() ? Session().CurOperatorName : cashier;
   QString n = shownNumber;

@@ -494,10 +494,9 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
     c.headerWarehouse = h.text(QStringLiteral("ck_sn"));
     c.partner = h.text(tableText(s.partnerCol));
     c.approver = h.text(tableText(k.checkerCol));
-    if (!IsAdministratorRole() && c.approver != ss.CurOperatorName &&
-        !UserHasRight(QString::fromLatin1(s.module), s.right, c.approver)) {
-      ShowMessage(QStringLiteral("单据：") + docNo + QStringLiteral("，的审核人：") + c.approver +
-                  QStringLiteral("\r\n\r\n") + QStringLiteral("不允许其他人取消审核！"));
+    if (const QString lock = ApproverLockRefusal(QString::fromLatin1(s.module), s.right, c.approver, docNo);
+        !lock.isEmpty()) {
+      ShowMessage(lock);
       return;
     }
   } else if (s.stockCheck != StockCheckAt::None) {
@@ -535,6 +534,9 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
     Transaction tx;
     // The right again, of the account as it stands after the questions.
     if (!HoldsRightInWrite(QString::fromLatin1(s.module), s.right)) refused = noRight;
+    // The approver's lock too: an administrator moved to another role meanwhile overrules no one.
+    if (refused.isEmpty() && s.trade)
+      refused = ApproverLockRefusalInWrite(QString::fromLatin1(s.module), s.right, c.approver, docNo);
     if (refused.isEmpty()) refused = refusalInside(s, c);
     if (refused.isEmpty()) takeBack(s, c);
     tx.commit();  // a refusal has written nothing; a caller's batch transaction stays usable

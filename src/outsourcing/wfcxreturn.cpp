@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -101,6 +102,8 @@ QString restRefusal(qint64 lineId) {
 
 double ReturnOutsourcingMaterials(qint64 lineId) {
   Transaction tx;
+  // The query window's return right (scjg 27), of the account as it stands after the question.
+  RefuseWithoutRight(QStringLiteral("scjg"), 27, QStringLiteral("您没有权限进行此操作！"));
   TQuery h;
   OpenQuery(h,
             QStringLiteral("select w.gl_djh, w.g_sn, w.ghs_sn, w.wf_fdrq, coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-"
@@ -264,6 +267,9 @@ bool RunMaterialReturn(qint64 lineId) {
   if (!AskYesNo(ask)) return false;
   try {
     ReturnOutsourcingMaterials(lineId);
+  } catch (const WriteRefusal& e) {
+    ShowMessage(e.message());  // refused before anything was written
+    return false;
   } catch (const AppError& e) {
     ShowMessage(QStringLiteral("退回配料失败，所有更改已撤销：") + e.message());
     return false;

@@ -67,11 +67,16 @@ double wfjgPerUnit(const QString& number, const QString& product, double total) 
   return posting::IsZeroQty(made) ? total : total / made;
 }
 
+// A pending order's lines and date are the order's right (scjg 7), asked inside the write.
+QString wfjgPendingRefusal() {
+  return DocRightRefusalInWrite(OutsourcingOrderSpec(), OutsourcingOrderSpec().rights.pendingAdd, kWfjgNoRight);
+}
+
 template <class Fn>
 QString wfjgPendingWrite(Fn&& fn) {
-  if (!HasRight(OutsourcingOrderSpec().rights.module, OutsourcingOrderSpec().rights.pendingAdd)) return kWfjgNoRight;
   try {
     Transaction tx;
+    if (const QString r = wfjgPendingRefusal(); !r.isEmpty()) return r;
     const QString refusal = fn();
     if (!refusal.isEmpty()) return refusal;
     tx.commit();
@@ -215,7 +220,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& typed) {
     case WfjgLineMode::Pending: {
       const bool pending = in.mode == WfjgLineMode::Pending;
       if (pending) {
-        if (!HasRight(OutsourcingOrderSpec().rights.module, OutsourcingOrderSpec().rights.pendingAdd)) return kWfjgNoRight;
+        if (const QString r = wfjgPendingRefusal(); !r.isEmpty()) return r;
         wfjgRequirePending(in.number);
       }
       // Only the operator's own draft row, or a row of the pending order.
@@ -564,8 +569,8 @@ QString DeleteOutsourcingProduct(const QString& number, const QString& product) 
 
 QString RedateOutsourcingOrder(const QString& number, const QString& newNumber, const QString& newDate,
                                const QString& note) {
-  if (!HasRight(OutsourcingOrderSpec().rights.module, OutsourcingOrderSpec().rights.pendingAdd)) throw AppError(kWfjgNoRight);
   Transaction tx;
+  RefuseInWrite(wfjgPendingRefusal());
   wfjgRequirePending(number);
   QString target = newNumber.isEmpty() ? number : newNumber;
   // Any row of another order under the number makes it taken (the order's own rows do not).

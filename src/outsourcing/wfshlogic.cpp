@@ -49,9 +49,10 @@ QStringList wfshAnsweredAtEntry(const QString& number, bool bulk) {
   return out;
 }
 
-bool wfshMayChangePending() {
+// A pending receipt's lines and date are the receipt's right (scjg 8), asked inside the write.
+QString wfshPendingRefusal() {
   const TDocSpec& s = OutsourcingReceiptSpec();
-  return HasRight(s.rights.module, s.rights.pendingAdd);
+  return DocRightRefusalInWrite(s, s.rights.pendingAdd, kWfshNoRight);
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ QString SetReceiptLine(const TWfshLineInput& typed) {
       case WfshLineMode::Pending: {
         const bool pending = in.mode == WfshLineMode::Pending;
         if (pending) {
-          if (!wfshMayChangePending()) return kWfshNoRight;
+          if (const QString r = wfshPendingRefusal(); !r.isEmpty()) return r;
           if (!PendingDocHeld(OutsourcingReceiptSpec(), in.number)) throw AppError(PendingGoneText());
         }
         QVariantList p{in.price, in.qty, paid, due, remark};
@@ -297,9 +298,9 @@ QString ReceiptMaterialsSql() {
 }
 
 QString DeleteReceiptProduct(const QString& number, const QString& product) {
-  if (!wfshMayChangePending()) return kWfshNoRight;
   try {
     Transaction tx;
+    if (const QString r = wfshPendingRefusal(); !r.isEmpty()) return r;
     if (!PendingDocHeld(OutsourcingReceiptSpec(), number)) throw AppError(PendingGoneText());
     ExecSql(QStringLiteral("delete from tzb_wfshd where gl_djh=? and g_sn=? and ws_status=0"), {number, product});
     WriteLog(QStringLiteral("删除外发收货单商品信息：") + number + QStringLiteral(",") + product);
@@ -312,8 +313,8 @@ QString DeleteReceiptProduct(const QString& number, const QString& product) {
 
 QString RedateOutsourcingReceipt(const QString& number, const QString& newNumber, const QString& newDate,
                                  const QString& note) {
-  if (!wfshMayChangePending()) throw AppError(kWfshNoRight);
   Transaction tx;
+  RefuseInWrite(wfshPendingRefusal());
   if (!PendingDocHeld(OutsourcingReceiptSpec(), number)) throw AppError(PendingGoneText());
   QString target = newNumber.isEmpty() ? number : newNumber;
   if (target != number && !QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh=? limit 1"), {target}).isNull())

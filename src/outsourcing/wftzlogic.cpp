@@ -132,7 +132,9 @@ QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double typedQty) {
         break;
       case WftzLineMode::Pending: {
         const TDocSpec& spec = OutsourcingAdjustmentSpec();
-        if (!HasRight(spec.rights.module, spec.rights.pendingAdd)) return spec.texts.noRightLineEdit;
+        if (const QString r = DocRightRefusalInWrite(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
+            !r.isEmpty())
+          return r;
         const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_wftzdpl where id=?"), {id});
         if (!PendingDocHeld(spec, number)) throw AppError(PendingGoneText());
         if (GatedLineUpdate(spec, QStringLiteral("tzb_wftzdpl"), TLineScope::Pending(number), id,
@@ -164,6 +166,7 @@ QString CommitStagedAdjustment(const QString& number, const QString& date, const
   };
   if (pendingNumber.isEmpty()) return AddUnderNumber(spec, number, date, write);
   Transaction tx;
+  RefuseWithoutDocRight(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
   if (!PendingDocHeld(spec, pendingNumber)) throw AppError(PendingGoneText());
   write(pendingNumber);
   tx.commit();
@@ -349,7 +352,9 @@ QString SetBulkLine(const TBulkLineInput& typed) {
         const bool pending = in.mode == WfshjzLineMode::Pending;
         if (pending) {
           const TDocSpec& spec = OutsourcingBulkSpec();
-          if (!HasRight(spec.rights.module, spec.rights.pendingAdd)) return spec.texts.noRightLineEdit;
+          if (const QString r = DocRightRefusalInWrite(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit);
+              !r.isEmpty())
+            return r;
           if (!PendingDocHeld(spec, in.number)) throw AppError(PendingGoneText());
         }
         QVariantList p{in.price, in.qty, paid, due, cost, totalCost};

@@ -185,7 +185,7 @@ QString SetRequisitionLine(const TBmlyLineInput& typed) {
     case BmlyLineMode::Draft:
     case BmlyLineMode::Pending: {
       const bool pending = in.mode == BmlyLineMode::Pending;
-      if (pending && !PendingDocHeld(RequisitionSpec(), in.number)) throw AppError(PendingGoneText());
+      if (pending) RequirePendingDocInWrite(RequisitionSpec(), in.number);
       QVariantList values{remark, c.qty, c.unitCost, c.amount, c.baseQty, c.factor, unit, barcode};
       if (pending) values << bmlyOp();
       if (GatedLineUpdate(RequisitionSpec(), QStringLiteral("tzb_bmlysp"), TLineScope::Of(pending, in.number), in.rowId,
@@ -290,7 +290,7 @@ QString bmlyCommit(const TDocSpec& spec, const QString& shownNumber, const QStri
   };
   if (!pendingDoc) return AddUnderNumber(spec, shownNumber, date, write);
   Transaction tx;
-  if (!PendingDocHeld(spec, shownNumber)) throw AppError(PendingGoneText());
+  RequirePendingDocInWrite(spec, shownNumber);
   write(shownNumber);
   tx.commit();
   return shownNumber;
@@ -577,7 +577,7 @@ QString SetReturnLine(const TBmthLineInput& typed) {
     case BmlyLineMode::Draft:
     case BmlyLineMode::Pending: {
       const bool pending = in.mode == BmlyLineMode::Pending;
-      if (pending && !PendingDocHeld(BmlySpecOf(in.number), in.number)) throw AppError(PendingGoneText());
+      if (pending) RequirePendingDocInWrite(BmlySpecOf(in.number), in.number);
       QVariantList values{c.qty, c.unitCost, c.amount, remark, c.baseQty, c.factor, unit, barcode};
       if (pending) values << bmlyOp();
       if (GatedLineUpdate(BmlySpecOf(in.number), QStringLiteral("tzb_bmlysp"), TLineScope::Of(pending, in.number), in.rowId,
@@ -657,7 +657,7 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
   };
   if (!pendingDoc) return AddUnderNumber(spec, shownNumber, date, write);
   Transaction tx;
-  if (!PendingDocHeld(spec, shownNumber)) throw AppError(PendingGoneText());
+  RequirePendingDocInWrite(spec, shownNumber);
   write(shownNumber);
   tx.commit();
   return shownNumber;
@@ -665,6 +665,10 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
 
 bool WriteOffOutstanding(const QString& requisition) {
   Transaction tx;
+  // The return window's right (any of its entry, approval and cancel rights), as the account
+  // stands after the window's question.
+  RefuseWithoutAnyRight({{QStringLiteral("scjg"), 14}, {QStringLiteral("scjg"), 22}, {QStringLiteral("scjg"), 33}},
+                        MenuRefusalText(QStringLiteral("部门退回！")));
   const int n = ExecSql(QStringLiteral("update tzb_bmlysp set ly_qxsl=max(coalesce(ly_sl,0)-coalesce(ly_hhsl,0),0) where "
                                        "gl_djh=? and coalesce(ly_flag,0)=1 and coalesce(ly_sl,0) > "
                                        "coalesce(ly_hhsl,0)+coalesce(ly_qxsl,0) and exists (select 1 from tzb_bmlyd h where "

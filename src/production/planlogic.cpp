@@ -157,7 +157,7 @@ QString CommitStagedPlanProducts(const QString& shownNumber, const QString& date
   Transaction tx;
   QString number = shownNumber;
   if (pendingPlan) {
-    if (!PendingDocHeld(PlanSpec(), number)) throw AppError(PendingGoneText());
+    RequirePendingDocInWrite(PlanSpec(), number);
   } else if (!LineNumberFree(PlanSpec(), number)) {
     number = ClaimFreshNumber(PlanSpec(), number, date);
   }
@@ -209,7 +209,12 @@ QString ChangePlanLine(const QString& number, qint64 lineId, double typedQty, co
   const double qty = posting::KeptQty(typedQty);
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
-  if (pending && !PendingDocHeld(PlanSpec(), number)) return PendingGoneText();
+  if (pending) {
+    const TDocSpec& spec = PlanSpec();
+    if (const QString r = DocRightRefusalInWrite(spec, spec.rights.pendingAdd, spec.texts.noRightLineEdit); !r.isEmpty())
+      return r;
+    if (!PendingDocHeld(spec, number)) return PendingGoneText();
+  }
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_planlb where id=? and gl_djh=?"), {lineId, number});
   // A line no longer on the plan named (deleted, or of another plan) changed nothing: said so.
@@ -255,8 +260,14 @@ TSaveResult SavePlan(const TPlanInput& in) {
 
 ApproveOutcome ApprovePlan(const QString& number) { return ApproveOne(PlanSpec(), number); }
 
+namespace {
+// The plan window's right (scjh 1), of the account as it stands inside the write.
+void RefusePlanRight() { RefuseWithoutMenuRight(QStringLiteral("scjh"), 1, QStringLiteral("生产计划！")); }
+}  // namespace
+
 bool CancelPlanApproval(const QString& number) {
   Transaction tx;
+  RefusePlanRight();
   const int n = ExecSql(QStringLiteral("update tzb_plan set jg_status=0, jg_checker='', jg_chkrq='' where gl_djh=? "
                                        "and coalesce(jg_status,0)=1"),
                         {number});
@@ -266,6 +277,7 @@ bool CancelPlanApproval(const QString& number) {
 
 QString RedatePlan(const QString& number, const QString& newDate, const QString& note) {
   Transaction tx;
+  RefusePlanRight();
   // A new day gives the plan a fresh number of that day (one no other plan or draft carries).
   const QString result = RedatePendingDoc(PlanSpec(), number, newDate.left(10));
   ExecSql(QStringLiteral("update tzb_plan set jg_note=? where gl_djh=?"), {SanitizeName(note.trimmed()).left(200), result});

@@ -159,7 +159,7 @@ QString SetProcessingLine(const TProcessingLineInput& typed) {
   const bool pending = in.mode == ProcessingLineMode::Pending;
   const TLineScope scope = TLineScope::Of(pending, in.number);
   if (!staging) {
-    if (pending && !PendingDocHeld(ProcessingSpec(), in.number)) throw AppError(PendingGoneText());
+    if (pending) RequirePendingDocInWrite(ProcessingSpec(), in.number);
     // The product line (and with it its material lines) is written only while it is the
     // draft's or the pending order's: an order saved or approved meanwhile keeps its own.
     if (!LineInGate(ProcessingSpec(), QStringLiteral("tzb_scjgdlb"), scope, in.rowId)) throw AppError(LineGateRefusedText());
@@ -264,7 +264,7 @@ QString CommitStagedProcessing(const QString& shownNumber, const QString& date, 
   Transaction tx;
   QString number = shownNumber;
   if (pendingDoc) {
-    if (!PendingDocHeld(ProcessingSpec(), number)) throw AppError(PendingGoneText());
+    RequirePendingDocInWrite(ProcessingSpec(), number);
   } else if (!LineNumberFree(ProcessingSpec(), number)) {
     number = ClaimFreshNumber(ProcessingSpec(), number, date);
   }

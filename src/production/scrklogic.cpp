@@ -153,7 +153,7 @@ QString SetProductionLine(const TScrkLineInput& typed, QString* number) {
         throw AppError(LineGateRefusedText());
       break;
     case ScrkLineMode::Pending:
-      if (!PendingDocHeld(spec, in.number)) throw AppError(PendingGoneText());
+      RequirePendingDocInWrite(spec, in.number);
       if (GatedLineUpdate(spec, QStringLiteral("tzb_scrksp"), TLineScope::Pending(in.number), in.rowId,
                           QStringLiteral("sc_dj=?, sc_sl=?, sc_zje=?, sc_bz=?, a_name=?"),
                           {cost, in.qty, amount, remark, scrkOp()}) == 0)
@@ -227,7 +227,7 @@ QString CommitStagedProduction(ScrkSide side, const QString& shownNumber, const 
   };
   if (!pendingDoc) return AddUnderNumber(spec, shownNumber, date, write);
   Transaction tx;
-  if (!PendingDocHeld(spec, shownNumber)) throw AppError(PendingGoneText());
+  RequirePendingDocInWrite(spec, shownNumber);
   write(shownNumber);
   tx.commit();
   return shownNumber;

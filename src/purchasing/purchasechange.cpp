@@ -2,9 +2,11 @@
 
 #include "base/contracts.h"
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/docflow.h"
 #include "document/docpending.h"
 #include "ledger/approval.h"
 #include "ledger/postingutil.h"
@@ -69,6 +71,8 @@ QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& typed) {
   QString number;
   {
     Transaction tx;
+    // The change dialog is the date right's (qtcz 8), asked of the account as it stands now.
+    RefuseWithoutRight(QStringLiteral("qtcz"), 8, DocRightRefusal(spec, QString()));
     // Approved or deleted since the dialog opened: an approved document's lines and postings
     // must not move under it, so nothing is written.
     if (PendingDocHeld(spec, c.formerNumber)) {

@@ -214,7 +214,7 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
     case PurchaseLineMode::PendingLine: {
       if (!CheckPendingLineRight(spec)) return {};
       const bool changed = WriteOrTell([&] {
-        if (!PendingDocHeld(spec, target.number)) throw WriteRefusal(PendingGoneText());
+        RequirePendingDocInWrite(spec, target.number);
         // The line stays the document's: under the changing operator's name it would look like
         // that operator's unsaved draft, which approval moves to a number of its own.
         if (!UpdateGatedLine(spec, TLineScope::Pending(target.number), target.rowId, EditedColumns(in.kind, v, false)))

@@ -161,6 +161,7 @@ bool CancelPurchaseOrderApproval(const QString& number) {
   // hold every other workstation's writes.
   try {
     Transaction tx;
+    RefuseWithoutRight(QStringLiteral("cggl"), 15, QStringLiteral("您没有权限取消采购订单的审核！"));
     // Pending again, the order's lines could be changed or deleted under the receipts that
     // took quantities from them.
     const QString linked = PurchaseOrderLinkedReceipt(number);
@@ -189,7 +190,14 @@ bool SetPurchaseOrderVoid(const QString& number, bool makeVoid) {
     ShowInfo(QStringLiteral("您没有权限作废采购订单！"));
     return false;
   }
-  return ExecSql(QStringLiteral("update tzb_cgd set j_qk=? where gl_djh=? and j_status=1"), {makeVoid ? 1 : 0, number}) > 0;
+  int changed = 0;
+  if (!WriteOrTell([&] {
+        RefuseWithoutAnyRight({{QStringLiteral("cggl"), 14}, {QStringLiteral("cggl"), 15}},
+                              QStringLiteral("您没有权限作废采购订单！"));
+        changed = ExecSql(QStringLiteral("update tzb_cgd set j_qk=? where gl_djh=? and j_status=1"), {makeVoid ? 1 : 0, number});
+      }))
+    return false;
+  return changed > 0;
 }
 
 namespace {
@@ -298,6 +306,7 @@ QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
   const TDocSpec& spec = PurchaseOrderSpec();
   if (!HasRight(QStringLiteral("cggl"), 13)) throw AppError(spec.texts.noRightLineEdit);
   Transaction tx;
+  RefuseWithoutRight(QStringLiteral("cggl"), 13, spec.texts.noRightLineEdit);
   if (QueryValue(QStringLiteral("select 1 from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {c.number}).isNull())
     throw AppError(QStringLiteral("单据不存在或已审核！"));
   // The supplier, warehouse and clerk as they stand now: the dialog's lists may be stale.

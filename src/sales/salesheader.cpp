@@ -9,8 +9,10 @@
 #include "ledger/approval.h"
 #include "ledger/postingutil.h"
 #include "base/numbering.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docflow.h"
 #include "document/docpending.h"
 #include "document/docspec.h"
 #include "ledger/salespost.h"
@@ -168,6 +170,8 @@ QString SaveHeaderChange(THeaderChange c) {
   const QString note = SanitizeName(c.note.trimmed()).left(200);
 
   Transaction tx;
+  // The change dialog is the date right's (qtcz 8), asked of the account as it stands now.
+  RefuseWithoutRight(QStringLiteral("qtcz"), 8, DocRightRefusal(spec, QString()));
   // Approved or deleted meanwhile: a posted document must not change under its postings.
   if (PendingCount(*k, c.openNumber) == 0) throw AppError(QStringLiteral("单据不存在，可能已被其他操作员审核或删除！"));
   RequireFigures(figures);

@@ -155,6 +155,7 @@ bool CancelSalesOrderApproval(const QString& number) {
   }
   try {
     Transaction tx;
+    RefuseWithoutRight(QStringLiteral("xsgl"), 20, QStringLiteral("您没有权限取消销售订单的审核！"));
     // Pending again, the order's lines could be changed or deleted under the sales that
     // took quantities from them.
     const QString linked = SalesOrderLinkedSale(number);
@@ -180,8 +181,14 @@ bool SetSalesOrderVoid(const QString& number, bool makeVoid) {
     ShowInfo(QStringLiteral("您没有权限作废销售订单！"));
     return false;
   }
-  return ExecSql(QStringLiteral("update tzb_xsd set ls_qk=? where gl_djh=? and ls_status=1"),
-                 {makeVoid ? 1 : 0, number}) > 0;
+  int changed = 0;
+  if (!WriteOrTell([&] {
+        RefuseWithoutAnyRight({{QStringLiteral("xsgl"), 19}, {QStringLiteral("xsgl"), 20}},
+                              QStringLiteral("您没有权限作废销售订单！"));
+        changed = ExecSql(QStringLiteral("update tzb_xsd set ls_qk=? where gl_djh=? and ls_status=1"), {makeVoid ? 1 : 0, number});
+      }))
+    return false;
+  return changed > 0;
 }
 
 namespace {
@@ -268,6 +275,7 @@ QString ChangeSalesOrderHeader(const TOrderHeaderChange& c) {
     throw AppError(QStringLiteral("当前仓库中不存在商品：“") + missing + QStringLiteral("”，不能更换仓库！"));
   const TDocSpec& spec = SalesOrderSpec();
   Transaction tx;
+  RefuseWithoutRight(QStringLiteral("xsgl"), 18, spec.texts.noRightLineEdit);
   if (QueryScalar(QStringLiteral("select id from tzb_xsd where gl_djh=? and ls_status=0 limit 1"), {c.number}).isEmpty())
     throw AppError(QStringLiteral("单据不存在或已审核，不能修改！"));
   // What the dialog offered may be gone since (another workstation), or never have been (a

@@ -11,6 +11,7 @@
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
+#include "base/rights.h"
 #include "platform/apperror.h"
 #include "shell/secrets.h"
 
@@ -183,6 +184,8 @@ TFtpSettings ReadFtpSettings() {
 void SaveFtpSettings(const TFtpSettings& s) {
   const QString pwd = ProtectSecret(s.password.trimmed(), kFtpSecretPurpose, 32);
   Transaction tx;
+  // The contracts window's right: the server and its password carry every contract's files.
+  RefuseWithoutMenuRight(QStringLiteral("rcgl"), 3, QStringLiteral("合同管理！"));
   ExecSql(QStringLiteral("delete from tzb_ftpcs"));
   ExecSql(QStringLiteral("insert into tzb_ftpcs (ftp_ip, ftp_user, ftp_pwd, ftp_port, ftp_folder) values (?,?,?,?,?)"),
           {s.host.trimmed(), s.user.trimmed(), pwd, s.port.trimmed(), s.folder.trimmed()});

@@ -305,7 +305,7 @@ QString WriteLoanLine(const TLoanLineWrite& typed) {
       // Through the line gate: the operator's draft, or the pending loan named.
       const TLineScope scope = TLineScope::Of(w.mode == LoanLineMode::ModifyPending, w.pendingNumber);
       Transaction tx;
-      if (scope.pending() && !PendingDocHeld(LoanDocSpec(), w.pendingNumber)) throw AppError(PendingGoneText());
+      if (scope.pending()) RequirePendingDocInWrite(LoanDocSpec(), w.pendingNumber);
       if (!w.v.account.isEmpty()) RefuseMissingAccount(w.v.account);
       if (GatedLineUpdate(LoanDocSpec(), QStringLiteral("tzb_khjhsp"), scope, w.id,
                           QStringLiteral("jh_sl=?, jh_sl2=?, jh_dj=?, jh_zje=?, jh_zj=?, jh_yj=?, jh_kmmc=?"),
@@ -358,7 +358,7 @@ QString TakeStagedLoanLines(const QString& shownNumber, const QString& date) {
 void TakeStagedLoanLinesPending(const QString& pendingNumber) {
   {
     Transaction tx;
-    if (!PendingDocHeld(LoanDocSpec(), pendingNumber)) throw AppError(PendingGoneText());
+    RequirePendingDocInWrite(LoanDocSpec(), pendingNumber);
     loanlogic_detail::InsertStagedAsLines(pendingNumber);
     tx.commit();
   }

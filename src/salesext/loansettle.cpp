@@ -153,6 +153,8 @@ QString InOneTransaction(const std::function<QString()>& write) {
   if (!AskYesNo(kAskSave)) return {};
   try {
     Transaction tx;
+    // The loan window's right, of the account as it stands after the question.
+    RefuseWithoutMenuRight(QStringLiteral("rcgl"), 4, QStringLiteral("客户借货管理！"));
     const QString r = write();
     tx.commit();
     return r;

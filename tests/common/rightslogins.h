@@ -9,6 +9,7 @@
 #include "base/session.h"
 #include "common/undoscope.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 #include <functional>
@@ -59,6 +60,12 @@ inline void WithdrawEveryRight() { ExecSql(QStringLiteral("update tzb_role set "
     "cggl=?,xsgl=?,scjg=?,scjh=?,kcgl=?,wlzk=?,tjgl=?,rcgl=?,qtcz=? where r_sn='900002'"),
     {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}); }
 inline void DisableBoss() { ExecSql(QStringLiteral("update tzb_admin set a_jyt=1 where a_name='boss'")); }
+// His account deleted, and another one opened under his name (it is not his session's account).
+inline void DeleteBoss() {
+  ExecSql(QStringLiteral("delete from tzb_admin where a_name='boss'"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                         "values ('900006','boss','900002','',0,0,0,0)"));
+}
 
 // One write of a rights table: its name, and the write (the refusal it returns or raises).
 using RightsWrite = std::pair<const char*, std::function<QString()>>;
@@ -70,8 +77,8 @@ inline std::vector<RightsWrite> RaisingWrites(const std::vector<std::pair<const 
 }
 
 // Runs each write as every operator of the table, each undone after: "nobody", "gone", and "boss"
-// whose role loses every right or who is disabled after the window let him in (the window asks
-// right n of module) are refused with `refusal` and leave what `state` reads as it was; "chief"
+// whose role loses every right, who is disabled, or whose account is deleted (a new one opened
+// under his name) after the window let him in (the window asks right n of module) are refused with `refusal` and leave what `state` reads as it was; "chief"
 // and "boss" holding the right write.
 inline void ExpectTheRightAskedInsideEachWrite(const QString& module, int n, const QString& refusal,
                                               const std::vector<RightsWrite>& writes,
@@ -81,7 +88,7 @@ inline void ExpectTheRightAskedInsideEachWrite(const QString& module, int n, con
     void (*afterTheWindowsCheck)();
     bool refused;
   } actors[] = {{"nobody", nullptr, true}, {"gone", nullptr, true}, {"boss", &WithdrawEveryRight, true},
-                {"boss", &DisableBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
+                {"boss", &DisableBoss, true}, {"boss", &DeleteBoss, true}, {"chief", nullptr, false}, {"boss", nullptr, false}};
   for (const auto& a : actors) {
     for (const auto& [name, run] : writes) {
       SCOPED_TRACE(std::string(a.actor) + (a.afterTheWindowsCheck ? " withdrawn " : " ") + name);
@@ -93,6 +100,7 @@ inline void ExpectTheRightAskedInsideEachWrite(const QString& module, int n, con
       }
       const QString before = state();
       QString said;
+      DialogScript unanswered;  // a question the write did not expect fails it rather than waiting
       try {
         said = run();
       } catch (const AppError& e) {

@@ -5,6 +5,8 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "common/onnextwrite.h"
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "common/restarts.h"
 #include "base/writecheck.h"
 #include "ledger/ledgercheck.h"
@@ -559,6 +561,34 @@ TEST_P(StockMove, SourceWithARestReturnCannotBeUnposted) {
   EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty());
 }
 
+// The window lets only an operator holding its entry right add, change or take lines; the line
+// writers ask it again of the account as it stands when they write, on drafts and pending
+// documents alike, and a refused one writes nothing.
+TEST_P(StockMove, LineWritersAskTheEntryRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  pending("D1", 2);
+  rl::Create();
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh='D1'");
+  const auto said = [](const std::function<QString()>& write) { return RefusalOf(write); };
+  rl::ExpectTheRightAskedInsideEachWrite(
+      s.rightModule, s.rightEnter, "您没有权限进行" + s.caption + "！",
+      {{"AddStockMoveLine", [&] { return said([&] { return AddStockMoveLine(s, "D2", sourceLine(), 1, "admin", "2025-01-12"); }); }},
+       {"ChangeStockMoveLine (pending)", [&] {
+          return said([&] {
+            ChangeStockMoveLine(s, TLineScope::Pending("D1"), line, 3, "2025-01-12", "admin");
+            return QString();
+          });
+        }},
+       {"AddWholeSourceDoc (pending)", [&] {
+          return said([&] {
+            AddWholeSourceDoc(s, TLineScope::Pending("D1"), source, "admin");
+            return QString();
+          });
+        }}},
+      [] { return DatabaseSnapshot(); });
+  EXPECT_EQ(CheckLedgers(LedgerCheckOptions{2, 2, 2, false, false}).join('\n').toStdString(), "");
+}
+
 TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
   approved(s.kind + "1", 2);
   ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
@@ -566,6 +596,24 @@ TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
   EXPECT_TRUE(StockMoveUnapproveRefusal(s, s.kind + "1").contains("不允许其他人取消审核"));
   Session().CurRoleSn = QStringLiteral("100001");
   EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+}
+
+// The approver's lock is asked again inside the cancel: an administrator moved to another role
+// after the window let him cancel bob's approval overrules no one, and nothing is taken back.
+TEST_P(StockMove, TheApproverLockIsAskedAgainInsideTheCancel) {
+  namespace rl = rightslogins;
+  approved(s.kind + "1", 2);
+  ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
+  rl::Create();
+  rl::Login("chief");
+  ASSERT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+  ExecSql("update tzb_admin set r_sn='900002' where a_name='chief'");
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "单据：" + s.kind + "1，的审核人：bob\r\n\r\n不允许其他人取消审核！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ExecSql("update tzb_admin set r_sn='100001' where a_name='chief'");
+  EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  rl::Logout();
 }
 
 TEST_P(StockMove, LineChecksAndWholeDocument) {

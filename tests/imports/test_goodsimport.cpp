@@ -2,6 +2,7 @@
 // and extra units.
 #include "base/session.h"
 #include "common/onnextwrite.h"
+#include "common/rightslogins.h"
 #include "common/testdb.h"
 #include "imports/goodsimport.h"
 #include "imports/importfixture.h"
@@ -276,6 +277,22 @@ TEST_F(GoodsChangeTest, PriceChoicesFollowTheSwitches) {
   EXPECT_EQ(GoodsPriceChoices().size(), 8);
   EXPECT_EQ(GoodsPriceChoices().last(), "零售价");
   EXPECT_EQ(GoodsPriceColumn("三级批发价"), "g_sj3");
+}
+
+// The goods list's imports change goods: each asks the list's right (qtcz 1) of the account as
+// it stands when it writes, and a refused one leaves the goods as they were.
+TEST_F(GoodsChangeTest, TheImportsAskTheGoodsListsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const ExcelSheet prices = ReadImportSheet(book("p.xlsx", {{"编号", "名称", "单价"}, {"G1", "铅笔", 7.5}}));
+  const ExcelSheet shelves = ReadImportSheet(book("k.xlsx", {{"编号", "名称", "库位"}, {"G1", "", "A-01"}}));
+  const ExcelSheet units = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "转换系数", "条码"}, {"G1", "铅笔", "新单位", 12.0, ""}}));
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "qtcz", 1, MenuRefusalText("商品信息管理！"),
+      rl::RaisingWrites({{"ImportGoodsPrices", [&] { ImportGoodsPrices(prices, "零售价"); }},
+                         {"ImportGoodsShelves", [&] { ImportGoodsShelves(shelves); }},
+                         {"StageExtraUnits (adds its units to the list)", [&] { StageExtraUnits(units); }}}),
+      [] { return DatabaseSnapshot(); });
 }
 
 TEST_F(GoodsChangeTest, ShelvesAreSetEvenWithoutAShelfRow) {

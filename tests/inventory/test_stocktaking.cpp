@@ -2,6 +2,7 @@
 // date tests and the approval guard, the refusals that keep the books untouched, cancelling
 // every document after the last stocktaking, the picker's staging with the count dialog, and
 // the workbook import.
+#include "common/rightslogins.h"
 #include "common/onnextwrite.h"
 #include <QTemporaryDir>
 
@@ -425,6 +426,25 @@ TEST_F(Stocktaking, PickerStagesBookQuantitiesAndRefusesGoodsAlreadyTaken) {
   EXPECT_NE(n, c.number);
   EXPECT_EQ(Num("select count(*) from tzb_kcpdsp where gl_djh=? and g_sn='G1' and a_name='admin'", {n}), 1);
   EXPECT_EQ(Num("select count(*) from tzb_tempspxf2"), 0);
+}
+
+// The picker's rows taken into a pending count are the count's line right (kcgl 2), asked of the
+// account as it stands when they are written; a refused one adds no line.
+TEST_F(Stocktaking, RowsTakenIntoAPendingCountAskTheLineRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString n = save(draft(W1, {{"G1", 90}}), W1, true).number;
+  rl::Create();
+  const TDocSpec& spec = StocktakingDocSpec();
+  rl::ExpectTheRightAskedInsideEachWrite(
+      spec.rights.module, spec.rights.pendingAdd, DocRightRefusal(spec, spec.texts.noRightLineEdit),
+      {{"TakeCountStaging (pending)", [&] {
+          const TCountContext c{n, W1, kDocDay, true};
+          DialogScript d;
+          StageCountRows(c, {"G2"});
+          TakeCountStaging(c);
+          return d.lastText();
+        }}},
+      [n] { return Text("select group_concat(g_sn) from tzb_kcpdsp where gl_djh=?", {n}); });
 }
 
 TEST_F(Stocktaking, CountDialogRoundsAsTheWayTheCountWasEntered) {

@@ -12,6 +12,7 @@
 #include "inventory/invfixture.h"
 #include "inventory/openingstocklogic.h"
 #include "inventory/stockalarmlogic.h"
+#include "inventory/stockchecklogic.h"
 #include "inventory/transfer.h"
 #include "inventory/transferlines.h"
 #include "ledger/ledgercheck.h"
@@ -196,6 +197,30 @@ TEST_F(WriteRights, ASaveThatApprovesWithoutTheApprovalRightLeavesItPending) {
   EXPECT_EQ(script.lastText(), QStringLiteral("您没有权限进行库存调拨审核！"));
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_kcdbd where gl_djh=? and db_status=0"), {r.number}), 1);
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_djh=?"), {r.number}), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// The stock check's sync and rebuild (库存核对, kcgl 16) and the change of a cost average (修改均价,
+// kcgl 17) rewrite stock and ledger figures: each asks its right of the account as it stands
+// when it writes, and a refused one leaves the books as they were.
+TEST_F(WriteRights, TheStockCheckAndTheAverageAskTheirRightsInsideTheWrite) {
+  // Figures for the sync and the rebuild to put right: a book stock and a goods total gone astray.
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_zsl=kc_zsl+7 where g_sn='G1' and ck_sn=?"), {W1});
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=g_kc+9 where g_sn='G2'"));
+  const auto books = [] { return DatabaseSnapshot(); };
+  const QString refusal = QStringLiteral("您没有权限进行此操作！");
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("kcgl"), 16, refusal,
+      rl::RaisingWrites({{"SyncStock", [] { SyncStock(StockSyncMode::CurrentToBook, {{QStringLiteral("G1"), W1}}); }},
+                         {"RebuildStockFigures", [] { RebuildStockFigures(QStringLiteral("2025-01-01"), W1); }}}),
+      books);
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("kcgl"), 17, refusal,
+      {{"SetStockAverage (one warehouse)", [] { return SetStockAverage(QStringLiteral("G1"), W1, 2.5); }},
+       {"SetStockAverage (every warehouse)", [] { return SetStockAverage(QStringLiteral("G3"), QStringLiteral("-1"), 5); }}},
+      books);
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_zsl=kc_zsl-7 where g_sn='G1' and ck_sn=?"), {W1});
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=g_kc-9 where g_sn='G2'"));
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 

@@ -1,5 +1,6 @@
 // Cancelling approvals: every kind that moves stock is approved and cancelled, and the books
 // must read exactly as before the approval; refusals and questions leave the database as it was.
+#include "common/rightslogins.h"
 #include "common/undoscope.h"
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -659,6 +660,43 @@ TEST_F(Unpost, ApproverLockLetsAnOperatorCancelWhenTheApproverCouldToo) {
   s.answer(MsgResult::Yes);
   UnpostPurchaseReturn("CT5");
   EXPECT_EQ(Session().UnpostResult, "ok");
+}
+
+// The administrator may cancel an approval whatever its approver may; moved to another role on
+// another workstation while the confirmation is open, he overrules no one: the approver's lock
+// is asked again inside the write and nothing is taken back.
+TEST_F(Unpost, TheApproverLockIsAskedAgainAfterTheQuestion) {
+  namespace rl = rightslogins;
+  gHeader = db.savePurchaseReturn(Head("CT5", "S1", -5, 0), {{"G1", 1, 5}});
+  ApprovePurchaseReturn(gHeader, "carol");
+  posting::InsertRow("tzb_role", {{"r_sn", "200002"}, {"r_name", "学徒"}, {"cggl", "0000000000"}});
+  posting::InsertRow("tzb_admin", {{"a_sn", "200002"}, {"a_name", "carol"}, {"r_sn", "200002"}});
+  rl::Create();
+  rl::Login("chief");
+  const auto demote = [] { ExecSql("update tzb_admin set r_sn='900002' where a_name='chief'"); };
+  QString before;
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes, [&] {
+      demote();
+      before = DatabaseSnapshot();
+    });
+    Session().UnpostResult = "caller";
+    UnpostPurchaseReturn("CT5");
+    EXPECT_EQ(Session().UnpostResult, "caller");
+    EXPECT_EQ(s.lastText(), "单据：CT5，的审核人：carol\r\n\r\n不允许其他人取消审核！");
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  // In the administrator role again, he cancels it.
+  ExecSql("update tzb_admin set r_sn='100001' where a_name='chief'");
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    UnpostPurchaseReturn("CT5");
+    EXPECT_EQ(Session().UnpostResult, "ok");
+  }
+  rl::Logout();
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(Unpost, StocktakingIgnoresMovementsOfOtherGoodsOrWarehouses) {

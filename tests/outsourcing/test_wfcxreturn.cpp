@@ -1,6 +1,7 @@
 // The material return of an order line's rest: its rows, stock and month rows, the returned
 // quantity, a second product that does not repeat the first, refusals, and the order's cancel
 // taking all of it back.
+#include "common/rightslogins.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
 #include "platform/apperror.h"
@@ -41,6 +42,18 @@ protected:
     return qint64(Num("select id from tzb_wfjgd where gl_djh=? and g_sn=?", {no, QString::fromLatin1(product)}));
   }
 };
+
+// The return writes stock: it asks the window's return right (scjg 27) of the account as it
+// stands after its question, and a refused one leaves the books as they were.
+TEST_P(WfcxReturnTest, TheReturnAsksItsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const qint64 l = line("P1");
+  rl::ExpectTheRightAskedInsideEachWrite("scjg", 27, "您没有权限进行此操作！",
+                                        rl::RaisingWrites({{"ReturnOutsourcingMaterials", [l] { ReturnOutsourcingMaterials(l); }}}),
+                                        [] { return DatabaseSnapshot(); });
+  ExpectWfClean(fifo);
+}
 
 TEST_P(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack) {
   ExecSql("update tzb_wfjgd set wf_shsl=2.5 where gl_djh=? and g_sn='P1'", {no});  // 2.5 left of 5

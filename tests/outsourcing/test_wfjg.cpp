@@ -12,6 +12,7 @@
 #include "base/rights.h"
 #include "wfjgfixture.h"
 #include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "ledger/ledgercheck.h"
 
 #include <functional>
@@ -341,6 +342,41 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
   OpenQuery(lines, "select id from tzb_wfjgdpl where gl_djh=? order by id", {no});
   for (const QVariantList& r : lines.rows()) ASSERT_EQ(DeleteOutsourcingMaterial(no, r[0].toLongLong()), QString());
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgd where gl_djh=?", {no}), 0);
+}
+
+// A pending order's line, material and date writes ask the order's right (scjg 7) of the account
+// as it stands when they write: a caller without the window, or a window open while the right
+// was withdrawn or the account disabled or deleted, is refused and the order stays as it was.
+TEST_F(WfjgTest, PendingWritesAskTheOrdersRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  OutsourcingDb::stage("P1", 2, 4);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  rl::Create();
+  const qint64 m1 = Num("select id from tzb_wfjgdpl where pl_gsn='M1'");
+  const qint64 row = Num("select id from tzb_wfjgd where gl_djh=?", {no});
+  const auto raised = [](const std::function<void()>& write) {
+    return RefusalOf([&] {
+      write();
+      return QString();
+    });
+  };
+  TWfjgLineInput line;
+  line.mode = WfjgLineMode::Pending;
+  line.number = no;
+  line.rowId = row;
+  line.product = "P1";
+  line.qty = 3;
+  line.price = 4;
+  line.finishDate = "2025-04-09";
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "scjg", 7, kWfjgNoRight,
+      {{"SetOutsourcingLine (pending)", [&] { return SetOutsourcingLine(line); }},
+       {"AddOutsourcingMaterial", [&] { return AddOutsourcingMaterial(no, "P1", "M3", "100002", 3, ""); }},
+       {"ModifyOutsourcingMaterial", [&] { return ModifyOutsourcingMaterial(no, m1, 7); }},
+       {"DeleteOutsourcingMaterial", [&] { return DeleteOutsourcingMaterial(no, m1); }},
+       {"DeleteOutsourcingProduct", [&] { return DeleteOutsourcingProduct(no, "P1"); }},
+       {"RedateOutsourcingOrder", [&] { return raised([&] { RedateOutsourcingOrder(no, "", "2025-03-11", "改"); }); }}},
+      [] { return DatabaseSnapshot(); });
 }
 
 // A product added twice stands on two rows (3 and 7) with one set of material lines for the 10.

@@ -2,6 +2,8 @@
 // the approval's posting (cash, partner ledger, "ws" stock rows at the order's cost with or
 // without labour, stock, average, order line, FIFO layers, month rows) with its refusals, and
 // the cancel that restores every figure.
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "common/onnextwrite.h"
 #include "common/refusal.h"
 #include "document/docnumber.h"
@@ -259,6 +261,29 @@ TEST_F(WfshTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
   ExecSql("update tzb_wfjgd set wf_status=0 where gl_djh=?", {order});
   const QString late = SaveReceipt({{order, 1, 2.5, 1}}, "现金", "WS250310009");
   EXPECT_EQ(ApproveReceipt(late), ApproveOutcome::Declined);
+}
+
+// A pending receipt's line, product and date writes ask the receipt's right (scjg 8) of the
+// account as it stands when they write; a refused one leaves the receipt as it was.
+TEST_F(WfshTest, PendingWritesAskTheReceiptsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString order = ApprovedOrder();
+  const QString no = SaveReceipt({{order, 4, 2.5, 0}});
+  rl::Create();
+  const qint64 row = Num("select id from tzb_wfshd where gl_djh=?", {no});
+  TWfshLineInput in{WfshLineMode::Pending, row, no, order, "P1", qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {order})),
+                    3, 2.5, 0, {}};
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "scjg", 8, kWfshNoRight,
+      {{"SetReceiptLine (pending)", [&] { return SetReceiptLine(in); }},
+       {"DeleteReceiptProduct", [&] { return DeleteReceiptProduct(no, "P1"); }},
+       {"RedateOutsourcingReceipt", [&] {
+          return RefusalOf([&] {
+            RedateOutsourcingReceipt(no, "", "2025-03-11", "改");
+            return QString();
+          });
+        }}},
+      [] { return DatabaseSnapshot(); });
 }
 
 TEST_F(WfshTest, ApproveAllOverTwoRowsOfOneReceiptApprovesItOnceAndTheDraftSurvivesARedate) {

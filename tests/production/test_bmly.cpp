@@ -2,6 +2,7 @@
 // on), the outstanding quantity a return may take, returns in a box unit, the write-off of
 // what a department keeps, the kit issue, the base-unit stock check and the draft commands.
 #include "base/datamodule.h"
+#include "common/rightslogins.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "common/onnextwrite.h"
@@ -325,6 +326,18 @@ TEST_P(BmlyTest, ReturnsCountInTheRequisitionLinesUnit) {
   EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 0);
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 76);
   expectClean();
+}
+
+// The write-off is the return window's (部门退回, scjg 14, 22 or 33), asked of the account as it
+// stands when it writes; a refused one leaves the requisition open.
+TEST_P(BmlyTest, TheWriteOffAsksTheReturnWindowsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite("scjg", 14, MenuRefusalText("部门退回！"),
+                                        rl::RaisingWrites({{"WriteOffOutstanding", [&] { WriteOffOutstanding(ly); }}}),
+                                        [] { return DatabaseSnapshot(); });
 }
 
 TEST_P(BmlyTest, WriteOffClosesWhatIsLeftAndBlocksTheCancel) {

@@ -1,5 +1,6 @@
 // Production plans: staging with the bill copy, the line change, the save with its refusals and
 // numbers, the deletes with their material lines, approval with the progress recompute.
+#include "common/rightslogins.h"
 #include "document/linegate.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -256,6 +257,22 @@ TEST_F(PlanTest, ApprovalRecomputesProgressFromApprovedProcessingAndCancelKeepsI
   processing("JG4", {{"P1", 1, "MO-7"}});
   RecomputePlanProgressForOrder("MO-7");
   EXPECT_EQ(progress(number), "P1=4 P2=2 M1=8 M2=32 M1=2 S1=8");
+}
+
+// The plan window's cancel of an approval and its date change ask the window's right (scjh 1)
+// of the account as it stands when they write; a refused one leaves the plan as it was.
+TEST_F(PlanTest, CancelAndRedateAskThePlanRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString approved = saved({{"P1", 4}}, "MO-7");
+  ASSERT_EQ(ApprovePlan(approved), ApproveOutcome::Approved);
+  const QString pending = saved({{"P2", 2}}, "MO-8");
+  rl::Create();
+  const QString later = QDate::currentDate().addDays(1).toString("yyyy-MM-dd");
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "scjh", 1, MenuRefusalText("生产计划！"),
+      rl::RaisingWrites({{"CancelPlanApproval", [&] { CancelPlanApproval(approved); }},
+                         {"RedatePlan", [&] { RedatePlan(pending, later, "改期"); }}}),
+      [] { return DatabaseSnapshot(); });
 }
 
 TEST_F(PlanTest, RedateGivesANewDaysNumberToHeaderAndLines) {

@@ -4,6 +4,8 @@
 // documents (number, lines, warehouse checks, re-costing, the operator's own draft kept apart).
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "ledger/ledgercheck.h"
@@ -13,6 +15,7 @@
 #include "prodfixture.h"
 #include "production/bmlylogic.h"
 #include "production/modidatelogic.h"
+#include "production/processinglogic.h"
 #include "production/scrklogic.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +251,46 @@ TEST_P(ScrkTest, AStaleEntryTabNeverWritesASavedReceiptsLine) {
   expectClean();
   ASSERT_TRUE(CancelSc(sc));
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 5);
+  expectClean();
+}
+
+// A pending receipt's line, and a pending processing order's product line, are written only by
+// an operator who holds the kind's line right as his account stands when the line is written.
+TEST_P(ScrkTest, PendingLineWritesAskTheKindsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString sc = SaveSc("SC250310002", {{"P1", 1, 20}}, ScrkSide::Receipt);
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name, pl_flag) values "
+          "('JG25031010001','P2',1,3,3,'other','2')");
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, u_sn, a_name, jg_scrq, jg_status) values "
+          "('JG25031010001',?,'100002','100001','other','2025-03-10',0)",
+          {kWh});
+  rl::Create();
+  TScrkLineInput in;
+  in.side = ScrkSide::Receipt;
+  in.mode = ScrkLineMode::Pending;
+  in.number = sc;
+  in.date = kDay;
+  in.rowId = qint64(Num("select min(id) from tzb_scrksp where gl_djh=?", {sc}));
+  in.goods = "P1";
+  in.qty = 2;
+  in.cost = 20;
+  TProcessingLineInput jg;
+  jg.mode = ProcessingLineMode::Pending;
+  jg.number = "JG25031010001";
+  jg.rowId = qint64(Num("select id from tzb_scjgdlb where gl_djh='JG25031010001'"));
+  jg.product = "P2";
+  jg.qty = 3;
+  jg.materialWarehouse = jg.receivingWarehouse = kWh;
+  jg.date = "2025-03-10";
+  const auto said = [](const std::function<QString()>& write) { return RefusalOf(write); };
+  for (const auto& [spec, write] :
+       {std::pair{&ProductionReceiptSpec(), std::function<QString()>([&] { return said([&] { return SetProductionLine(in); }); })},
+        std::pair{&ProcessingSpec(), std::function<QString()>([&] { return said([&] { return SetProcessingLine(jg); }); })}}) {
+    SCOPED_TRACE(spec->headerTable.toStdString());
+    rl::ExpectTheRightAskedInsideEachWrite(spec->rights.module, spec->rights.pendingAdd,
+                                          DocRightRefusal(*spec, spec->texts.noRightLineEdit), {{"pending line", write}},
+                                          [] { return DatabaseSnapshot(); });
+  }
   expectClean();
 }
 

@@ -2,6 +2,7 @@
 // reopening, the note's rename of the manufacturing number) and document tracking (the six kinds
 // with their state texts; empty manufacturing numbers tie nothing).
 #include "base/datamodule.h"
+#include "common/rightslogins.h"
 #include "prodfixture.h"
 #include "qstringprint.h"
 #include "production/djgzlogic.h"
@@ -127,6 +128,27 @@ TEST_F(SalesPlanDb, EditsNeedTheScheduleEditRight) {
   EXPECT_EQ(SalesPlanEditRefusal(), kSalesPlanNoRight);
   ExecSql("update tzb_role set scjh='11111' where r_sn='100002'");
   EXPECT_TRUE(SalesPlanEditRefusal().isEmpty());
+}
+
+// Every change of the schedule asks its edit right of the account as it stands when it writes:
+// a caller without the window, or a window open while the right was withdrawn, the account
+// disabled or deleted, is refused and the schedule stays as it was.
+TEST_F(SalesPlanDb, EveryScheduleWriteAsksTheEditRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const qint64 a = sale("XS250301001", "MO1", "200001", "2025-03-01", {{"P1", 5, 0, 0}, {"P2", 3, 0, 0}});
+  const qint64 b = sale("XS250301002", "", "200001", "2025-03-01", {{"P1", 1, 0, 0}});
+  const qint64 off = sale("XS250301003", "", "200001", "2025-03-01", {{"P2", 1, 0, 0}});
+  TakeSalesPlanOff(off);
+  const qint64 p2 = static_cast<qint64>(Num("select id from tzb_lsxssp where gl_djh='XS250301001' and g_sn='P2'"));
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "scjh", SalesScheduleKind().editRight, kSalesPlanNoRight,
+      rl::RaisingWrites({{"MoveSalesPlan", [b] { MoveSalesPlan(b, true); }},
+                         {"TakeSalesPlanOff", [a] { TakeSalesPlanOff(a); }},
+                         {"ReopenSalesPlan", [off] { ReopenSalesPlan(off); }},
+                         {"CloseSalesPlanLine", [p2] { CloseSalesPlanLine(p2); }},
+                         {"SetSalesPlanNote", [p2] { SetSalesPlanNote({"XS250301001", p2, "MO1", "MO9", "", "改", "2025-04-01"}); }}}),
+      [] { return DatabaseSnapshot(); });
 }
 
 // The window's closing and reopening run the shared commands: both need the edit right when they

@@ -1,4 +1,5 @@
 // Changing the header of a pending receipt or return.
+#include "common/rightslogins.h"
 #include "purchasefixture.h"
 
 #include "ledger/ledgercheck.h"
@@ -63,6 +64,29 @@ TEST_F(PendingChange, NewDateMovesTheHeaderAndEveryLineToAFreshNumber) {
 // The dialog stays open while another operator approves the document: the save must leave
 // the approved document and its postings alone, and cancelling its approval must restore the
 // stock exactly.
+// The change dialog is the date right's (qtcz 8): asked again of the account as it stands when
+// the change writes, also when the day stays, and a refused change leaves the receipt as it was.
+TEST_F(PendingChange, TheChangeAsksTheDateRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString n = pendingReceipt();
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite("qtcz", 8, "您没有权限进行此操作！",
+                                        {{"ApplyPendingPurchaseChange", [&] {
+                                            TPendingPurchaseChange c;
+                                            c.kind = "cgjh";
+                                            c.formerNumber = n;
+                                            c.formerDate = c.date = PurchaseDb::date();
+                                            c.supplierSn = "S1";
+                                            c.warehouseSn = "100001";
+                                            c.clerkSn = "100001";
+                                            c.note = "改过";
+                                            c.paid = Num("select j_sfje from tzb_jhd where j_sn=?", {n});
+                                            DialogScript d;
+                                            return ApplyPendingPurchaseChange(c).isEmpty() ? d.lastText() : QString();
+                                          }}},
+                                        [] { return DatabaseSnapshot(); });
+}
+
 TEST_F(PendingChange, DocumentApprovedMeanwhileIsRefusedAndNothingMoves) {
   const QString n = PurchaseDb::scan(PurchaseDb::firstNumber(), "6901");
   TPurchaseHeaderInput in = PurchaseDb::input(n);

@@ -2,6 +2,9 @@
 // open order lines into a receipt and the receipt's posting counting them back.
 #include "purchasefixture.h"
 
+#include "common/refusal.h"
+#include "common/rightslogins.h"
+
 #include "document/docflow.h"
 #include "document/docpending.h"
 #include "ledger/unpost.h"
@@ -336,6 +339,41 @@ TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {
   EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
   EXPECT_EQ(Text("select coalesce(j_qk,0) from tzb_cgd where gl_djh=?", {n}), "0");
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh<>?", {n}), 0);
+}
+
+// The order's cancel, void and header change ask their rights (cggl 15; 14 or 15; 13) of the
+// account as it stands when they write: a caller without the window, or a window open while the
+// right was withdrawn, the account disabled or deleted, is refused and the order stays as it was.
+TEST_F(PurchaseOrder, CancelVoidAndHeaderChangeAskTheirRightsInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  const QString approved = approvedOrder();
+  const QString d = PurchaseDb::date();
+  const QString pending = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 3, 8}});
+  savePending(orderInput(pending, d));
+  const auto orders = [] { return DatabaseSnapshot(); };
+  const auto shown = [](const std::function<bool()>& write) {
+    return RefusalOf([&] {
+      write();
+      return QString();
+    });
+  };
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("cggl"), 15, QStringLiteral("您没有权限取消采购订单的审核！"),
+      {{"CancelPurchaseOrderApproval", [&] { return shown([&] { return CancelPurchaseOrderApproval(approved); }); }}},
+      orders);
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("cggl"), 14, QStringLiteral("您没有权限作废采购订单！"),
+      {{"SetPurchaseOrderVoid", [&] { return shown([&] { return SetPurchaseOrderVoid(approved, true); }); }}}, orders);
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("cggl"), 13, PurchaseOrderSpec().texts.noRightLineEdit,
+      {{"ChangePurchaseOrderHeader", [&] {
+          return RefusalOf([&] {
+            ChangePurchaseOrderHeader({pending, d, d, "S1", "100001", "100001", "改了备注"});
+            return QString();
+          });
+        }}},
+      orders);
 }
 
 TEST_F(PurchaseOrder, BarcodeAddsOneUnitAndRefusesWhatItCannotAdd) {

@@ -1,4 +1,5 @@
 // Header change of pending sales, returns and exchanges.
+#include "common/rightslogins.h"
 #include <QRegularExpression>
 
 #include "base/textutil.h"
@@ -77,6 +78,22 @@ TEST_F(SalesHeaderChange, ANewDayRenumbersHeaderAndEveryLine) {
   EXPECT_EQ(Text("select ls_xsrq from tzb_lsxsd where gl_djh=?", {saved}), "2025-01-12");
   EXPECT_EQ(Text("select kh_sn from tzb_lsxsd where gl_djh=?", {saved}), "K2");
   EXPECT_EQ(Text("select ls_note from tzb_lsxsd where gl_djh=?", {saved}), SanitizeName("改'单' [急]"));
+}
+
+// The change dialog is the date right's (qtcz 8): asked again of the account as it stands when
+// the change writes, also when the day stays, and a refused change leaves the sale as it was.
+TEST_F(SalesHeaderChange, TheChangeAsksTheDateRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite("qtcz", 8, "您没有权限进行此操作！",
+                                        {{"SaveHeaderChange", [] {
+                                            THeaderChange c = LoadHeaderChange(N1);
+                                            c.customerSn = "K2";
+                                            c.note = "改了客户";
+                                            DialogScript d;
+                                            return SaveHeaderChange(c).isEmpty() ? d.lastText() : QString();
+                                          }}},
+                                        [] { return DatabaseSnapshot(); });
 }
 
 TEST_F(SalesHeaderChange, SameDayKeepsTheNumberAndStoresThePayer) {

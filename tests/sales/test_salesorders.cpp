@@ -7,6 +7,8 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "common/refusal.h"
+#include "common/rightslogins.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
@@ -219,6 +221,39 @@ TEST(SalesOrders, CancelAndVoidNeedTheirRights) {
   EXPECT_FALSE(SetSalesOrderVoid(order, true));
   EXPECT_EQ(d.shown().size(), 2u);
   EXPECT_EQ(Num("select ls_status*10+coalesce(ls_qk,0) from tzb_xsd where gl_djh=?", {order}), 10);
+}
+
+// The order's cancel, void and header change ask their rights (xsgl 20; 19 or 20; 18) of the
+// account as it stands when they write: a caller without the window, or a window open while the
+// right was withdrawn, the account disabled or deleted, is refused and the order stays as it was.
+TEST(SalesOrders, CancelVoidAndHeaderChangeAskTheirRightsInsideTheWrite) {
+  namespace rl = rightslogins;
+  SalesOrderDb db;
+  rl::Create();
+  const QString approved = db.approvedOrder();
+  const QString pending = db.saveOrder(false);
+  const auto orders = [] { return DatabaseSnapshot(); };
+  const auto shown = [](const std::function<bool()>& write) {
+    return RefusalOf([&] {
+      write();
+      return QString();
+    });
+  };
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("xsgl"), 20, QStringLiteral("您没有权限取消销售订单的审核！"),
+      {{"CancelSalesOrderApproval", [&] { return shown([&] { return CancelSalesOrderApproval(approved); }); }}}, orders);
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("xsgl"), 19, QStringLiteral("您没有权限作废销售订单！"),
+      {{"SetSalesOrderVoid", [&] { return shown([&] { return SetSalesOrderVoid(approved, true); }); }}}, orders);
+  rl::ExpectTheRightAskedInsideEachWrite(
+      QStringLiteral("xsgl"), 18, SalesOrderSpec().texts.noRightLineEdit,
+      {{"ChangeSalesOrderHeader", [&] {
+          return RefusalOf([&] {
+            ChangeSalesOrderHeader({pending, kDate, kDate, "K1", W, "100001", "改了备注"});
+            return QString();
+          });
+        }}},
+      orders);
 }
 
 TEST(SalesOrders, VoidHidesTheOrderFromImportAndRefusesIt) {

@@ -732,6 +732,15 @@ TEST_F(ContractLogic, SavingAndDeletingAskTheWindowsRightInsideTheWrite) {
   const std::pair<const char*, std::function<void()>> writes[] = {
       {"SaveContract", [] { SaveContract(ContractDb::input(false, "季度采购")); }},
       {"DeleteContractAndLink", [sn] { DeleteContractAndLink(sn); }},
+      {"SaveFtpSettings", [] {
+         TFtpSettings f;
+         f.host = QStringLiteral("127.0.0.1");
+         f.user = QStringLiteral("his-own");
+         f.password = QStringLiteral("his-code");
+         f.port = QStringLiteral("21");
+         f.folder = QStringLiteral("contracts");
+         SaveFtpSettings(f);
+       }},
   };
   const struct {
     const char* actor;

@@ -1,5 +1,6 @@
 // Returns and conversions of lent goods: stock, loan line, rent income, the sale and its
 // receivable, and the refusals that change nothing.
+#include "common/rightslogins.h"
 #include "common/onnextwrite.h"
 #include "common/restarts.h"
 #include "ledger/balances.h"
@@ -59,6 +60,23 @@ protected:
     EXPECT_TRUE(e.isEmpty()) << e.join("\n").toStdString();
   }
 };
+
+// Settling a loan (a conversion into a sale, a return) is the loan window's right (rcgl 4), asked
+// of the account as it stands after the save's question; a refused one writes nothing.
+TEST_F(LoanSettle, SettlingAsksTheLoanWindowsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  const QString no = lend({{"G1", 10, 2, 100, "现金"}});
+  rl::Create();
+  const TLoanConversion c{line(no, "G1"), header(), 100, 550, 1, false, 60, "现金", 10};
+  rl::ExpectTheRightAskedInsideEachWrite("rcgl", 4, MenuRefusalText("客户借货管理！"),
+                                        {{"SaveLoanConversion", [&] {
+                                            DialogScript d;
+                                            d.answer(MsgResult::Yes);
+                                            return SaveLoanConversion(c).isEmpty() ? d.lastText() : QString();
+                                          }}},
+                                        [] { return DatabaseSnapshot(); });
+  expectClean();
+}
 
 TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   ExecSql("update tzb_goods set g_sj=100, g_lsj=120 where g_sn='G1'");

@@ -203,36 +203,98 @@ TEST_F(AdminRightsTest, EveryRoutineRefusesAnOperatorWithoutItsRight) {
 }
 
 // The right is there when the window opens and the routine starts, and is withdrawn on another
-// workstation while its question is open (his role loses every right, or he is moved off the
-// administrator role): the write asks again after the question and refuses.
+// workstation before the write: while its question is open, or between the window's check and a
+// write that asks nothing. His role loses every right (or he is moved off the administrator
+// role), his account is disabled, or it is deleted: the write asks again and refuses.
 TEST_F(AdminRightsTest, ARightWithdrawnWhileTheQuestionIsOpenIsRefusedInsideTheWrite) {
-  for (const TCase& c : cases()) {
-    if (c.questions == 0) continue;
-    SCOPED_TRACE(c.name);
-    const bool adminOnly = AdminRightOf(c.right).module.isEmpty();
-    login(adminOnly ? QStringLiteral("chief") : QStringLiteral("boss"));
-    const QByteArray before = digest();
-    // The last question before the write is the one open while the rights change.
-    const auto withdraw = [adminOnly] {
-      if (adminOnly)
-        ExecSql(QStringLiteral("update tzb_admin set r_sn='100002' where a_name='chief'"));
-      else
-        ExecSql(QStringLiteral("update tzb_role set qtcz=? where r_sn='100002'"), {kNoRights});
-    };
-    DialogScript script;
-    noBackup(c, script);
-    for (int i = 0; i + 1 < c.questions; ++i) script.answer(MsgResult::Yes);
-    script.answer(MsgResult::Yes, withdraw);
-    EXPECT_FALSE(c.run());
-    EXPECT_EQ(script.lastText(), AdminRightOf(c.right).refusal);
-    EXPECT_EQ(script.pendingAnswers(), 0);
-    // Only the withdrawal itself changed the database.
-    if (adminOnly)
-      ExecSql(QStringLiteral("update tzb_admin set r_sn='100001' where a_name='chief'"));
-    else
+  enum class How { Role, Disabled, Deleted };
+  for (const auto& [how, howName] : {std::pair{How::Role, "role"}, std::pair{How::Disabled, "disabled"},
+                                     std::pair{How::Deleted, "deleted"}}) {
+    for (const TCase& c : cases()) {
+      // These two work on boss's own account, which the deletion took away.
+      if (how == How::Deleted && (QLatin1String(c.name) == QLatin1String("ModifyOperator") ||
+                                  QLatin1String(c.name) == QLatin1String("PasteOperator")))
+        continue;
+      SCOPED_TRACE(std::string(howName) + " " + c.name);
+      const bool adminOnly = AdminRightOf(c.right).module.isEmpty();
+      const QString who = adminOnly ? QStringLiteral("chief") : QStringLiteral("boss");
+      const QString sn = adminOnly ? QStringLiteral("100004") : QStringLiteral("100003");
+      const QString role = adminOnly ? QStringLiteral("100001") : QStringLiteral("100002");
+      login(who);
+      QByteArray before;
+      const auto withdraw = [&, how = how] {
+        if (how == How::Disabled)
+          ExecSql(QStringLiteral("update tzb_admin set a_jyt=1 where a_name=?"), {who});
+        else if (how == How::Deleted)
+          ExecSql(QStringLiteral("delete from tzb_admin where a_name=?"), {who});
+        else if (adminOnly)
+          ExecSql(QStringLiteral("update tzb_admin set r_sn='100002' where a_name='chief'"));
+        else
+          ExecSql(QStringLiteral("update tzb_role set qtcz=? where r_sn='100002'"), {kNoRights});
+        before = digest();  // only the withdrawal itself changed the database
+      };
+      DialogScript script;
+      noBackup(c, script);
+      if (c.questions == 0) withdraw();
+      for (int i = 0; i + 1 < c.questions; ++i) script.answer(MsgResult::Yes);
+      if (c.questions > 0) script.answer(MsgResult::Yes, withdraw);
+      EXPECT_FALSE(c.run());
+      EXPECT_EQ(script.lastText(), AdminRightOf(c.right).refusal);
+      EXPECT_EQ(script.pendingAnswers(), 0);
+      EXPECT_EQ(digest(), before);
       ExecSql(QStringLiteral("update tzb_role set qtcz=? where r_sn='100002'"), {kAllRights});
-    EXPECT_EQ(digest(), before);
+      ExecSql(QStringLiteral("update tzb_admin set a_jyt=0, r_sn=? where a_name=?"), {role, who});
+      if (how == How::Deleted)
+        ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                               "values (?,?,?,'',0,0,0,0)"),
+                {sn, who, role});
+    }
   }
+}
+
+// One login on two desks: boss is logged in at desk A and desk B. While desk B's question
+// (deleting an operator) is open, the administrator moves him to a role without rights; desk A
+// sees it at its next action, and desk B's delete is refused inside its write.
+TEST_F(AdminRightsTest, ARightWithdrawnWhileTheSameLoginIsOpenOnTwoDesksIsGoneOnBoth) {
+  login(QStringLiteral("boss"));
+  const TSessionState deskB = Session();
+  QByteArray before;
+  bool deskAHeldIt = true;
+  DialogScript script;
+  script.answer(MsgResult::Yes, [&] {
+    login(QStringLiteral("chief"));
+    OperatorInput in;
+    in.id = adminId(QStringLiteral("boss"));
+    in.name = QStringLiteral("boss");
+    in.roleSn = QStringLiteral("100003");
+    ASSERT_TRUE(ModifyOperator(in)) << script.texts().join(u'\n').toStdString();
+    before = digest();
+    login(QStringLiteral("boss"));  // desk A's next action
+    deskAHeldIt = HasRight(QStringLiteral("qtcz"), 6);
+    Session() = deskB;
+  });
+  EXPECT_FALSE(DeleteOperator(QStringLiteral("100002")));
+  EXPECT_FALSE(deskAHeldIt);
+  EXPECT_EQ(script.lastText(), AdminRightOf(AdminCommand::Operators).refusal);
+  EXPECT_EQ(digest(), before);
+}
+
+// The timed and exit backups are every operator's: an operator whose role holds no right, the
+// backup window's right withdrawn from nobody in particular, still gets his copy.
+TEST_F(AdminRightsTest, TheTimedBackupStaysEveryOperators) {
+  TBackupSettings b;
+  b.autoOn = true;
+  b.hours = 2;
+  b.days = 7;
+  b.path = folder;
+  SaveBackupSettings(b);
+  Session().TimedBackupOn = QStringLiteral("1");
+  login(QStringLiteral("nobody"));
+  DialogScript script;
+  const QString path = RunScheduledBackup(QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+  EXPECT_FALSE(path.isEmpty()) << script.texts().join(u'\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
 }
 
 // The administrator still does every one of them.

@@ -1,4 +1,5 @@
 // The back office's point-of-sale reports over rows the till itself wrote.
+#include "common/rightslogins.h"
 #include "statistics/posxslogic.h"
 #include "posxsfixture.h"
 
@@ -270,6 +271,18 @@ TEST_F(PosxsFixture, BackOfficeCashMovementJoinsTheTillsSequenceAndShift) {
   EXPECT_EQ(q.recordCount(), 4);
   RunPosCashList(q, {today.addDays(1), today.addDays(1)}, {});
   EXPECT_EQ(q.recordCount(), 0);
+}
+
+// A movement recorded in the back office on a cashier's behalf asks its window's right (tjgl 18)
+// of the account as it stands when it writes: without it no cash is booked to anyone's shift.
+TEST_F(PosxsFixture, BackOfficeCashMovementAsksItsWindowsRightInsideTheWrite) {
+  namespace rl = rightslogins;
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite(
+      "tjgl", 18, MenuRefusalText("收银员出入款管理！"),
+      rl::RaisingWrites({{"SavePosCash (in, for amy)", [] { SavePosCash(true, 50, NextPosCashNumber(true), "amy"); }},
+                         {"SavePosCash (out, for amy)", [] { SavePosCash(false, 5, NextPosCashNumber(false), "amy"); }}}),
+      [] { return DatabaseSnapshot(); });
 }
 
 TEST(PosxsCash, RefusalsAndQuestions) {
