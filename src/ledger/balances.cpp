@@ -70,12 +70,8 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
     if (o.next()) S = o.num(0);
   }
   if (fromId) {
-    // The row appended last in the ledger's order (nothing dated after it, nothing later on its
-    // date) only takes its own balance.
     const QString where = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where);
     const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
-    const bool later =
-        !QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" limit 1"), keys + start).isNull();
     const QString bal = str(l.balance);
     double own = 0, m = 0;  // the new row's balance and movement
     {
@@ -88,8 +84,8 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
         m = o.num(1);
       }
     }
-    if (!later) return own;
-    // The rows after it move by its own amount, in one statement without a window, when they
+    // The rows after it (none for the row appended last in the ledger's order, which only takes
+    // its own balance) move by its own amount, in one statement without a window, when they
     // are in step: each one's balance a number and equal to its predecessor's plus its own
     // movement. The shift notes each row it moves (qw_shift, base/shiftlog.h), so that this is
     // proven from the same pass without handing every row back (an update that returns its rows
