@@ -15,6 +15,7 @@
 // case at each size is printed as a ratio to the same case at the first size, beside its
 // statement count. QW_BENCH_CASE=n runs only the n-th sale case, QW_BENCH_TRACE=1 lists the
 // statements of each case's first approval, QW_BENCH_PROFILE=1 the floor's time by statement.
+#include "base/shiftlog.h"
 #include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/datamodulesync.h"
@@ -233,6 +234,7 @@ public:
     for (int argc : {1, 2})
       sqlite3_create_function_v2(db_, "qw_round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &floorRound, nullptr,
                                  nullptr, nullptr);
+    RegisterShiftFunction(db_);  // the programs' own: it notes the rows it moves, as theirs does
   }
   // A statement of the bench's own on the twin (an index dropped or made), untimed.
   void run(const char* sql) { exec(sql); }

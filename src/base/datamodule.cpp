@@ -4,6 +4,7 @@
 #include "base/filesystem.h"
 
 #include "base/progdir.h"
+#include "base/shiftlog.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
@@ -463,6 +464,7 @@ sqlite3* TF_DataModule::handle() {
     for (int argc : {1, 2})
       sqlite3_create_function_v2(handle_, "qw_round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &RoundFunction,
                                  nullptr, nullptr, nullptr);
+    RegisterShiftFunction(handle_);
   }
   return handle_;
 }

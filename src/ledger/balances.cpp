@@ -2,6 +2,7 @@
 #include "ledger/balancewalk.h"
 
 #include "base/datamodule.h"
+#include "base/shiftlog.h"
 #include "ledger/postingutil.h"
 
 #include <algorithm>
@@ -69,12 +70,8 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
     if (o.next()) S = o.num(0);
   }
   if (fromId) {
-    // The row appended last in the ledger's order (nothing dated after it, nothing later on its
-    // date) only takes its own balance.
     const QString where = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where);
     const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
-    const bool later =
-        !QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" limit 1"), keys + start).isNull();
     const QString bal = str(l.balance);
     double own = 0, m = 0;  // the new row's balance and movement
     {
@@ -87,41 +84,36 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
         m = o.num(1);
       }
     }
-    if (!later) return own;
-    // The rows after it move by its own amount, in one statement without a window, when they
+    // The rows after it (none for the row appended last in the ledger's order, which only takes
+    // its own balance) move by its own amount, in one statement without a window, when they
     // are in step: each one's balance a number and equal to its predecessor's plus its own
-    // movement. The statement gives back each row's balance and movement, so that this is
-    // proven in the same pass; a later row that is not (no balance, one that is no number, a
-    // stale one) makes it a full walk from the new row, which rewrites every later row from
-    // its predecessor. A balance that is no number becomes NULL in the shift ('' + 25 would
-    // read as 25).
-    const QString number = QStringLiteral("typeof(") + bal + QStringLiteral(") in ('integer','real')");
+    // movement. The shift notes each row it moves (qw_shift, base/shiftlog.h), so that this is
+    // proven from the same pass without handing every row back (an update that returns its rows
+    // visits them twice); a later row that is not (no balance, one that is no number, a stale
+    // one) makes it a full walk from the new row, which rewrites every later row from its
+    // predecessor. A balance that is no number becomes NULL in the shift ('' + 25 would read as
+    // 25).
     const QString rest = d + QStringLiteral(", id, ") + str(l.movement);
-    struct Later {
-      QString date;
-      qint64 id;
-      double balance, movement;
-      bool number;
-    };
-    std::vector<Later> shifted;
-    {
-      // exact on purpose: only a row that moves nothing leaves the later balances as they are
-      TCursor moved(m != 0.0 ? QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + bal +
-                                   QStringLiteral("=case when ") + number + QStringLiteral(" then ") + bal +
-                                   QStringLiteral("+? end") + where.mid(where.indexOf(QStringLiteral(" where "))) +
-                                   after + QStringLiteral(" returning ") + rest + QStringLiteral(", ") + bal +
-                                   QStringLiteral(", ") + number
-                             : QStringLiteral("select ") + rest + QStringLiteral(", ") + bal + QStringLiteral(", ") +
-                                   number + where + after,
-                    (m != 0.0 ? QVariantList{m} : QVariantList{}) + keys + start);
-      while (moved.next())
-        shifted.push_back({moved.text(0), moved.int64(1), moved.num(3), moved.num(2), moved.int64(4) != 0});
+    std::vector<ShiftedRow> shifted;
+    // exact on purpose: only a row that moves nothing leaves the later balances as they are
+    if (m != 0.0) {
+      ShiftedRows().clear();
+      ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + bal + QStringLiteral("=qw_shift(?, ") +
+                  rest + QStringLiteral(", ") + bal + QStringLiteral(")") +
+                  where.mid(where.indexOf(QStringLiteral(" where "))) + after,
+              QVariantList{m} + keys + start);
+      shifted.swap(ShiftedRows());
+    } else {
+      TCursor later(QStringLiteral("select ") + rest + QStringLiteral(", ") + bal + QStringLiteral(", typeof(") + bal +
+                        QStringLiteral(") in ('integer','real')") + where + after,
+                    keys + start);
+      while (later.next()) shifted.push_back({later.text(0), later.int64(1), later.num(2), later.num(3), later.int64(4) != 0});
     }
     std::sort(shifted.begin(), shifted.end(),
-              [](const Later& a, const Later& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
+              [](const ShiftedRow& a, const ShiftedRow& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
     bool inStep = true;
     double prev = own;
-    for (const Later& r : shifted) {
+    for (const ShiftedRow& r : shifted) {
       if (!r.number || std::fabs(r.balance - (prev + r.movement)) > kInStep) {
         inStep = false;
         break;

@@ -196,25 +196,28 @@ TEST(RunningLedgers, BackDatedRowRepairsLaterRowsThatAreOutOfStep) {
     QVariant stored;  // what the later row holds before the back-dated row comes
   } faults[] = {{"empty text", QString("")}, {"stale", 999.0}, {"a text that is no number", QString("x")}};
   for (const Ledger& l : ledgers)
-    for (const auto& f : faults) {
-      SCOPED_TRACE(std::string(l.name) + ", " + f.name);
-      PostingDb db;
-      db.addCustomer("K1", "甲");
-      const qint64 a = l.write("2025-01-01", 100);
-      const qint64 b = l.write("2025-01-03", -30);
-      const qint64 d = l.write("2025-01-04", 5);
-      ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(l.table, l.balance), {f.stored, b});
-      const qint64 x = l.write("2025-01-02", 25);
-      const auto balance = [&](qint64 id) {
-        return QueryValue(QStringLiteral("select %1 from %2 where id=?").arg(l.balance, l.table), {id});
-      };
-      EXPECT_EQ(balance(a).toDouble(), 100);
-      EXPECT_EQ(balance(x).toDouble(), 125);
-      EXPECT_EQ(balance(b).toDouble(), 95);
-      EXPECT_EQ(QueryScalar(QStringLiteral("select typeof(%1) from %2 where id=?").arg(l.balance, l.table), {b}), "integer");
-      EXPECT_EQ(balance(d).toDouble(), 100);
-      EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
-    }
+    for (const auto& f : faults)
+      for (const bool last : {false, true}) {  // the faulty row in the middle, or the last one
+        SCOPED_TRACE(std::string(l.name) + ", " + f.name + (last ? ", last row" : ""));
+        PostingDb db;
+        db.addCustomer("K1", "甲");
+        const qint64 a = l.write("2025-01-01", 100);
+        const qint64 b = l.write("2025-01-03", -30);
+        const qint64 d = l.write("2025-01-04", 5);
+        const qint64 faulty = last ? d : b;
+        ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(l.table, l.balance), {f.stored, faulty});
+        const qint64 x = l.write("2025-01-02", 25);
+        const auto balance = [&](qint64 id) {
+          return QueryValue(QStringLiteral("select %1 from %2 where id=?").arg(l.balance, l.table), {id});
+        };
+        EXPECT_EQ(balance(a).toDouble(), 100);
+        EXPECT_EQ(balance(x).toDouble(), 125);
+        EXPECT_EQ(balance(b).toDouble(), 95);
+        EXPECT_EQ(QueryScalar(QStringLiteral("select typeof(%1) from %2 where id=?").arg(l.balance, l.table), {faulty}),
+                  "integer");
+        EXPECT_EQ(balance(d).toDouble(), 100);
+        EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+      }
 }
 
 // The running costs of a document's lines read together are what GetRunningCost reads for each
