@@ -68,7 +68,7 @@ struct Checker {
     QSet<QString> carriedPlaces;
     TQuery c;
     OpenQuery(c, "select distinct g_sn || '/' || ck_sn from tzb_goodslist where gl_flag='qc' and ghs_name='期初结转'");
-    for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString());
+    for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString().toLower());
     struct Final {
       double stock = 0, average = 0, value = 0;
     };
@@ -81,7 +81,10 @@ struct Checker {
       const double qty = num(r[4]), amount = num(r[5]), price = num(r[6]);
       const bool recomputes = kAverageAlways.contains(f) || (f == "cf" && qty > 0);
       const bool zeroPrices = kZeroAlways.contains(f) || ((f == "db" || f == "cf") && qty > 0);
-      const QString key = goods + QLatin1Char('/') + wh;
+      // Codes that differ in letter case alone name one goods and one warehouse, as the
+      // database compares them: their rows are one walk.
+      const QString key = (goods + QLatin1Char('/') + wh).toLower();
+      const std::pair<QString, QString> place{goods.toLower(), wh.toLower()};
       if (key != curKey) {
         curKey = key;
         S = V = 0;
@@ -112,7 +115,7 @@ struct Checker {
       if (carried) {
         expect(where + " stock", num(r[9]), S);
         expect(where + " value", num(r[10]), V);
-        finals[{goods, wh}] = {S, A, V};
+        finals[place] = {S, A, V};
         continue;
       }
       double Q = 0, X = 0;
@@ -159,7 +162,7 @@ struct Checker {
       expect(where + " stock", num(r[9]), S);
       expect(where + " value", num(r[10]), V);
       expect(where + " average", num(r[11]), A);
-      finals[{goods, wh}] = {S, A, V};
+      finals[place] = {S, A, V};
     }
 
     const QHash<QString, double> unmoved = o.allIssued ? QHash<QString, double>{} : openRests();
@@ -169,7 +172,7 @@ struct Checker {
     for (const QVariantList& r : k.rows()) {
       const QString goods = r[0].toString(), wh = r[1].toString();
       const QString where = QStringLiteral("stock %1/%2").arg(goods, wh);
-      const auto it = finals.find({goods, wh});
+      const auto it = finals.find({goods.toLower(), wh.toLower()});
       const Final fin = it == finals.end() ? Final{} : it->second;
       expect(where + " book stock", num(r[3]), fin.stock);
       expect(where + " current stock", num(r[2]), num(r[3]) + unmoved.value(goods + QLatin1Char('/') + wh));
@@ -177,7 +180,7 @@ struct Checker {
       // that only goods leaving or coming back at another price opened (a sale, a return).
       const bool hasRows = it != finals.end();
       if (hasRows && o.stockCostIsAverage) expect(where + " cost price", num(r[4]), fin.average);
-      goodsStock[goods] += num(r[2]);
+      goodsStock[goods.toLower()] += num(r[2]);
       // The warehouse's book value, goods by goods at their stock row's cost, against the
       // value its ledger rows leave.
       if (hasRows) {
@@ -197,7 +200,7 @@ struct Checker {
     TQuery g;
     OpenQuery(g, "select g_sn,g_kc from tzb_goods where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows())
-      expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString()));
+      expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString().toLower()));
   }
 
   bool fifoMode = false;
@@ -435,10 +438,19 @@ struct Checker {
       double qty = 0, amount = 0;
     };
     std::map<QStringList, Fig> want, got;
+    // Goods and warehouse keyed without letter case, as the database compares codes; shown as
+    // first met.
+    std::map<QStringList, QStringList> shown;
+    const auto keyOf = [&](const QVariantList& r) {
+      const QStringList original{r[0].toString(), r[1].toString(), r[2].toString()};
+      const QStringList key{original[0], original[1].toLower(), original[2].toLower()};
+      shown.emplace(key, original);
+      return key;
+    };
     TQuery e;
     OpenQuery(e, expectedSql, {kPseudo});
     for (const QVariantList& r : e.rows()) {
-      Fig& f = want[{r[0].toString(), r[1].toString(), r[2].toString()}];
+      Fig& f = want[keyOf(r)];
       f.qty += num(r[3]);
       f.amount += num(r[4]);
     }
@@ -447,7 +459,11 @@ struct Checker {
                                 "gl_flag in (%1) and g_sn<>? and gl_djh in (%2) group by gl_djh, g_sn, ck_sn")
                      .arg(code, approvedSql),
               {kPseudo});
-    for (const QVariantList& r : a.rows()) got[{r[0].toString(), r[1].toString(), r[2].toString()}] = {num(r[3]), num(r[4])};
+    for (const QVariantList& r : a.rows()) {
+      Fig& f = got[keyOf(r)];
+      f.qty += num(r[3]);
+      f.amount += num(r[4]);
+    }
     for (auto& [key, f] : want) {
       f.qty = std::fabs(f.qty);
       f.amount = std::fabs(f.amount);
@@ -463,7 +479,8 @@ struct Checker {
     for (const auto& [key, unused] : keys) {
       const Fig w = want.count(key) ? want[key] : Fig{};
       const Fig g = got.count(key) ? got[key] : Fig{};
-      const QString where = QStringLiteral("%1 %2 goods %3 warehouse %4").arg(QLatin1String(label), key[0], key[1], key[2]);
+      const QStringList& name = shown[key];
+      const QString where = QStringLiteral("%1 %2 goods %3 warehouse %4").arg(QLatin1String(label), name[0], name[1], name[2]);
       if (std::fabs(w.qty - g.qty) > 1e-6)
         issues << QStringLiteral("%1: lines move %2, ledger rows %3").arg(where).arg(w.qty).arg(g.qty);
       else if (amounts && std::fabs(w.amount - g.amount) > amountTol)
