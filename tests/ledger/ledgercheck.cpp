@@ -885,18 +885,25 @@ struct Checker {
   void layers() {
     static const QSet<QString> noLayers = {"db", "jh", "hh", "dh"};
     QMap<QString, double> stock, open, unmatched;
+    // Goods keyed without letter case, as the database compares codes; shown as first met.
+    QHash<QString, QString> shown;
+    const auto keyOf = [&](const QVariant& v) {
+      const QString key = v.toString().toLower();
+      shown.insert(key, shown.value(key, v.toString()));
+      return key;
+    };
     TQuery k;
     OpenQuery(k, "select g_sn, sum(kc_zsl) from tzb_kcsp where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : k.rows()) stock[r[0].toString()] += num(r[1]);
+    for (const QVariantList& r : k.rows()) stock[keyOf(r[0])] += num(r[1]);
     TQuery l;
     OpenQuery(l, "select g_sn, sum(gl_sysl) from tzb_rklist where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : l.rows()) open[r[0].toString()] += num(r[1]);
+    for (const QVariantList& r : l.rows()) open[keyOf(r[0])] += num(r[1]);
     TQuery m;
     OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
+    for (const QVariantList& r : m.rows()) unmatched[keyOf(r[0])] -= num(r[1]);
     // Settled books: what the rows folded into the carried rows left unmatched.
     const QHash<QString, double> settled = SettledUnmatchedTerm();
-    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[it.key()] += it.value();
+    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[keyOf(it.key())] += it.value();
     TQuery g;
     OpenQuery(g, "select g_sn, gl_flag, gl_sl, coalesce(gl_djh,''), coalesce(gl_note,'') from tzb_goodslist where g_sn<>?",
               {kPseudo});
@@ -905,7 +912,7 @@ struct Checker {
       const QString f = r[1].toString().toLower();
       const double q = num(r[2]);
       const double leaving = kIn.contains(f) ? -q : kOut.contains(f) ? q : 0.0;
-      if (noLayers.contains(f) || leaving > 0) unmatched[r[0].toString()] += leaving;
+      if (noLayers.contains(f) || leaving > 0) unmatched[keyOf(r[0])] += leaving;
     }
     QSet<QString> goods;
     for (const auto* h : {&stock, &open, &unmatched})
@@ -915,7 +922,7 @@ struct Checker {
     for (const QString& x : sorted) {
       const double s = stock.value(x), op = open.value(x), u = unmatched.value(x);
       if (std::fabs(op - (s + u)) > 1e-6)
-        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3 and unmatched %4").arg(x).arg(op).arg(s).arg(u);
+        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3 and unmatched %4").arg(shown.value(x, x)).arg(op).arg(s).arg(u);
     }
   }
 };
