@@ -95,14 +95,28 @@ std::pair<double, double> ledgerMonthFigures(const QString& warehouse, const QSt
 const QString kLedgerEnd = QStringLiteral("9999-12-31 23:59:59");
 // The goods a posting touches (the first column of goodsSql, whatever its name) as g_sn, the
 // pseudo goods left out: its rows carry discount amounts, no stock.
+// Codes that differ in letter case alone name one goods, as the database compares them: each
+// goods is counted once, whether or not goodsSql's column compares without case (a bound list
+// does not).
 QString goodsOf(const QString& goodsSql) {
-  return QStringLiteral("with t(g_sn) as (") + goodsSql + QStringLiteral(") select distinct g_sn from t where g_sn<>'") +
-         kPseudoGoodsSn + QStringLiteral("'");
+  return QStringLiteral("with t(g_sn) as (") + goodsSql +
+         QStringLiteral(") select min(g_sn) collate nocase as g_sn from t where g_sn<>'") + kPseudoGoodsSn +
+         QStringLiteral("' collate nocase group by g_sn collate nocase");
 }
+
+// How often the month rows of each warehouse (keyed without letter case) were summed again from
+// the ledger on this run: a change measured before a rebuild that ran amid its posting (the
+// posting's own making of a month's rows, say) cannot move the rebuilt rows by its difference.
+QHash<QString, quint64>& monthRebuilds() {
+  static QHash<QString, quint64> counts;
+  return counts;
+}
+quint64 monthRebuildsOf(const QString& warehouse) { return monthRebuilds().value(warehouse.toLower()); }
 
 }  // namespace
 
 void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth) {
+  ++monthRebuilds()[warehouse.toLower()];
   // Every month row of the warehouse from the month on in one statement: each month's sum of
   // the warehouse's goods' last row up to the month's end.
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=f.sl, js_zje=f.zje from (select m.js_rq, coalesce(sum(l.gl_kc),0) "
@@ -139,6 +153,7 @@ MonthStockChange::MonthStockChange(const QString& warehouse, const QString& good
                                    const QString& ledgerMonth)
     : warehouse_(warehouse), goodsSql_(goodsSql), params_(params), ledgerMonth_(ledgerMonth.left(7)) {
   months_ = monthFigures();
+  rebuildsBefore_ = monthRebuildsOf(warehouse_);
 }
 
 MonthStockChange::MonthFigures MonthStockChange::monthFigures() const {
@@ -204,7 +219,9 @@ void MonthStockChange::applyByMonths() {
   // own change, not the document month's. The rest of the warehouse's goods stay as they were.
   if (ensureMonthRows(ledgerMonth_).contains(warehouse_, Qt::CaseInsensitive)) return;  // filled from the ledger
   const MonthFigures now = monthFigures();
-  if (now.lastRow != months_.lastRow) {
+  // Rows summed again from the ledger since the change was measured (amid the posting, its rows
+  // half written) hold no figure the change could move either.
+  if (now.lastRow != months_.lastRow || monthRebuildsOf(warehouse_) != rebuildsBefore_) {
     // A row made since the change was measured (here, or by the posting before its walk) holds
     // no figure the change could move: the rows take the ledger's as the walk left it.
     RebuildMonthStockFigures(warehouse_, ledgerMonth_);

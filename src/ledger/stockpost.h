@@ -70,6 +70,7 @@ private:
   std::pair<double, double> before_;
   qint64 lastRowBefore_ = 0;  // the newest month row when the change was measured
   MonthFigures months_;
+  quint64 rebuildsBefore_ = 0;  // the warehouse's month-row rebuilds when the change was measured
 };
 
 // The month rows of every warehouse and month a posting or a cancellation moves, each measured

@@ -68,7 +68,7 @@ struct Checker {
     QSet<QString> carriedPlaces;
     TQuery c;
     OpenQuery(c, "select distinct g_sn || '/' || ck_sn from tzb_goodslist where gl_flag='qc' and ghs_name='期初结转'");
-    for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString());
+    for (const QVariantList& r : c.rows()) carriedPlaces.insert(r[0].toString().toLower());
     struct Final {
       double stock = 0, average = 0, value = 0;
     };
@@ -81,7 +81,10 @@ struct Checker {
       const double qty = num(r[4]), amount = num(r[5]), price = num(r[6]);
       const bool recomputes = kAverageAlways.contains(f) || (f == "cf" && qty > 0);
       const bool zeroPrices = kZeroAlways.contains(f) || ((f == "db" || f == "cf") && qty > 0);
-      const QString key = goods + QLatin1Char('/') + wh;
+      // Codes that differ in letter case alone name one goods and one warehouse, as the
+      // database compares them: their rows are one walk.
+      const QString key = (goods + QLatin1Char('/') + wh).toLower();
+      const std::pair<QString, QString> place{goods.toLower(), wh.toLower()};
       if (key != curKey) {
         curKey = key;
         S = V = 0;
@@ -112,7 +115,7 @@ struct Checker {
       if (carried) {
         expect(where + " stock", num(r[9]), S);
         expect(where + " value", num(r[10]), V);
-        finals[{goods, wh}] = {S, A, V};
+        finals[place] = {S, A, V};
         continue;
       }
       double Q = 0, X = 0;
@@ -159,7 +162,7 @@ struct Checker {
       expect(where + " stock", num(r[9]), S);
       expect(where + " value", num(r[10]), V);
       expect(where + " average", num(r[11]), A);
-      finals[{goods, wh}] = {S, A, V};
+      finals[place] = {S, A, V};
     }
 
     const QHash<QString, double> unmoved = o.allIssued ? QHash<QString, double>{} : openRests();
@@ -169,7 +172,7 @@ struct Checker {
     for (const QVariantList& r : k.rows()) {
       const QString goods = r[0].toString(), wh = r[1].toString();
       const QString where = QStringLiteral("stock %1/%2").arg(goods, wh);
-      const auto it = finals.find({goods, wh});
+      const auto it = finals.find({goods.toLower(), wh.toLower()});
       const Final fin = it == finals.end() ? Final{} : it->second;
       expect(where + " book stock", num(r[3]), fin.stock);
       expect(where + " current stock", num(r[2]), num(r[3]) + unmoved.value(goods + QLatin1Char('/') + wh));
@@ -177,7 +180,7 @@ struct Checker {
       // that only goods leaving or coming back at another price opened (a sale, a return).
       const bool hasRows = it != finals.end();
       if (hasRows && o.stockCostIsAverage) expect(where + " cost price", num(r[4]), fin.average);
-      goodsStock[goods] += num(r[2]);
+      goodsStock[goods.toLower()] += num(r[2]);
       // The warehouse's book value, goods by goods at their stock row's cost, against the
       // value its ledger rows leave.
       if (hasRows) {
@@ -197,7 +200,7 @@ struct Checker {
     TQuery g;
     OpenQuery(g, "select g_sn,g_kc from tzb_goods where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows())
-      expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString()));
+      expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString().toLower()));
   }
 
   bool fifoMode = false;
@@ -435,10 +438,19 @@ struct Checker {
       double qty = 0, amount = 0;
     };
     std::map<QStringList, Fig> want, got;
+    // Goods and warehouse keyed without letter case, as the database compares codes; shown as
+    // first met.
+    std::map<QStringList, QStringList> shown;
+    const auto keyOf = [&](const QVariantList& r) {
+      const QStringList original{r[0].toString(), r[1].toString(), r[2].toString()};
+      const QStringList key{original[0], original[1].toLower(), original[2].toLower()};
+      shown.emplace(key, original);
+      return key;
+    };
     TQuery e;
     OpenQuery(e, expectedSql, {kPseudo});
     for (const QVariantList& r : e.rows()) {
-      Fig& f = want[{r[0].toString(), r[1].toString(), r[2].toString()}];
+      Fig& f = want[keyOf(r)];
       f.qty += num(r[3]);
       f.amount += num(r[4]);
     }
@@ -447,7 +459,11 @@ struct Checker {
                                 "gl_flag in (%1) and g_sn<>? and gl_djh in (%2) group by gl_djh, g_sn, ck_sn")
                      .arg(code, approvedSql),
               {kPseudo});
-    for (const QVariantList& r : a.rows()) got[{r[0].toString(), r[1].toString(), r[2].toString()}] = {num(r[3]), num(r[4])};
+    for (const QVariantList& r : a.rows()) {
+      Fig& f = got[keyOf(r)];
+      f.qty += num(r[3]);
+      f.amount += num(r[4]);
+    }
     for (auto& [key, f] : want) {
       f.qty = std::fabs(f.qty);
       f.amount = std::fabs(f.amount);
@@ -463,7 +479,8 @@ struct Checker {
     for (const auto& [key, unused] : keys) {
       const Fig w = want.count(key) ? want[key] : Fig{};
       const Fig g = got.count(key) ? got[key] : Fig{};
-      const QString where = QStringLiteral("%1 %2 goods %3 warehouse %4").arg(QLatin1String(label), key[0], key[1], key[2]);
+      const QStringList& name = shown[key];
+      const QString where = QStringLiteral("%1 %2 goods %3 warehouse %4").arg(QLatin1String(label), name[0], name[1], name[2]);
       if (std::fabs(w.qty - g.qty) > 1e-6)
         issues << QStringLiteral("%1: lines move %2, ledger rows %3").arg(where).arg(w.qty).arg(g.qty);
       else if (amounts && std::fabs(w.amount - g.amount) > amountTol)
@@ -868,18 +885,25 @@ struct Checker {
   void layers() {
     static const QSet<QString> noLayers = {"db", "jh", "hh", "dh"};
     QMap<QString, double> stock, open, unmatched;
+    // Goods keyed without letter case, as the database compares codes; shown as first met.
+    QHash<QString, QString> shown;
+    const auto keyOf = [&](const QVariant& v) {
+      const QString key = v.toString().toLower();
+      shown.insert(key, shown.value(key, v.toString()));
+      return key;
+    };
     TQuery k;
     OpenQuery(k, "select g_sn, sum(kc_zsl) from tzb_kcsp where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : k.rows()) stock[r[0].toString()] += num(r[1]);
+    for (const QVariantList& r : k.rows()) stock[keyOf(r[0])] += num(r[1]);
     TQuery l;
     OpenQuery(l, "select g_sn, sum(gl_sysl) from tzb_rklist where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : l.rows()) open[r[0].toString()] += num(r[1]);
+    for (const QVariantList& r : l.rows()) open[keyOf(r[0])] += num(r[1]);
     TQuery m;
     OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
-    for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
+    for (const QVariantList& r : m.rows()) unmatched[keyOf(r[0])] -= num(r[1]);
     // Settled books: what the rows folded into the carried rows left unmatched.
     const QHash<QString, double> settled = SettledUnmatchedTerm();
-    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[it.key()] += it.value();
+    for (auto it = settled.cbegin(); it != settled.cend(); ++it) unmatched[keyOf(it.key())] += it.value();
     TQuery g;
     OpenQuery(g, "select g_sn, gl_flag, gl_sl, coalesce(gl_djh,''), coalesce(gl_note,'') from tzb_goodslist where g_sn<>?",
               {kPseudo});
@@ -888,7 +912,7 @@ struct Checker {
       const QString f = r[1].toString().toLower();
       const double q = num(r[2]);
       const double leaving = kIn.contains(f) ? -q : kOut.contains(f) ? q : 0.0;
-      if (noLayers.contains(f) || leaving > 0) unmatched[r[0].toString()] += leaving;
+      if (noLayers.contains(f) || leaving > 0) unmatched[keyOf(r[0])] += leaving;
     }
     QSet<QString> goods;
     for (const auto* h : {&stock, &open, &unmatched})
@@ -898,7 +922,7 @@ struct Checker {
     for (const QString& x : sorted) {
       const double s = stock.value(x), op = open.value(x), u = unmatched.value(x);
       if (std::fabs(op - (s + u)) > 1e-6)
-        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3 and unmatched %4").arg(x).arg(op).arg(s).arg(u);
+        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3 and unmatched %4").arg(shown.value(x, x)).arg(op).arg(s).arg(u);
     }
   }
 };

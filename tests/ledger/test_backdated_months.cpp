@@ -131,6 +131,30 @@ TEST_F(BackdatedMonths, EveryLaterMonthFollowsItsOwnClosing) {
          h.due = h.paid = 200;
          ApproveSalesDoc(t.db.saveSale(h, {{"G1", 10, 10, 1, 2}, {"G2", 10, 10, 1, 2}}), "admin");
        }},
+      {"sale in January of one goods on two lines in two letter cases", "XS25011010008",
+       [](BackdatedMonths& t) {
+         DocHead h;
+         h.no = "XS25011010008";
+         h.date = "2025-01-10";
+         h.partner = "K1";
+         h.due = h.paid = 150;
+         ApproveSalesDoc(t.db.saveSale(h, {{"G1", 10, 10, 1, 2}, {"g1", 5, 10, 1, 2}}), "admin");
+       }},
+      {"transfer in January to a warehouse opened since, which has no month rows yet", "DB25011010008",
+       [](BackdatedMonths& t) {
+         t.db.addWarehouse("100003", "新仓");
+         posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB25011010008"}, {"g_sn", "G1"}, {"db_sl", 30}, {"db_dj", 2},
+                                         {"db_zsl", 30}, {"db_zje", 60}, {"a_name", "admin"}});
+         ApproveStockTransfer(posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB25011010008"}, {"ck_out", kMainWh},
+                                                               {"ck_in", "100003"}, {"db_dbrq", "2025-01-10"},
+                                                               {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+                              "admin");
+       }},
+      {"receipt in January, whose month rows are not made yet", "CJ25011010007",
+       [](BackdatedMonths& t) {
+         ExecSql("delete from tzb_kcjs where js_rq='2025-01'");
+         t.receipt("CJ25011010007", "2025-01-10", "G1", 50, 5);
+       }},
       {"transfer in January to the branch", "DB25011010009",
        [](BackdatedMonths&) {
          posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB25011010009"}, {"g_sn", "G1"}, {"db_sl", 30}, {"db_dj", 2},

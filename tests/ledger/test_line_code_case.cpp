@@ -3,6 +3,7 @@
 // figures by both lines, though it writes them by a few statements for the whole document.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
@@ -72,5 +73,6 @@ TEST_F(LineCodeCase, BothLinesMoveTheOneGoods) {
     EXPECT_NEAR(stock("kc_sl") - sl, c.stockMove, 1e-9);
     EXPECT_NEAR(stock("kc_zsl") - zsl, c.stockMove, 1e-9);
     EXPECT_NEAR(Num("select g_kc from tzb_goods where g_sn='AB1'") - kc, c.stockMove, 1e-9);
+    EXPECT_EQ(CheckLedgers().join('\n'), QString());
   }
 }

@@ -264,3 +264,26 @@ TEST(ProductionReturnCost, LeavesAtTheRunningCost) {
     EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
   }
 }
+
+// One goods on two lines of a sale, in two units and two letter cases: the second line takes
+// the rest of the layer the first left and goes on into the next; the cancel gives both back.
+TEST_F(StockLayers, TwoLinesOfOneGoodsTakeTheLayersOneAfterTheOther) {
+  DocHead h;
+  h.no = "XS2";
+  h.date = "2025-01-06";
+  h.partner = "K1";
+  h.due = h.paid = 130;
+  DocLine boxes{"G1", 2, 40, 4};  // 8 pieces: 8 of the layer at 2
+  DocLine pieces{"g1", 5, 10};    // 2 more at 2, then 3 at 4
+  boxes.cost = pieces.cost = 1;
+  ApproveSalesDoc(db.saveSale(h, {boxes, pieces}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS2' order by id limit 1"), 16);
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS2' order by id limit 1 offset 1"), 16);
+  EXPECT_DOUBLE_EQ(open("CJ1"), 0);
+  EXPECT_DOUBLE_EQ(open("CJ2"), 7);
+  expectClean();
+  cancel([] { UnpostSalesDoc("XS2"); });
+  EXPECT_DOUBLE_EQ(open("CJ1"), 10);
+  EXPECT_DOUBLE_EQ(open("CJ2"), 10);
+  expectClean();
+}
