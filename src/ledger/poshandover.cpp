@@ -158,10 +158,27 @@ TPosSupervisor& PosSupervisor() {
   return s;
 }
 
-void RefuseWithoutSupervisorConsent() {
-  const QString name = PosSupervisor().name;
-  if (name.isEmpty() ||
-      QueryValue(QStringLiteral("select 1 from tzb_admin where a_name=? and ") + kPosSupervisorCond, {name}).isNull())
+bool HoldPosConsent(const QString& name, TPosConsentFor action) {
+  TPosSupervisor& s = PosSupervisor();
+  s.clear();
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, r_sn from tzb_admin where a_name=? and ") + kPosSupervisorCond +
+                   QStringLiteral(" order by id limit 1"),
+            {name});
+  if (q.eof() || action == TPosConsentFor::Nothing) return false;
+  s.name = name;
+  s.role = q.value(1).toString();
+  s.accountId = q.value(0).toLongLong();
+  s.action = action;
+  return true;
+}
+
+void RefuseWithoutSupervisorConsent(TPosConsentFor action) {
+  const TPosSupervisor& s = PosSupervisor();
+  if (s.name.isEmpty() || action == TPosConsentFor::Nothing || s.action != action ||
+      QueryValue(QStringLiteral("select 1 from tzb_admin where id=? and a_name=? and ") + kPosSupervisorCond,
+                 {s.accountId, s.name})
+          .isNull())
     throw WriteRefusal(kPosSupervisorRefused);
 }
 

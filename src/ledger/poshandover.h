@@ -50,12 +50,17 @@ inline const QString kNoTillRight = QStringLiteral("您没有使用POS系统的�
 // return, suspend, cash in and out): refused with kNoTillRight.
 void RefuseWithoutTillRight();
 
+// The till's actions a supervisor consents to, each on its own: a consent given for one action
+// lets no write of another through.
+enum class TPosConsentFor { Nothing, CashIn, CashOut, Return, PriceChange };
 // The accepted supervisor of the action under way; empty = no consent. Every action that
 // asks clears it before asking and again when it is done; nothing is stored or logged.
 struct TPosSupervisor {
   QString name;
   QString role;
-  void clear() { name.clear(); role.clear(); }
+  qint64 accountId = 0;  // the account that consented: a new account of the same name is another
+  TPosConsentFor action = TPosConsentFor::Nothing;
+  void clear() { *this = TPosSupervisor(); }
 };
 TPosSupervisor& PosSupervisor();
 // The condition on tzb_admin of an operator who may consent as a supervisor now: flagged
@@ -63,12 +68,16 @@ TPosSupervisor& PosSupervisor();
 inline const QString kPosSupervisorCond = QStringLiteral("coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0");
 // What the supervisor's check says of a consent it does not accept.
 inline const QString kPosSupervisorRefused = QStringLiteral("用户密码不正确，请重新输入！");
+// Holds the consent of supervisor `name`, as his account stands now, for that one action; false
+// (and no consent held) when he is no supervisor now. The password is the caller's to check.
+bool HoldPosConsent(const QString& name, TPosConsentFor action);
 // The consent a till write needs (a return, cash in or out, a price or discount change while the
-// till may not change prices itself), asked inside the write: refused with kPosSupervisorRefused
-// when none is held (a caller that never asked the supervisor's dialog), and when the supervisor
-// who gave it was disabled, deleted or is no longer flagged meanwhile (on another desk while the
+// till may not change prices itself), asked inside the write for the write's own action: refused
+// with kPosSupervisorRefused when none is held (a caller that never asked the supervisor's
+// dialog), when the one held was given for another action, and when the supervisor's account
+// that gave it was disabled, deleted or is no longer flagged meanwhile (on another desk while the
 // cashier's window was open).
-void RefuseWithoutSupervisorConsent();
+void RefuseWithoutSupervisorConsent(TPosConsentFor action);
 
 // Why a till receipt (sale or return) may not be cancelled ("" when it may): its cashier has
 // handed it over, so its takings are in a saved handover's figures.

@@ -1,7 +1,8 @@
 // The supervisor's consent is asked inside the till writes that need it (cash in and out, the
 // return, a price or discount change while the till may not change prices itself): a write
-// called with no consent at all, or with that of a supervisor disabled, deleted or no longer
-// flagged on another desk while the cashier's window is open, writes nothing.
+// called with no consent at all, with one given for another action, or with that of a supervisor
+// disabled, deleted (or replaced by a new account of his name) or no longer flagged on another
+// desk while the cashier's window is open, writes nothing.
 #include "posfixture.h"
 
 #include "base/writecheck.h"
@@ -17,9 +18,14 @@
 namespace {
 struct TSupervisorWrite {
   const char* name;
+  TPosConsentFor action;
   std::function<void()> write;
   const char* written;  // counts what the write leaves behind
 };
+// Another action than a, whose consent lets no write of a through.
+TPosConsentFor OtherAction(TPosConsentFor a) {
+  return a == TPosConsentFor::PriceChange ? TPosConsentFor::CashOut : TPosConsentFor::PriceChange;
+}
 }  // namespace
 
 class PosSupervisorRightsTest : public ::testing::Test {
@@ -45,24 +51,24 @@ protected:
   void TearDown() override { PosSupervisor().clear(); }
   std::vector<TSupervisorWrite> writes() {
     return {
-        {"cash in", [] { SavePosCash(true, 50, NextPosCashNumber(true)); },
+        {"cash in", TPosConsentFor::CashIn, [] { SavePosCash(true, 50, NextPosCashNumber(true)); },
          "select count(*) from tzb_crk where crk_flag='r'"},
-        {"cash out", [] { SavePosCash(false, 5, NextPosCashNumber(false)); },
+        {"cash out", TPosConsentFor::CashOut, [] { SavePosCash(false, 5, NextPosCashNumber(false)); },
          "select count(*) from tzb_crk where crk_flag='c'"},
-        {"return", [this] {
+        {"return", TPosConsentFor::Return, [this] {
            TPosRefund pay;
            pay.cash = PosReturnRefund(returnNumber, looked.sale);
            PosWriteReturn(returnNumber, looked, pay.cash, pay);
          },
          "select count(*) from tzb_posxsd where gl_djh like 'XT%'"},
-        {"price panel", [this] {
+        {"price panel", TPosConsentFor::PriceChange, [this] {
            TPosLineEdit e = LoadPosLineEdit(openSale, line);
            e.rate = 0.5;
            e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
            ApplyPosLineEdit(e);
          },
          "select count(*) from tzb_lsxssp where ls_dzl=0.5"},
-        {"price panel, the rate over the whole sale", [this] {
+        {"price panel, the rate over the whole sale", TPosConsentFor::PriceChange, [this] {
            TPosLineEdit e = LoadPosLineEdit(openSale, line);
            e.rate = 0.8;
            e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
@@ -70,7 +76,7 @@ protected:
            ApplyPosLineEdit(e);
          },
          "select count(*) from tzb_lsxssp where ls_dzl=0.8"},
-        {"price panel, the goods' price for good", [this] {
+        {"price panel, the goods' price for good", TPosConsentFor::PriceChange, [this] {
            TPosLineEdit e = LoadPosLineEdit(openSale, line);
            e.unitPrice = 7;
            e.listPrice = 7;
@@ -83,19 +89,25 @@ protected:
 };
 
 TEST_F(PosSupervisorRightsTest, AConsentWithdrawnWhileTheWindowIsOpenWritesNothing) {
-  // nullptr: called with no consent at all (no supervisor's dialog was asked).
-  const char* withdrawals[] = {nullptr, "update tzb_admin set a_jyt=1, a_jy=1 where a_name='sue'",
+  // nullptr: called with no consent at all (no supervisor's dialog was asked); "": with sue's
+  // consent, still valid, given for another action (the price panel's lets no cash out through).
+  const char* withdrawals[] = {nullptr, "", "update tzb_admin set a_jyt=1, a_jy=1 where a_name='sue'",
                                "update tzb_admin set a_pos=0 where a_name='sue'",
-                               "delete from tzb_admin where a_name='sue'"};
+                               "delete from tzb_admin where a_name='sue'",
+                               "delete from tzb_admin where a_name='sue';"
+                               "insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                               "values ('100012','sue','100001','',1,0,0)"};
   for (const char* withdraw : withdrawals) {
     for (const TSupervisorWrite& w : writes()) {
       ExecSql(QStringLiteral("delete from tzb_admin where a_name='sue'"));
       ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
                              "values ('100011','sue','100001','',1,0,0)"));
       PosSupervisor().clear();
-      if (withdraw) {
-        PosSupervisor().name = QStringLiteral("sue");
-        ExecSql(QString::fromLatin1(withdraw));  // on another desk, while the window is open
+      if (withdraw && !*withdraw) ASSERT_TRUE(HoldPosConsent(QStringLiteral("sue"), OtherAction(w.action)));
+      if (withdraw && *withdraw) {
+        ASSERT_TRUE(HoldPosConsent(QStringLiteral("sue"), w.action));
+        for (const QString& sql : QString::fromLatin1(withdraw).split(QLatin1Char(';')))
+          ExecSql(sql);  // on another desk, while the window is open
       }
       const double before = QueryNumber(QString::fromLatin1(w.written));
       try {
@@ -112,7 +124,7 @@ TEST_F(PosSupervisorRightsTest, AConsentWithdrawnWhileTheWindowIsOpenWritesNothi
 
 TEST_F(PosSupervisorRightsTest, ASupervisorWhoStillIsOneConsents) {
   for (const TSupervisorWrite& w : writes()) {
-    PosSupervisor().name = QStringLiteral("sue");
+    ASSERT_TRUE(HoldPosConsent(QStringLiteral("sue"), w.action));
     const double before = QueryNumber(QString::fromLatin1(w.written));
     EXPECT_NO_THROW(w.write()) << w.name;
     EXPECT_EQ(QueryNumber(QString::fromLatin1(w.written)), before + 1) << w.name;
