@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/rights.h"
+#include "base/session.h"
 #include "base/writecheck.h"
 #include "ledger/postingutil.h"
 #include "ledger/posmoney.h"
@@ -91,6 +92,8 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
   const double handedOver = posting::TypedMoney(typedHandedOver);  // as money is kept
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  // A handover is saved at the till, for the cashier logged in there, as her account stands now.
+  RefuseUnlessPosCashier(cashier, true);
   // No handover reaches past the moment it is saved: what is sold after it belongs to the next.
   const QString latest = PosHandoverEnd(cashier, QDateTime::currentDateTime());
   const QString end = typedEnd > latest ? latest : typedEnd;
@@ -152,6 +155,15 @@ QString PosReceiptHandedOverRefusal(const QString& number) {
 }
 
 void RefuseWithoutTillRight() { RefuseWithoutRight(QStringLiteral("xsgl"), 23, kNoTillRight); }
+
+void RefuseUnlessPosCashier(const QString& cashier, bool atTheTill) {
+  if (cashier.trimmed().isEmpty()) throw WriteRefusal(kPosNoSuchCashier);
+  const TSessionState& s = Session();
+  if (atTheTill && cashier != s.CurOperatorName) throw WriteRefusal(kPosNoSuchCashier);
+  const TOperatorAccount a = atTheTill && !s.CurAccountId.isEmpty() ? OperatorAccountById(s.CurAccountId)
+                                                                    : OperatorAccountByName(cashier);
+  if (!a.found || !a.active || a.name != cashier) throw WriteRefusal(kPosNoSuchCashier);
+}
 
 TPosSupervisor& PosSupervisor() {
   static TPosSupervisor s;

@@ -49,6 +49,15 @@ inline const QString kNoTillRight = QStringLiteral("您没有使用POS系统的�
 // The till's right asked of the account as it stands now, inside a till write (checkout,
 // return, suspend, cash in and out): refused with kNoTillRight.
 void RefuseWithoutTillRight();
+// What a till write for a cashier who is not the logged-in one, or whose account is gone or
+// disabled, is refused with.
+inline const QString kPosNoSuchCashier = QStringLiteral("该收银员不存在或已被停用！");
+// Asked inside a write of a cashier's till figures (a handover, a cash movement recorded for
+// her): refused with kPosNoSuchCashier unless an enabled operator account of that name stands
+// now. With atTheTill, the cashier must also be the one logged in, by the account her login
+// opened (not a new one of her name). The till's right is not asked: a cashier whose right was
+// withdrawn still hands over the takings she holds.
+void RefuseUnlessPosCashier(const QString& cashier, bool atTheTill);
 
 // The till's actions a supervisor consents to, each on its own: a consent given for one action
 // lets no write of another through.
@@ -102,6 +111,7 @@ QString PosHandedOverRefusal(double handedOver);
 // as PosHandoverFrom takes it, an end after PosHandoverEnd (now, or a later stamped movement)
 // is taken as that, and the
 // figures are counted again
+// (the cashier must be the one logged in at the till, RefuseUnlessPosCashier)
 // over the span: when either differs from what the window showed (another till of the
 // cashier handed over, sold or moved cash meanwhile) nothing is written and 0 comes back, so
 // that the window shows them again and asks once more. A handed-over amount

@@ -297,7 +297,11 @@ TEST_F(PosShiftListsTest, HandoverHistoryListsAndReprints) {
   ASSERT_EQ(printed, QStringList{QStringLiteral("amy|220|218|") + start()});
   // Saved with the figures its window would show: the save counts them again.
   const QString bobEnd = Now();
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                         "values ('100012','bob','100001','',0,0,0)"));
+  Session().CurOperatorName = QStringLiteral("bob");  // at his own till
   SavePosHandover(QStringLiteral("bob"), start(), bobEnd, CountPosShift(QStringLiteral("bob"), start(), bobEnd), 0, {});
+  Session().CurOperatorName = QStringLiteral("amy");
   SavePosHandover(QStringLiteral("amy"), QStringLiteral("2001-01-01 08:00:00"), QStringLiteral("2001-01-01 18:00:00"), {},
                   0, {});
 

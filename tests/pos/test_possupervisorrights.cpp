@@ -5,9 +5,12 @@
 // desk while the cashier's window is open, writes nothing.
 #include "posfixture.h"
 
+#include "common/rightslogins.h"
+
 #include "base/writecheck.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/poscash.h"
+#include "ledger/poshandover.h"
 #include "pos/poscheckout.h"
 #include "pos/posedit.h"
 #include "pos/posreturn.h"
@@ -146,5 +149,67 @@ TEST_F(PosSupervisorRightsTest, WhatNeedsNoConsentIsWrittenWithoutOne) {
   EXPECT_NO_THROW(ApplyPosLineEdit(e));
   EXPECT_EQ(QueryNumber(QStringLiteral("select ls_dzl from tzb_lsxssp where id=?"), {line}), 0.5);
   Session().PosPriceEdit.clear();
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// A handover is the logged-in cashier's own, by the account her login opened as it stands when
+// it writes; the cash one moves for a cashier from the back office names an enabled cashier.
+TEST(PosCashierRights, NoTillFiguresAreWrittenForACashierWhoIsNotThere) {
+  PosDb db;
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) values "
+                         "('100012','bob','100001','',0,0,0), ('100013','eve','100001','',0,0,1)"));
+  const QString day = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+  const auto handover = [&](const char* cashier) {
+    return [=] {
+      SavePosHandover(QString::fromLatin1(cashier), day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 00:00:01"),
+                      {}, 0, {});
+    };
+  };
+  const auto office = [](const char* cashier) {
+    return [=] { SavePosCash(true, 50, NextPosCashNumber(true), QString::fromLatin1(cashier)); };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"a handover for bob, saved at amy's till", handover("bob")},
+      {"a handover for nobody of that name", handover("ghost")},
+      {"a handover for a disabled cashier", handover("eve")},
+      {"a handover with no cashier", handover("")},
+      {"a back-office movement for nobody of that name", office("ghost")},
+      {"a back-office movement for a disabled cashier", office("eve")},
+  };
+  for (const auto& c : cases) {
+    const QString before = DatabaseSnapshot();
+    try {
+      c.write();
+      ADD_FAILURE() << c.name << " written";
+    } catch (const WriteRefusal& e) {
+      EXPECT_EQ(ExceptionText(e), kPosNoSuchCashier) << c.name;
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.name;
+  }
+  // Logged in: disabled, or deleted and a new account opened under the name, on another desk
+  // while the till is open; "gone", disabled before. Her handover is refused.
+  namespace rl = rightslogins;
+  rl::Create();
+  const struct {
+    const char* actor;
+    void (*meanwhile)();
+  } logins[] = {{"gone", nullptr}, {"boss", &rl::DisableBoss}, {"boss", &rl::DeleteBoss}};
+  for (const auto& l : logins) {
+    TestUndo undo;
+    rl::Login(QString::fromLatin1(l.actor));
+    if (l.meanwhile) l.meanwhile();
+    const QString before = DatabaseSnapshot();
+    EXPECT_THROW(handover(l.actor)(), WriteRefusal) << l.actor;
+    EXPECT_EQ(DatabaseSnapshot(), before) << l.actor;
+  }
+  rl::Logout(QStringLiteral("amy"));
+  EXPECT_NE((SavePosHandover(QStringLiteral("amy"), day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 00:00:01"),
+                             CountPosShift(QStringLiteral("amy"), day + QStringLiteral(" 00:00:00"),
+                                           day + QStringLiteral(" 00:00:01")),
+                             0, {})),
+            0);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
