@@ -175,7 +175,11 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name) {
 }
 
 void RefuseWithoutMenuRight(const TMenuRight& right) {
-  RefuseWithoutAnyRight(QList<TRightAt>{{right.module, right.n}} + right.orElse, MenuRefusalText(right.name));
+  const QString role = RoleInWrite();
+  bool held = RoleHoldsRight(role, right.module, right.n);
+  for (const TRightAt& r : right.orElse) held = held || RoleHoldsRight(role, r.module, r.n);
+  for (const TRightAt& r : right.andAlso) held = held && RoleHoldsRight(role, r.module, r.n);
+  RefuseInWrite(held ? QString() : MenuRefusalText(right.name));
 }
 
 void RefuseBeforeFile(const std::function<void()>& gate) {

@@ -67,7 +67,8 @@ void RefuseWithoutMenuRight(const QString& module, int n, const QString& name);
 // window, each under its own right): right n of the module column, refused with the main
 // window's text of the command name.
 // A window opened under any one of several rights (the customer return window: xsgl 2, 8 or
-// 12) names the others in orElse; the account is read once.
+// 12) names the others in orElse; the account is read once. A window that needs several
+// rights at once (the bill of materials: scjg 1 and qtcz 16) names the others in andAlso.
 struct TRightAt {
   QString module;
   int n = 0;
@@ -77,6 +78,7 @@ struct TMenuRight {
   int n = 0;
   QString name;  // the command's name, "报表设计！"
   QList<TRightAt> orElse;
+  QList<TRightAt> andAlso;  // each held too
 };
 void RefuseWithoutMenuRight(const TMenuRight& right);
 // Runs a rights gate (one of the RefuseWithout… calls above) in a short transaction of its own

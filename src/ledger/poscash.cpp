@@ -35,11 +35,12 @@ QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const
   // supervisor's consent the till's window was opened on.
   if (cashier.isEmpty()) {
     RefuseWithoutTillRight();
-    RefuseWithoutSupervisorConsent();
+    RefuseWithoutSupervisorConsent(cashIn ? TPosConsentFor::CashIn : TPosConsentFor::CashOut);
   } else {
     // Recorded in the back office on a cashier's behalf: its window's right (tjgl 18), which
     // moves that cashier's expected cash as much as the till's own movements do.
     RefuseWithoutMenuRight(QStringLiteral("tjgl"), 18, QStringLiteral("收银员出入款管理！"));
+    RefuseUnlessPosCashier(cashier, false);
   }
   const QString who = cashier.isEmpty() ? Session().CurOperatorName : cashier;
   QString n = shownNumber;

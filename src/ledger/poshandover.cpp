@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/rights.h"
+#include "base/session.h"
 #include "base/writecheck.h"
 #include "ledger/postingutil.h"
 #include "ledger/posmoney.h"
@@ -91,6 +92,8 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
   const double handedOver = posting::TypedMoney(typedHandedOver);  // as money is kept
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  // A handover is saved at the till, for the cashier logged in there, as her account stands now.
+  RefuseUnlessPosCashier(cashier, true);
   // No handover reaches past the moment it is saved: what is sold after it belongs to the next.
   const QString latest = PosHandoverEnd(cashier, QDateTime::currentDateTime());
   const QString end = typedEnd > latest ? latest : typedEnd;
@@ -153,15 +156,41 @@ QString PosReceiptHandedOverRefusal(const QString& number) {
 
 void RefuseWithoutTillRight() { RefuseWithoutRight(QStringLiteral("xsgl"), 23, kNoTillRight); }
 
+void RefuseUnlessPosCashier(const QString& cashier, bool atTheTill) {
+  if (cashier.trimmed().isEmpty()) throw WriteRefusal(kPosNoSuchCashier);
+  const TSessionState& s = Session();
+  if (atTheTill && cashier != s.CurOperatorName) throw WriteRefusal(kPosNoSuchCashier);
+  const TOperatorAccount a = atTheTill && !s.CurAccountId.isEmpty() ? OperatorAccountById(s.CurAccountId)
+                                                                    : OperatorAccountByName(cashier);
+  if (!a.found || !a.active || a.name != cashier) throw WriteRefusal(kPosNoSuchCashier);
+}
+
 TPosSupervisor& PosSupervisor() {
   static TPosSupervisor s;
   return s;
 }
 
-void RefuseWithoutSupervisorConsent() {
-  const QString name = PosSupervisor().name;
-  if (name.isEmpty() ||
-      QueryValue(QStringLiteral("select 1 from tzb_admin where a_name=? and ") + kPosSupervisorCond, {name}).isNull())
+bool HoldPosConsent(const QString& name, TPosConsentFor action) {
+  TPosSupervisor& s = PosSupervisor();
+  s.clear();
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, r_sn from tzb_admin where a_name=? and ") + kPosSupervisorCond +
+                   QStringLiteral(" order by id limit 1"),
+            {name});
+  if (q.eof() || action == TPosConsentFor::Nothing) return false;
+  s.name = name;
+  s.role = q.value(1).toString();
+  s.accountId = q.value(0).toLongLong();
+  s.action = action;
+  return true;
+}
+
+void RefuseWithoutSupervisorConsent(TPosConsentFor action) {
+  const TPosSupervisor& s = PosSupervisor();
+  if (s.name.isEmpty() || action == TPosConsentFor::Nothing || s.action != action ||
+      QueryValue(QStringLiteral("select 1 from tzb_admin where id=? and a_name=? and ") + kPosSupervisorCond,
+                 {s.accountId, s.name})
+          .isNull())
     throw WriteRefusal(kPosSupervisorRefused);
 }
 

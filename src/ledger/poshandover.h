@@ -49,13 +49,27 @@ inline const QString kNoTillRight = QStringLiteral("您没有使用POS系统的�
 // The till's right asked of the account as it stands now, inside a till write (checkout,
 // return, suspend, cash in and out): refused with kNoTillRight.
 void RefuseWithoutTillRight();
+// What a till write for a cashier who is not the logged-in one, or whose account is gone or
+// disabled, is refused with.
+inline const QString kPosNoSuchCashier = QStringLiteral("该收银员不存在或已被停用！");
+// Asked inside a write of a cashier's till figures (a handover, a cash movement recorded for
+// her): refused with kPosNoSuchCashier unless an enabled operator account of that name stands
+// now. With atTheTill, the cashier must also be the one logged in, by the account her login
+// opened (not a new one of her name). The till's right is not asked: a cashier whose right was
+// withdrawn still hands over the takings she holds.
+void RefuseUnlessPosCashier(const QString& cashier, bool atTheTill);
 
+// The till's actions a supervisor consents to, each on its own: a consent given for one action
+// lets no write of another through.
+enum class TPosConsentFor { Nothing, CashIn, CashOut, Return, PriceChange };
 // The accepted supervisor of the action under way; empty = no consent. Every action that
 // asks clears it before asking and again when it is done; nothing is stored or logged.
 struct TPosSupervisor {
   QString name;
   QString role;
-  void clear() { name.clear(); role.clear(); }
+  qint64 accountId = 0;  // the account that consented: a new account of the same name is another
+  TPosConsentFor action = TPosConsentFor::Nothing;
+  void clear() { *this = TPosSupervisor(); }
 };
 TPosSupervisor& PosSupervisor();
 // The condition on tzb_admin of an operator who may consent as a supervisor now: flagged
@@ -63,12 +77,16 @@ TPosSupervisor& PosSupervisor();
 inline const QString kPosSupervisorCond = QStringLiteral("coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0");
 // What the supervisor's check says of a consent it does not accept.
 inline const QString kPosSupervisorRefused = QStringLiteral("用户密码不正确，请重新输入！");
+// Holds the consent of supervisor `name`, as his account stands now, for that one action; false
+// (and no consent held) when he is no supervisor now. The password is the caller's to check.
+bool HoldPosConsent(const QString& name, TPosConsentFor action);
 // The consent a till write needs (a return, cash in or out, a price or discount change while the
-// till may not change prices itself), asked inside the write: refused with kPosSupervisorRefused
-// when none is held (a caller that never asked the supervisor's dialog), and when the supervisor
-// who gave it was disabled, deleted or is no longer flagged meanwhile (on another desk while the
+// till may not change prices itself), asked inside the write for the write's own action: refused
+// with kPosSupervisorRefused when none is held (a caller that never asked the supervisor's
+// dialog), when the one held was given for another action, and when the supervisor's account
+// that gave it was disabled, deleted or is no longer flagged meanwhile (on another desk while the
 // cashier's window was open).
-void RefuseWithoutSupervisorConsent();
+void RefuseWithoutSupervisorConsent(TPosConsentFor action);
 
 // Why a till receipt (sale or return) may not be cancelled ("" when it may): its cashier has
 // handed it over, so its takings are in a saved handover's figures.
@@ -93,6 +111,7 @@ QString PosHandedOverRefusal(double handedOver);
 // as PosHandoverFrom takes it, an end after PosHandoverEnd (now, or a later stamped movement)
 // is taken as that, and the
 // figures are counted again
+// (the cashier must be the one logged in at the till, RefuseUnlessPosCashier)
 // over the span: when either differs from what the window showed (another till of the
 // cashier handed over, sold or moved cash meanwhile) nothing is written and 0 comes back, so
 // that the window shows them again and asks once more. A handed-over amount

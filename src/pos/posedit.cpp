@@ -23,14 +23,12 @@ QStringList PosSupervisorNames() {
   return names;
 }
 
-bool PosCheckSupervisor(const QString& name, const QString& typed) {
+bool PosCheckSupervisor(const QString& name, const QString& typed, TPosConsentFor action) {
+  PosSupervisor().clear();
   // Only a flagged supervisor may consent: a name outside the list fails like a wrong password.
   if (!PosSupervisorNames().contains(name)) return false;
   if (!CheckOperatorPassword(name, typed)) return false;
-  TPosSupervisor& s = PosSupervisor();
-  s.name = name;
-  s.role = QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_name=?"), {name});
-  return true;
+  return HoldPosConsent(name, action);
 }
 
 TPosLineEdit LoadPosLineEdit(const QString& number, int lineId) {
@@ -95,7 +93,8 @@ void ApplyPosLineEdit(TPosLineEdit e) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   if (e.listPrice == 0 || e.rate == 0) e.listPrice = e.unitPrice;
   Transaction tx;
-  if (!IsTrueText(Session().PosPriceEdit) && ChangesPriceOrDiscount(e)) RefuseWithoutSupervisorConsent();
+  if (!IsTrueText(Session().PosPriceEdit) && ChangesPriceOrDiscount(e))
+    RefuseWithoutSupervisorConsent(TPosConsentFor::PriceChange);
   const TDocSpec& spec = SalesDocSpec();
   const TLineScope scope = TillScope(e.number);
   const double amount = e.unitPrice * e.qty;

@@ -11,8 +11,9 @@
 
 // Names of the operators flagged as supervisors, in list order.
 QStringList PosSupervisorNames();
-// Checks the typed password of the supervisor named; on success fills PosSupervisor().
-bool PosCheckSupervisor(const QString& name, const QString& typed);
+// Checks the typed password of the supervisor named; on success PosSupervisor() holds his
+// consent for that one action.
+bool PosCheckSupervisor(const QString& name, const QString& typed, TPosConsentFor action);
 
 // The panel's values for one line.
 struct TPosLineEdit {

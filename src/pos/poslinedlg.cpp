@@ -26,7 +26,7 @@ QHBoxLayout* Buttons(QPushButton* ok, QPushButton* cancel) {
 }
 }  // namespace
 
-TF_Posxs_Login::TF_Posxs_Login(QWidget* owner) : QDialog(owner) {
+TF_Posxs_Login::TF_Posxs_Login(TPosConsentFor action, QWidget* owner) : QDialog(owner), action_(action) {
   setObjectName(QStringLiteral("F_Posxs_Login"));
   setWindowTitle(QStringLiteral("退货-柜长授权"));
   comAdmin = new QComboBox(this);
@@ -63,7 +63,7 @@ void TF_Posxs_Login::FormActivate() {
 }
 
 bool TF_Posxs_Login::btnOKClick() {
-  if (comAdmin->currentIndex() >= 0 && PosCheckSupervisor(comAdmin->currentText(), tpwd->text())) {
+  if (comAdmin->currentIndex() >= 0 && PosCheckSupervisor(comAdmin->currentText(), tpwd->text(), action_)) {
     accept();
     return true;
   }
@@ -83,9 +83,9 @@ void TF_Posxs_Login::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-bool AskPosSupervisor(QWidget* owner, const QString& caption) {
+bool AskPosSupervisor(QWidget* owner, const QString& caption, TPosConsentFor action) {
   PosSupervisor().clear();
-  TF_Posxs_Login dlg(owner);
+  TF_Posxs_Login dlg(action, owner);
   dlg.setWindowTitle(caption);
   RunModal(&dlg);
   return !PosSupervisor().name.isEmpty();

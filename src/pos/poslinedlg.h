@@ -13,7 +13,8 @@ class QPushButton;
 
 class TF_Posxs_Login : public QDialog {
 public:
-  explicit TF_Posxs_Login(QWidget* owner = nullptr);
+  // The consent asked is for that one action.
+  explicit TF_Posxs_Login(TPosConsentFor action, QWidget* owner = nullptr);
   void FormActivate();
   // Checks the chosen supervisor's password; true (and the dialog accepted) on consent.
   bool btnOKClick();
@@ -26,11 +27,15 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  TPosConsentFor action_;
 };
 
 // Asks a supervisor's consent under the caption; true when given. PosSupervisor() then holds
 // the supervisor until the caller clears it.
-bool AskPosSupervisor(QWidget* owner, const QString& caption);
+// The consent is given for that one action.
+bool AskPosSupervisor(QWidget* owner, const QString& caption, TPosConsentFor action);
 
 // The quantity/price panel on one line: mode 1 changes only the quantity, mode 2 the price,
 // the discount rate and the quantity.

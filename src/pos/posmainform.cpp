@@ -935,7 +935,7 @@ void TF_PosMainForm::editDiscount() {
     return;
   }
   // The consent is held while the panel is open: its write asks it again.
-  if (AskPosSupervisor(this, QStringLiteral("修改售价-柜长授权"))) posYxsp(2);
+  if (AskPosSupervisor(this, QStringLiteral("修改售价-柜长授权"), TPosConsentFor::PriceChange)) posYxsp(2);
   PosSupervisor().clear();
 }
 
@@ -980,7 +980,8 @@ void TF_PosMainForm::posJG() {
 }
 
 void TF_PosMainForm::cashMovement(bool cashIn) {
-  if (AskPosSupervisor(this, cashIn ? QStringLiteral("入款-柜长授权") : QStringLiteral("出款-柜长授权"))) {
+  if (AskPosSupervisor(this, cashIn ? QStringLiteral("入款-柜长授权") : QStringLiteral("出款-柜长授权"),
+                       cashIn ? TPosConsentFor::CashIn : TPosConsentFor::CashOut)) {
     TPosCashWindow w(cashIn, this);
     RunModal(&w);
   }
@@ -988,7 +989,7 @@ void TF_PosMainForm::cashMovement(bool cashIn) {
 }
 
 void TF_PosMainForm::customerReturn() {
-  if (AskPosSupervisor(this, QStringLiteral("退货-柜长授权"))) {
+  if (AskPosSupervisor(this, QStringLiteral("退货-柜长授权"), TPosConsentFor::Return)) {
     TF_Posxs_Th w(this);
     RunModal(&w);
   }

@@ -306,7 +306,7 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double ty
   const double change = PosRefundChange(refund, pay);
   Transaction tx;
   RefuseWithoutTillRight();
-  RefuseWithoutSupervisorConsent();
+  RefuseWithoutSupervisorConsent(TPosConsentFor::Return);
   const QString stamp = PosMovementStamp(Op());
   if (!SaleStands(sale.sale)) throw AppError(QStringLiteral("该销售单不存在！"));
   // Only this till's open return is written: a number it no longer holds (written meanwhile,

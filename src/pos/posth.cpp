@@ -259,7 +259,7 @@ void TF_Posxs_Th::init() {
 
 bool TF_Posxs_Th::haveConsent() {
   if (!consentSpent_) return true;
-  if (!AskPosSupervisor(this, QStringLiteral("退货-柜长授权"))) return false;
+  if (!AskPosSupervisor(this, QStringLiteral("退货-柜长授权"), TPosConsentFor::Return)) return false;
   consentSpent_ = false;
   return true;
 }

@@ -217,6 +217,7 @@ void TF_Cppl_Sele::btnOKClick() {
   w.qty = tsl->value();
   w.note = tnote->text();
   w.positions = twh->text();
+  w.right = in_.right;
   const QString refusal = SaveBomLine(w, &written_);
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);
@@ -254,6 +255,7 @@ bool EditBillLineFromProcessing(qint64 bomLineId, QWidget* owner) {
   if (b.eof()) return false;
   TBomLineDialogInput in;
   in.mode = BomLineMode::ProcessingDialog;
+  in.right = ProcessingBomRight();
   in.lineId = b.field(QStringLiteral("id")).toLongLong();
   in.component = b.text(QStringLiteral("pl_gsn"));
   in.warehouseName = b.text(QStringLiteral("ck_name"));

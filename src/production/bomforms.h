@@ -28,6 +28,7 @@ struct TBomLineDialogInput {
   double qty = 1;
   QString note, positions;
   QString kind = QStringLiteral("1");  // "2": a line of a raw material's bill
+  TMenuRight right = BomWindowRight();  // the opening window's right, asked inside the write
 };
 
 class TF_Cppl_Sele : public QDialog {

@@ -51,18 +51,32 @@ QString BomLineKind(const QString& product) {
 
 QString PasteBom(const QString& copied, const QString& target) {
   if (copied == target) return kPasteSameProduct;
+  Transaction tx;
+  RefuseWithoutMenuRight(BomWindowRight());
   ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_note, pl_flag) "
                          "select ?, s.pl_gsn, s.ck_sn, s.pl_sl, s.pl_note, s.pl_flag from tzb_plxx s "
                          "where s.g_sn=? and coalesce(s.pl_gsn,'')<>'' and s.pl_gsn not in "
                          "(select t.pl_gsn from tzb_plxx t where t.g_sn=? and t.pl_gsn is not null) "
                          "order by s.pl_gsn, s.id"),
           {target, copied, target});
+  tx.commit();
   return {};
 }
 
-void DeleteBomLine(qint64 id) { ExecSql(QStringLiteral("delete from tzb_plxx where id=?"), {id}); }
+void DeleteBomLine(qint64 id) {
+  Transaction tx;
+  RefuseWithoutMenuRight(BomWindowRight());
+  ExecSql(QStringLiteral("delete from tzb_plxx where id=?"), {id});
+  tx.commit();
+}
 
-int ClearBom(const QString& product) { return ExecSql(QStringLiteral("delete from tzb_plxx where g_sn=?"), {product}); }
+int ClearBom(const QString& product) {
+  Transaction tx;
+  RefuseWithoutMenuRight(BomWindowRight());
+  const int n = ExecSql(QStringLiteral("delete from tzb_plxx where g_sn=?"), {product});
+  tx.commit();
+  return n;
+}
 
 void DeleteEmptyBomLines() { ExecSql(QStringLiteral("delete from tzb_plxx where coalesce(pl_gsn,'')=''")); }
 
@@ -88,6 +102,7 @@ void BomEditorLines(TQuery& lines, const QString& product) {
 
 qint64 AddBomLineAtOnce(const QString& product, const QString& component) {
   Transaction tx;
+  RefuseWithoutMenuRight(BomWindowRight());
   if (QueryValue(QStringLiteral("select id from tzb_plxx where g_sn=? and pl_gsn=?"), {product, component}).isValid())
     return 0;
   const QString wh = QueryValue(QStringLiteral("select id from tzb_ckxx where ck_sn='100002'")).isValid()
@@ -108,6 +123,7 @@ QString SaveBomLine(const TBomLineInput& in, qint64* written) {
   const QString note = SanitizeText(in.note.trimmed());
   const QString positions = SanitizeText(in.positions.trimmed());
   Transaction tx;
+  RefuseWithoutMenuRight(in.right);
   // The warehouse and the goods as they stand now: a line naming a warehouse or goods another
   // workstation deleted meanwhile would send materials from nowhere, or of nothing.
   if (const QString r = MissingWarehouseRefusal(in.warehouse); !r.isEmpty()) return r;

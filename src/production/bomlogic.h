@@ -4,7 +4,20 @@
 // the one-line write in its four modes. Every write is one statement or one transaction.
 #include <QString>
 
+#include "base/rights.h"
+
 class TQuery;
+
+// The bill of materials window's right: scjg 1 and qtcz 16, both. Its writes (paste, delete,
+// clear, the editor's adds and changes) ask it inside the write.
+inline TMenuRight BomWindowRight() {
+  return {QStringLiteral("scjg"), 1, QStringLiteral("产品配料！"), {}, {{QStringLiteral("qtcz"), 16}}};
+}
+// The processing order's product picker, whose bill grid (shown with qtcz 16) changes a bill
+// line: the processing window's entry right and qtcz 16.
+inline TMenuRight ProcessingBomRight() {
+  return {QStringLiteral("scjg"), 2, QStringLiteral("产品加工！"), {}, {{QStringLiteral("qtcz"), 16}}};
+}
 
 // Which products the list shows.
 enum class BomProductType { All, Finished, SemiFinished };
@@ -29,6 +42,7 @@ QString BomLineKind(const QString& product);
 QString PasteBom(const QString& copied, const QString& target);
 inline const QString kPasteSameProduct = QStringLiteral("同一个成品或半成品不能粘贴");
 
+// These three and AddBomLineAtOnce ask BomWindowRight inside their writes.
 void DeleteBomLine(qint64 id);
 // Every line of the product; the number of lines deleted.
 int ClearBom(const QString& product);
@@ -57,12 +71,14 @@ struct TBomLineInput {
   QString warehouse;     // key; "" when none is chosen
   double qty = 0;
   QString note, positions;
+  TMenuRight right = BomWindowRight();  // the right of the window the dialog was opened from
 };
 inline const QString kBomQtyRefusal = QStringLiteral("配料数量必须大于0，重新输入！");
 inline const QString kBomNoWarehouse = QStringLiteral("请选择配料所在仓库！");
 inline const QString kBomLineExists = QStringLiteral("配料信息已存在");
 // The refusal, or "" once written (Window mode writes its log row first, in the same
-// transaction). Returns the line id written in *written when given.
+// transaction). Returns the line id written in *written when given. in.right is asked inside the
+// write (WriteRefusal with the menu's text).
 QString SaveBomLine(const TBomLineInput& in, qint64* written = nullptr);
 
 // Every line of every product for "导出全部". Fields: g_sn (product), cp_name, pl_gsn, g_name,

@@ -5,10 +5,13 @@
 #include <QDate>
 
 #include "ledger/ledgercheck.h"
+#include "ledger/poscash.h"
 #include "ledger/poshandover.h"
 #include "ledger/postingutil.h"
 #include "pos/poscheckout.h"
+#include "pos/posedit.h"
 #include "pos/posentry.h"
+#include "pos/posreturn.h"
 #include "sales/salesfixture.h"
 
 class PosDb : public SalesDb {
@@ -25,12 +28,12 @@ public:
     s.SalesTimeToSecond = QStringLiteral("1");
     s.PayDifferenceMode = QStringLiteral("1");
     s.PosPayDecimals = QStringLiteral("2");
-    // The till works with the consent of its supervisor amy, as her supervisor's dialog leaves it
-    // for the action under way; tests of the consent itself set or clear it.
-    PosSupervisor().name = QStringLiteral("amy");
   }
   ~PosDb() { PosSupervisor().clear(); }
   static QString wh() { return QStringLiteral("100001"); }
+  // The supervisor amy's consent for one action, as her dialog leaves it when the till's window
+  // asks it before that action.
+  static void consent(TPosConsentFor action) { EXPECT_TRUE(HoldPosConsent(QStringLiteral("amy"), action)); }
   // Adds the single goods a text finds; returns the number the lines carry.
   static QString add(const QString& number, const QString& text) {
     const QList<TPosGoodsRow> rows = PosFindGoods(text, wh());
@@ -56,4 +59,25 @@ inline void addGoodsWithStock(const char* sn, const char* name, double qty) {
                                    {"dw_name", QStringLiteral("个")}, {"g_zhxs", 1}, {"g_sj", 1}, {"g_jy", 0}});
   ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_cbj) values (?, '100001', ?, ?, 1)"),
           {QString::fromUtf8(sn), qty, qty});
+}
+
+// The till's writes as its windows call them: each with the supervisor's consent asked for its
+// own action first, and none held afterwards. Tests of the consent itself call the writes bare.
+struct PosConsentSpent {
+  ~PosConsentSpent() { PosSupervisor().clear(); }
+};
+inline QString ConsentedPosCash(bool cashIn, double amount, const QString& shown, const QString& cashier = {}) {
+  PosConsentSpent spent;
+  PosDb::consent(cashIn ? TPosConsentFor::CashIn : TPosConsentFor::CashOut);
+  return SavePosCash(cashIn, amount, shown, cashier);
+}
+inline void ConsentedPosReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay) {
+  PosConsentSpent spent;
+  PosDb::consent(TPosConsentFor::Return);
+  PosWriteReturn(number, sale, refund, pay);
+}
+inline void ConsentedPosLineEdit(const TPosLineEdit& e) {
+  PosConsentSpent spent;
+  PosDb::consent(TPosConsentFor::PriceChange);
+  ApplyPosLineEdit(e);
 }

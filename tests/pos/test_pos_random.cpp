@@ -166,7 +166,7 @@ private:
     TPosRefund pay;
     pay.cash = refund;
     if (attempt("till return " + number, [&] {
-          PosWriteReturn(number, s, refund, pay);
+          ConsentedPosReturn(number, s, refund, pay);
           return true;
         })) {
       ++approvals;
@@ -294,7 +294,7 @@ private:
     const TPosShiftFigures shown = CountPosShift("amy", start, end);
     const double r = pick(0, 1);
     if (r < 0.5) sale();
-    else if (r < 0.7) SavePosCash(chance(0.5), std::round(pick(1, 20)), NextPosCashNumber(true));
+    else if (r < 0.7) ConsentedPosCash(chance(0.5), std::round(pick(1, 20)), NextPosCashNumber(true));
     else handover();
     const QString later = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     qint64 saved = 0;

@@ -21,23 +21,23 @@ QString Day() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")); 
 
 TEST(PosCash, NumbersCountPerKindAndAmountsMustBePositive) {
   PosDb db;
-  EXPECT_EQ(SavePosCash(true, 50, NextPosCashNumber(true)), QStringLiteral("RK") + Day() + QStringLiteral("10001"));
+  EXPECT_EQ(ConsentedPosCash(true, 50, NextPosCashNumber(true)), QStringLiteral("RK") + Day() + QStringLiteral("10001"));
   EXPECT_EQ(NextPosCashNumber(true), QStringLiteral("RK") + Day() + QStringLiteral("10002"));
   EXPECT_EQ(NextPosCashNumber(false), QStringLiteral("CK") + Day() + QStringLiteral("10001"));
   // Two tills showed the same number: the second save draws the next one.
   const QString shown = NextPosCashNumber(false);
-  EXPECT_EQ(SavePosCash(false, 100, shown), shown);
-  EXPECT_EQ(SavePosCash(false, 20, shown), QStringLiteral("CK") + Day() + QStringLiteral("10002"));
-  for (double bad : {0.0, -5.0}) EXPECT_THROW(SavePosCash(true, bad, NextPosCashNumber(true)), AppError) << bad;
+  EXPECT_EQ(ConsentedPosCash(false, 100, shown), shown);
+  EXPECT_EQ(ConsentedPosCash(false, 20, shown), QStringLiteral("CK") + Day() + QStringLiteral("10002"));
+  for (double bad : {0.0, -5.0}) EXPECT_THROW(ConsentedPosCash(true, bad, NextPosCashNumber(true)), AppError) << bad;
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_crk")), 3);
   EXPECT_EQ(QueryScalar(QStringLiteral("select crk_flag from tzb_crk where crk_je=100")), QStringLiteral("c"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_crk where crk_je=100")), QStringLiteral("amy"));
   // Amounts are kept as money is kept: at the amount decimals, halves away from zero; less
   // than half a cent is no amount.
   Session().MoneyDecimals = 2;
-  const QString cent = SavePosCash(true, 100.005, NextPosCashNumber(true));
+  const QString cent = ConsentedPosCash(true, 100.005, NextPosCashNumber(true));
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select crk_je from tzb_crk where gl_djh=?"), {cent}), 100.01);
-  EXPECT_THROW(SavePosCash(true, 0.004, NextPosCashNumber(true)), AppError);
+  EXPECT_THROW(ConsentedPosCash(true, 0.004, NextPosCashNumber(true)), AppError);
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_crk")), 4);
 }
 

@@ -33,13 +33,14 @@ protected:
 TEST_F(PosEditTest, OnlyAFlaggedSupervisorWithTheRightPasswordConsents) {
   EXPECT_TRUE(PosSupervisorNames().contains(QStringLiteral("amy")));
   EXPECT_FALSE(PosSupervisorNames().contains(QStringLiteral("ted")));
-  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("wrong")));
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("wrong"), TPosConsentFor::PriceChange));
   EXPECT_TRUE(PosSupervisor().name.isEmpty());
-  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1")));
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1"), TPosConsentFor::PriceChange));
   EXPECT_TRUE(PosSupervisor().name.isEmpty());
-  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral(" boss1 ")));
+  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral(" boss1 "), TPosConsentFor::PriceChange));
   EXPECT_EQ(PosSupervisor().name, QStringLiteral("amy"));
   EXPECT_EQ(PosSupervisor().role, QStringLiteral("100001"));
+  EXPECT_EQ(PosSupervisor().action, TPosConsentFor::PriceChange);
   ExecSql(QStringLiteral("update tzb_admin set a_pos=0"));
   EXPECT_TRUE(PosSupervisorNames().isEmpty());
 }
@@ -50,13 +51,12 @@ TEST_F(PosEditTest, ADisabledSupervisorIsNeitherListedNorAccepted) {
   EXPECT_FALSE(PosSupervisorNames().contains(QStringLiteral("amy")));
   EXPECT_TRUE(PosSupervisorNames().contains(QStringLiteral("ted")));
   // His old password still matches the stored hash, yet approves nothing.
-  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("boss1")));
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("boss1"), TPosConsentFor::PriceChange));
   EXPECT_TRUE(PosSupervisor().name.isEmpty());
-  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1")));
+  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1"), TPosConsentFor::PriceChange));
 }
 
 TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
-  PosSupervisor().name = QStringLiteral("amy");  // the price panel is open on her consent
   number = PosDb::add(number, QStringLiteral("6901"));
   const int id = lineOf("G1");
   TPosLineEdit e = LoadPosLineEdit(number, id);
@@ -65,7 +65,7 @@ TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
   e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
   EXPECT_DOUBLE_EQ(e.unitPrice, 8.5);
   e.qty = 2;
-  ApplyPosLineEdit(e);
+  ConsentedPosLineEdit(e);
   EXPECT_DOUBLE_EQ(col(id, "ls_zje"), 17);
   EXPECT_DOUBLE_EQ(col(id, "ls_dj"), 10);
   EXPECT_DOUBLE_EQ(col(id, "ls_dhdj"), 8.5);
@@ -89,7 +89,7 @@ TEST_F(PosEditTest, RefusalsLeaveTheLineAsItWas) {
     e.rate = c.rate;
     e.qty = c.qty;
     EXPECT_TRUE(PosLineEditRefusal(e).startsWith(QString::fromUtf8(c.start))) << c.start;
-    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_THROW(ConsentedPosLineEdit(e), AppError);
     EXPECT_DOUBLE_EQ(col(id, "ls_zje"), 10);
   }
   // A line already below the allowed rate cannot even have its quantity changed.
@@ -118,13 +118,12 @@ TEST_F(PosEditTest, FiguresThatAreNotRealLeaveTheLineAsItWas) {
       TPosLineEdit e = LoadPosLineEdit(number, id);
       e.*c.field = bad;
       EXPECT_EQ(PosLineEditRefusal(e), QString::fromUtf8(c.refusal));
-      EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+      EXPECT_THROW(ConsentedPosLineEdit(e), AppError);
       EXPECT_EQ(DatabaseSnapshot(), before);
     }
 }
 
 TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
-  PosSupervisor().name = QStringLiteral("amy");  // the price panel is open on her consent
   number = PosDb::add(number, QStringLiteral("6901"));
   number = PosDb::add(number, QStringLiteral("6902"));
   const int g1 = lineOf("G1"), g2 = lineOf("G2");
@@ -133,7 +132,7 @@ TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
   e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
   e.wholeSale = true;
   e.permanent = true;  // the whole-sale discount wins; the goods price stays
-  ApplyPosLineEdit(e);
+  ConsentedPosLineEdit(e);
   EXPECT_DOUBLE_EQ(col(g2, "ls_zje"), 2.7);
   EXPECT_DOUBLE_EQ(col(g2, "ls_dzl"), 0.9);
   EXPECT_DOUBLE_EQ(col(g2, "ls_zhje"), 3);
@@ -143,7 +142,7 @@ TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
   e.unitPrice = 2.5;
   e.rate = 1;
   e.permanent = true;
-  ApplyPosLineEdit(e);
+  ConsentedPosLineEdit(e);
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select g_sj from tzb_goods where g_sn='G2'")), 2.5);
 
   ASSERT_TRUE(SetPosGift(number, g2));
@@ -171,7 +170,7 @@ TEST_F(PosEditTest, AStoredSalesLinesTakeNoEdit) {
     e.lineId = line;
     e.qty = 1;
     e.unitPrice = 1;
-    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_THROW(ConsentedPosLineEdit(e), AppError);
     EXPECT_FALSE(SetPosGift(n, line));
   }
   EXPECT_DOUBLE_EQ(col(line, "ls_zje"), 10);
@@ -190,7 +189,7 @@ TEST_F(PosEditTest, TheBaseQuantityOfATillLineKeepsTheStocksDecimals) {
   EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.333);
   TPosLineEdit e = LoadPosLineEdit(number, id);
   e.qty = 1.5;
-  ApplyPosLineEdit(e);
+  ConsentedPosLineEdit(e);
   EXPECT_DOUBLE_EQ(col(id, "ls_sl"), 1.5);
   EXPECT_DOUBLE_EQ(col(id, "ls_zsl"), 0.5);
   TPosPayment pay;
@@ -220,7 +219,7 @@ TEST_F(PosEditTest, AQuantityWhoseBaseQuantityKeepsToZeroIsRefused) {
     const double before = col(c.line, "ls_sl");
     e.qty = c.qty;
     EXPECT_EQ(PosLineEditRefusal(e), QStringLiteral("数量必须大于0，请重新输入！"));
-    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_THROW(ConsentedPosLineEdit(e), AppError);
     EXPECT_DOUBLE_EQ(col(c.line, "ls_sl"), before);
     EXPECT_GT(col(c.line, "ls_zsl"), 0);
   }

@@ -71,7 +71,11 @@ TEST(PosHandover, AfterARestartTheShiftStartsAfterTheLastHandover) {
   const TPosShiftFigures first = CountPosShift(QStringLiteral("amy"), firstStart, at("12:00:00"));
   SavePosHandover(QStringLiteral("amy"), firstStart, at("12:00:00"), first, first.due(), QString());
   // Another cashier's handover and yesterday's own one do not move amy's start.
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                         "values ('100012','bob','100001','',0,0,0)"));
+  Session().CurOperatorName = QStringLiteral("bob");  // at his own till
   SavePosHandover(QStringLiteral("bob"), at("08:00:00"), at("23:59:58"), {}, 0, QString());
+  Session().CurOperatorName = QStringLiteral("amy");
   SavePosHandover(QStringLiteral("amy"), QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("2000-01-01 23:00:00"), {}, 0,
                   QString());
 

@@ -145,7 +145,7 @@ protected:
     ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {firstReturn});
     TPosRefund refund;
     refund.cash = 20;
-    PosWriteReturn(firstReturn, s, 20, refund);
+    ConsentedPosReturn(firstReturn, s, 20, refund);
   }
 };
 
@@ -218,8 +218,8 @@ protected:
     ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, a_name, pos_dj, pos_sl, pos_zje) values"
                            " ('XS9','G1','amy',10,17,170), ('XS9','G2','amy',3,10,30), ('XT9','G1','amy',10,-5,-50),"
                            " ('XS8','G1','bob',10,3,30)"));
-    SavePosCash(true, 100, NextPosCashNumber(true));
-    SavePosCash(false, 30, NextPosCashNumber(false));
+    ConsentedPosCash(true, 100, NextPosCashNumber(true));
+    ConsentedPosCash(false, 30, NextPosCashNumber(false));
     QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
     n = PosDb::add(n, QStringLiteral("6902"));
     PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 13});
@@ -297,7 +297,11 @@ TEST_F(PosShiftListsTest, HandoverHistoryListsAndReprints) {
   ASSERT_EQ(printed, QStringList{QStringLiteral("amy|220|218|") + start()});
   // Saved with the figures its window would show: the save counts them again.
   const QString bobEnd = Now();
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                         "values ('100012','bob','100001','',0,0,0)"));
+  Session().CurOperatorName = QStringLiteral("bob");  // at his own till
   SavePosHandover(QStringLiteral("bob"), start(), bobEnd, CountPosShift(QStringLiteral("bob"), start(), bobEnd), 0, {});
+  Session().CurOperatorName = QStringLiteral("amy");
   SavePosHandover(QStringLiteral("amy"), QStringLiteral("2001-01-01 08:00:00"), QStringLiteral("2001-01-01 18:00:00"), {},
                   0, {});
 

@@ -115,7 +115,7 @@ TEST(PosMoney, EveryFieldRefusesTextThatIsNoAmount) {
     });
   }
   // What reaches the logic directly is refused there too.
-  EXPECT_THROW(SavePosCash(true, std::nan(""), NextPosCashNumber(true)), AppError);
+  EXPECT_THROW(ConsentedPosCash(true, std::nan(""), NextPosCashNumber(true)), AppError);
   EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), QString(), QString(), {}, INFINITY, QString()), AppError);
   TPosPayment p;
   p.cash = std::nan("");
@@ -125,7 +125,7 @@ TEST(PosMoney, EveryFieldRefusesTextThatIsNoAmount) {
   EXPECT_FALSE(PosRefundRefusal(10, r).isEmpty());
   // Finite, but beyond any amount a money column holds: refused as well, never stored.
   for (double huge : {1e300, 1e15}) {
-    EXPECT_THROW(SavePosCash(false, huge, NextPosCashNumber(false)), AppError) << huge;
+    EXPECT_THROW(ConsentedPosCash(false, huge, NextPosCashNumber(false)), AppError) << huge;
     EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), QString(), QString(), {}, huge, QString()), AppError) << huge;
     TPosRefund big;
     big.cash = huge;

@@ -166,7 +166,7 @@ TEST_F(PosOpenSale, TillReturnsKeepTheirStagedLinesToThemselves) {
   const auto write = [](const QString& n, const TPosReturnSale& s) {
     TPosRefund pay;
     pay.cash = PosReturnRefund(n, s.sale);
-    PosWriteReturn(n, s, pay.cash, pay);
+    ConsentedPosReturn(n, s, pay.cash, pay);
   };
   const QString sale = PosCheckout(PosDb::sale(PosDb::add(NewPosSaleNumber(), QStringLiteral("6901")), 10, cash(10)));
 

@@ -84,14 +84,14 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
 
   TPosRefund pay;
   pay.cash = 40;
-  EXPECT_THROW(PosWriteReturn(number, s, 35.13, pay), AppError);  // above what was paid
+  EXPECT_THROW(ConsentedPosReturn(number, s, 35.13, pay), AppError);  // above what was paid
   pay.cash = 30;
-  EXPECT_THROW(PosWriteReturn(number, s, refund, pay), AppError);  // below the refund
+  EXPECT_THROW(ConsentedPosReturn(number, s, refund, pay), AppError);  // below the refund
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=?"), {number}), 0);
   pay.cash = 40;
   pay.note = QStringLiteral(" 质量问题 ");
   const double before = stock("G1");
-  PosWriteReturn(number, s, refund, pay);
+  ConsentedPosReturn(number, s, refund, pay);
 
   TQuery h;
   OpenQuery(h, QStringLiteral("select pos_yfje, pos_sfje, pos_xj, pos_zlje, pos_note, kh_sn from tzb_posxsd where gl_djh=?"), {number});
@@ -123,7 +123,7 @@ TEST_F(PosReturnTest, TypedRefundIsStoredAtTheAmountDecimals) {
   TPosRefund pay;
   pay.cash = refund - 0.005;
   pay.wechat = 0.004;
-  PosWriteReturn(number, s, refund - 0.005, pay);
+  ConsentedPosReturn(number, s, refund - 0.005, pay);
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {number}), -refund);
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_sfje from tzb_posxsd where gl_djh=?"), {number}), -refund);
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_xj from tzb_posxsd where gl_djh=?"), {number}), -refund);
@@ -142,7 +142,7 @@ TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
   SetPosReturnQty(first, lineOf(first, "G1"), 2);
   TPosRefund pay;
   pay.cash = 100;
-  PosWriteReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
+  ConsentedPosReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
 
   // The next return of the sale offers one G1 and nothing of G2.
   QString second = InitPosReturn();
@@ -152,7 +152,7 @@ TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
   EXPECT_EQ(lineOf(second, "G2"), 0);
   // A draft raised behind the window's back is refused when written.
   ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=3 where gl_djh=?"), {second});
-  EXPECT_THROW(PosWriteReturn(second, s, 100, pay), AppError);
+  EXPECT_THROW(ConsentedPosReturn(second, s, 100, pay), AppError);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthd where gl_djh=?"), {second}), 0);
 }
 
@@ -169,7 +169,7 @@ TEST_F(PosReturnTest, ASaleCancelledInTheBackOfficeMeanwhileIsNotTakenBack) {
   TPosRefund pay;
   pay.cash = 33;
   try {
-    PosWriteReturn(number, s, 33, pay);
+    ConsentedPosReturn(number, s, 33, pay);
     ADD_FAILURE() << "the return was written";
   } catch (const AppError& e) {
     EXPECT_EQ(e.message(), QStringLiteral("该销售单不存在！"));
@@ -234,7 +234,7 @@ TEST_F(PosReturnTest, ANegativeSplitWritesNothing) {
   TPosRefund pay;
   pay.cash = -100;
   pay.bank = 133;
-  EXPECT_THROW(PosWriteReturn(number, s, 33, pay), AppError);
+  EXPECT_THROW(ConsentedPosReturn(number, s, 33, pay), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
@@ -263,7 +263,7 @@ TEST_F(PosReturnTest, UnrealQuantitiesAndRefundsWriteNothing) {
     TPosRefund pay;
     pay.cash = 0;
     try {
-      PosWriteReturn(number, s, c.refund, pay);
+      ConsentedPosReturn(number, s, c.refund, pay);
       ADD_FAILURE() << "written " << c.refund;
     } catch (const AppError& e) {
       EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
@@ -298,7 +298,7 @@ double ReturnGoods(const QString& sale, const char* goods = nullptr) {
   const double refund = PosReturnRefund(number, sale);
   TPosRefund pay;
   pay.cash = refund;
-  PosWriteReturn(number, s, refund, pay);
+  ConsentedPosReturn(number, s, refund, pay);
   // The return's lines add up to its refund; the till's lines carry the goods only.
   EXPECT_NEAR(QueryNumber(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=?"), {number}), refund, 1e-9);
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=? and g_sn='00000000'"), {number}), 0);
@@ -355,6 +355,7 @@ void Retype(QLineEdit* e, const QString& text) {
 
 TEST_F(PosReturnTest, TheWindowByKeys) {
   DialogScript script;
+  PosDb::consent(TPosConsentFor::Return);  // the cashier screen asked it before opening the window
   TF_Posxs_Th w;
   w.init();
   const QString number = w.number();
@@ -476,6 +477,7 @@ TEST_F(PosReturnTest, OneConsentCoversOneReturn) {
     return 0;
   });
   // The window opened on the cashier screen's consent: the first return asks nothing more.
+  PosDb::consent(TPosConsentFor::Return);
   TF_Posxs_Th w;
   w.init();
   w.txsdh->setText(sale);
@@ -519,7 +521,7 @@ protected:
     }
     TPosRefund pay;
     pay.cash = 100;
-    PosWriteReturn(number, s, PosReturnRefund(number, sale), pay);
+    ConsentedPosReturn(number, s, PosReturnRefund(number, sale), pay);
     return number;
   }
   TSaveResult officeWholeReturn() {
@@ -556,7 +558,7 @@ TEST_F(PosAndOfficeReturns, ASaleReturnedInTheBackOfficeIsNotReturnedAgainAtTheT
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
   TPosRefund pay;
   pay.cash = 33;
-  EXPECT_THROW(PosWriteReturn(number, s, 0, pay), AppError);
+  EXPECT_THROW(ConsentedPosReturn(number, s, 0, pay), AppError);
   EXPECT_DOUBLE_EQ(stock("G1"), g1 + 3);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
@@ -584,7 +586,7 @@ TEST_F(PosReturnTest, AWrittenReturnsLineTakesNoQuantity) {
   ASSERT_EQ(SetPosReturnQty(first, line, 2), QString());
   TPosRefund pay;
   pay.cash = 100;
-  PosWriteReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
+  ConsentedPosReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
   // A stale panel of the written return, and the next open return handed its line id.
   QString second = InitPosReturn();
   PosLookUpSale(second, sale);
@@ -613,7 +615,7 @@ TEST_F(PosAndOfficeReturns, ATillReturnOfASaleCancelledMeanwhileIsRefused) {
       UnpostDocument(sale);
       EXPECT_EQ(Session().UnpostResult, QStringLiteral("ok"));
     });
-    EXPECT_THROW(PosWriteReturn(number, s, PosReturnRefund(number, sale), pay), AppError);
+    EXPECT_THROW(ConsentedPosReturn(number, s, PosReturnRefund(number, sale), pay), AppError);
     EXPECT_TRUE(cancelled.fired());
   }
   F_DataModule = &db.dm();

@@ -69,7 +69,7 @@ TEST(PosSettled, AReturnUnderWayAtTheTillIsWrittenAfterTheSettlement) {
     }
     TPosRefund pay;
     pay.cash = 100;
-    PosWriteReturn(number, s, PosReturnRefund(number, sale), pay);
+    ConsentedPosReturn(number, s, PosReturnRefund(number, sale), pay);
     EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 29);
     EXPECT_DOUBLE_EQ(Num("select -sum(pos_sfje) from tzb_posxsd where gl_djh=?", {number}), 33);
     EXPECT_EQ(Checked().toStdString(), "");

@@ -29,8 +29,8 @@ void ShiftOfTheExample() {
   ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje, pos_note)"
                          " values ('XS9', ?, 'amy', 200, 200, 150, 50, ''), ('XT9', ?, 'amy', -50, -50, -50, 0, '')"),
           {ShiftNow(), ShiftNow()});
-  SavePosCash(true, 100, NextPosCashNumber(true));
-  SavePosCash(false, 30, NextPosCashNumber(false));
+  ConsentedPosCash(true, 100, NextPosCashNumber(true));
+  ConsentedPosCash(false, 30, NextPosCashNumber(false));
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6902"));
   PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 13});
@@ -89,7 +89,7 @@ TEST(PosShift, AnyReceiptIsPrintedAgain) {
   const TPosReturnSale s = PosLookUpSale(ret, sale);
   TPosRefund refund;
   refund.cash = 10;
-  PosWriteReturn(ret, s, 10, refund);
+  ConsentedPosReturn(ret, s, 10, refund);
   n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
   PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 3});
   ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje) values ('XSB', ?, 'bob', 5)"), {ShiftNow()});
@@ -216,7 +216,7 @@ TEST(PosShift, AHandoverAfterATillWithAClockAheadCountsTheSalesStampedAfterIt) {
   TPosPayment pay;
   pay.cash = 10;
   PosCheckout(PosDb::sale(n, 10, pay));
-  SavePosCash(true, 5, NextPosCashNumber(true));
+  ConsentedPosCash(true, 5, NextPosCashNumber(true));
   TF_Posxs_Hb hb;
   hb.setStart(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()));
   hb.FormActivate();

@@ -147,7 +147,7 @@ TEST(PosTwoTills, MovementsOfATillWithASlowClockLandAfterTheHandedOverSpan) {
                          " ((select min(pos_xsrq) from tzb_posxsd), ?, 'amy', 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
           {ahead});
   const QString sold = Sell("6901");
-  SavePosCash(true, 5, NextPosCashNumber(true));
+  ConsentedPosCash(true, 5, NextPosCashNumber(true));
   EXPECT_GT(QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where gl_djh=?"), {sold}), ahead);
   EXPECT_GT(QueryScalar(QStringLiteral("select max(crk_rq) from tzb_crk")), ahead);
   EXPECT_SOUND_BOOKS();
@@ -226,15 +226,15 @@ TEST(PosTwoTills, TheTillsRightIsAskedInsideEachWrite) {
   pay.cash = 3;
   EXPECT_TRUE(refused([&] { PosCheckout(PosDb::sale(n, 3, pay)); }));
   EXPECT_TRUE(refused([&] { PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 3}); }));
-  EXPECT_TRUE(refused([&] { SavePosCash(true, 5, NextPosCashNumber(true)); }));
-  EXPECT_TRUE(refused([&] { SavePosCash(false, 5, NextPosCashNumber(false)); }));
+  EXPECT_TRUE(refused([&] { ConsentedPosCash(true, 5, NextPosCashNumber(true)); }));
+  EXPECT_TRUE(refused([&] { ConsentedPosCash(false, 5, NextPosCashNumber(false)); }));
   EXPECT_EQ(DatabaseSnapshot(), before);
   QString ret = InitPosReturn();
   const TPosReturnSale sale = PosLookUpSale(ret, sold);
   const QString beforeReturn = DatabaseSnapshot();
   TPosRefund refund;
   refund.cash = PosReturnRefund(ret, sale.sale);
-  EXPECT_TRUE(refused([&] { PosWriteReturn(ret, sale, refund.cash, refund); }));
+  EXPECT_TRUE(refused([&] { ConsentedPosReturn(ret, sale, refund.cash, refund); }));
   EXPECT_EQ(DatabaseSnapshot(), beforeReturn);
   DeletePosReturnLines(ret);
   DeletePosLines(n);
@@ -257,7 +257,7 @@ TEST(PosTwoTills, TheLinePanelRefusesAListPriceBelowZero) {
   e.rate = 1;
   e.unitPrice = 1;
   const QString before = DatabaseSnapshot();
-  EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+  EXPECT_THROW(ConsentedPosLineEdit(e), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
@@ -284,7 +284,7 @@ TEST(PosTwoTills, AScaleWeightFinerThanTheQuantityDecimalsIsSoldAsAdded) {
   const TPosReturnSale sale = PosLookUpSale(ret, sold);
   TPosRefund refund;
   refund.cash = PosReturnRefund(ret, sale.sale);
-  PosWriteReturn(ret, sale, refund.cash, refund);
+  ConsentedPosReturn(ret, sale, refund.cash, refund);
   EXPECT_NEAR(QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), stockBefore, 1e-9);
   EXPECT_SOUND_BOOKS();
 
@@ -380,7 +380,7 @@ TEST(PosTwoTills, TwoUnitsOfOneGoodsCostTheirShareOfWhatTheLedgerBooked) {
   const TPosReturnSale sale = PosLookUpSale(ret, sold);
   TPosRefund refund;
   refund.cash = PosReturnRefund(ret, sale.sale);
-  PosWriteReturn(ret, sale, refund.cash, refund);
+  ConsentedPosReturn(ret, sale, refund.cash, refund);
   EXPECT_SOUND_BOOKS();
   DialogScript d;
   for (int i = 0; i < 4; ++i) d.answer(MsgResult::Yes);

@@ -1,4 +1,5 @@
 // Bills of materials: lists, paste, the one-line write and the adds at once.
+#include "common/rightslogins.h"
 #include "production/bomlogic.h"
 #include "prodfixture.h"
 
@@ -178,3 +179,83 @@ TEST_F(BomTest, ALineNamingAWarehouseOrGoodsGoneMeanwhileIsRefused) {
 }
 
 }  // namespace
+
+// The bill's writes ask the right of the window they were called from inside the write: the
+// bill window's (scjg 1 and qtcz 16, both), or the processing picker's that shares the line
+// dialog (scjg 2 and qtcz 16). A refused write leaves the bills as they were.
+TEST_F(BomTest, EachWriteAsksTheRightOfTheWindowItWasCalledFrom) {
+  namespace rl = rightslogins;
+  ProductionDb::bom("P1", "M1", 2);
+  const qint64 line = QueryNumber("select id from tzb_plxx where g_sn='P1'");
+  const auto lineWrite = [line](BomLineMode mode, TMenuRight right) {
+    return [=] {
+      TBomLineInput in;
+      in.mode = mode;
+      in.lineId = line;
+      in.product = "P2";
+      in.component = "M2";
+      in.warehouse = "100001";
+      in.qty = 5;
+      in.right = right;
+      return SaveBomLine(in);
+    };
+  };
+  const std::vector<rl::RightsWrite> windowWrites = {
+      {"PasteBom", [] { return PasteBom("P1", "P2"); }},
+      {"DeleteBomLine", [line] { DeleteBomLine(line); return QString(); }},
+      {"ClearBom", [] { ClearBom("P1"); return QString(); }},
+      {"AddBomLineAtOnce", [] { AddBomLineAtOnce("P2", "M1"); return QString(); }},
+      {"SaveBomLine (the window)", lineWrite(BomLineMode::Window, BomWindowRight())},
+      {"SaveBomLine (the editor's add)", lineWrite(BomLineMode::EditorAdd, BomWindowRight())},
+      {"SaveBomLine (the editor's change)", lineWrite(BomLineMode::EditorModify, BomWindowRight())},
+  };
+  const std::vector<rl::RightsWrite> pickerWrites = {
+      {"SaveBomLine (the processing picker)", lineWrite(BomLineMode::ProcessingDialog, ProcessingBomRight())}};
+  rl::Create();
+  rl::ExpectTheRightAskedInsideEachWrite("scjg", 1, MenuRefusalText("产品配料！"), windowWrites,
+                                         [] { return DatabaseSnapshot(); });
+  rl::ExpectTheRightAskedInsideEachWrite("scjg", 2, MenuRefusalText("产品加工！"), pickerWrites,
+                                         [] { return DatabaseSnapshot(); });
+
+  // One of two rights is not enough; the processing window's rights open no bill window write.
+  const struct {
+    const char* rights;  // the role's rights, "module n" each
+    const std::vector<rl::RightsWrite>* writes;
+    const char* refusal;  // nullptr: written
+  } cases[] = {{"scjg 1", &windowWrites, "产品配料！"},
+               {"qtcz 16", &windowWrites, "产品配料！"},
+               {"scjg 2,qtcz 16", &windowWrites, "产品配料！"},
+               {"scjg 1,qtcz 16", &windowWrites, nullptr},
+               {"scjg 2", &pickerWrites, "产品加工！"},
+               {"scjg 1,qtcz 16", &pickerWrites, "产品加工！"},
+               {"scjg 2,qtcz 16", &pickerWrites, nullptr}};
+  for (const auto& c : cases) {
+    for (const auto& [name, run] : *c.writes) {
+      SCOPED_TRACE(std::string(c.rights) + " " + name);
+      TestUndo undo;
+      QString scjg(64, u'0'), qtcz(64, u'0');
+      for (const QString& r : QString::fromLatin1(c.rights).split(',')) {
+        const QStringList mn = r.split(' ');
+        (mn[0] == "scjg" ? scjg : qtcz)[mn[1].toInt() - 1] = u'1';
+      }
+      ExecSql("update tzb_role set scjg=?, qtcz=? where r_sn='900003'", {scjg, qtcz});
+      rl::Login("nobody");
+      const QString before = DatabaseSnapshot();
+      QString said;
+      try {
+        said = run();
+      } catch (const AppError& e) {
+        said = e.message();
+      }
+      if (c.refusal) {
+        EXPECT_EQ(said, MenuRefusalText(QString::fromUtf8(c.refusal)));
+        EXPECT_EQ(DatabaseSnapshot(), before);
+      } else {
+        EXPECT_NE(said, MenuRefusalText("产品配料！"));
+        EXPECT_NE(said, MenuRefusalText("产品加工！"));
+        EXPECT_NE(DatabaseSnapshot(), before);
+      }
+    }
+  }
+  rl::Logout();
+}

@@ -56,7 +56,7 @@ protected:
     ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {ret});
     TPosRefund refund;
     refund.cash = 20;
-    PosWriteReturn(ret, rs, 20, refund);
+    ConsentedPosReturn(ret, rs, 20, refund);
 
     held = NewPosSaleNumber();
     for (const char* code : {"6902", "6902"}) held = PosDb::add(held, QString::fromLatin1(code));

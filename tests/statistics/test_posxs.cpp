@@ -239,13 +239,13 @@ TEST_F(PosxsFixture, CashierTakingsCountWhatTheHandoverCounts) {
 TEST_F(PosxsFixture, BackOfficeCashMovementJoinsTheTillsSequenceAndShift) {
   const QString day = today.toString(QStringLiteral("yyMMdd"));
   // A till movement first, then one recorded in the back office on amy's behalf by admin.
-  const QString till = SavePosCash(true, 10, NextPosCashNumber(true));
+  const QString till = ConsentedPosCash(true, 10, NextPosCashNumber(true));
   EXPECT_EQ(till, QStringLiteral("RK") + day + QStringLiteral("10001"));
   Session().CurOperatorName = QStringLiteral("admin");
   const QString shown = NextPosCashNumber(true);
   // Another till takes the shown number while the dialog is open.
   Session().CurOperatorName = QStringLiteral("amy2");
-  SavePosCash(true, 1, shown);
+  ConsentedPosCash(true, 1, shown);
   Session().CurOperatorName = QStringLiteral("admin");
   const QString office = SavePosCash(true, 50, shown, QStringLiteral("amy"));
   EXPECT_EQ(office, QStringLiteral("RK") + day + QStringLiteral("10003"));

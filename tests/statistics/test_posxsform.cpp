@@ -257,7 +257,7 @@ TEST_F(PosxsForms, FiguresOfALargeSaleShowWhole) {
   const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("69010"));
   TPosLineEdit e = LoadPosLineEdit(n, int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
   e.qty = 180;
-  ApplyPosLineEdit(e);
+  ConsentedPosLineEdit(e);
   TPosPayment cash;
   cash.cash = 20000;
   PosCheckout(PosDb::sale(n, 17100, cash));
