@@ -301,7 +301,7 @@ void ReleaseFifoLots(const QString& docNo) {
   QStringList keys;
   for (const QVariantList& m : matches.rows()) {
     back << QVariantList{m.value(0), m.value(1), Num(m.value(2))};
-    keys << VariantText(m.value(0)).toLower() + QLatin1Char('\x1f') + VariantText(m.value(1));
+    keys << posting::CodeKey(VariantText(m.value(0)), VariantText(m.value(1)));
   }
   posting::ExecByKeyRounds(QStringLiteral("r,l,q"),
                            {QStringLiteral("update tzb_rklist set gl_sysl=case when coalesce(gl_sysl,0)+v.q > gl_sl then gl_sl "

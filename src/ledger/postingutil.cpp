@@ -506,7 +506,7 @@ void ChangeStocks(const QList<StockChange>& changes) {
   for (const StockChange& c : changes) {
     rows << QVariantList{c.goods, c.warehouse, c.dSl, c.dZsl, c.dXssl, c.newCost};
     // Codes that compare equal (without letter case) reach one stock row: they share their rounds.
-    keys << (c.goods + QChar(0x1f) + c.warehouse).toLower();
+    keys << CodeKey(c.goods, c.warehouse);
   }
   // Each round as ChangeStock does it: the update, then the row where the update found none.
   ExecByKeyRounds(QStringLiteral("g,w,sl,zsl,xssl,cb"),
@@ -524,7 +524,7 @@ void ChangeGoodsStocks(const QList<std::pair<QString, double>>& changes) {
   QStringList keys;
   for (const auto& [goods, q] : changes) {
     rows << QVariantList{goods, q};
-    keys << goods.toLower();  // codes that compare equal (without letter case) share their rounds
+    keys << CodeKey(goods);
   }
   ExecByKeyRounds(QStringLiteral("g,q"),
                   {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q from v where tzb_goods.g_sn=v.g")}, keys,
@@ -539,7 +539,7 @@ void RefreshGoodsAverages(const QList<std::pair<QString, double>>& moved) {
   QList<QVariantList> rows;
   for (const auto& [g, price] : moved) {
     rows << QVariantList{g, averages.value(g, price)};
-    keys << g.toLower();
+    keys << CodeKey(g);
   }
   ExecByKeyRounds(QStringLiteral("g,a"), {QStringLiteral("update tzb_goods set g_pjjj=v.a from v where tzb_goods.g_sn=v.g")},
                   keys, rows);

@@ -212,6 +212,13 @@ std::vector<QVariantList> SelectWithRows(const QString& names, const QString& bo
 void ExecByKeyRounds(const QString& names, const QStringList& bodies, const QStringList& keys,
                      const QList<QVariantList>& rows);
 
+// The key under which rows reach one row of the database: codes compare without letter case, as
+// the database compares them, so "AB1" and "ab1" share a key (and a goods and warehouse pair one).
+inline QString CodeKey(const QString& code) { return code.toLower(); }
+inline QString CodeKey(const QString& goods, const QString& warehouse) {
+  return goods.toLower() + QChar(0x1f) + warehouse.toLower();
+}
+
 // Inserts rows that all name the same columns, in their order (ids follow it).
 void InsertRows(const char* table, const QList<Fields>& rows);
 

@@ -264,7 +264,7 @@ void PostProcessingOrder(const QString& no) {
     QList<QVariantList> rows;
     for (const ProdpostMoved& mv : moved) {
       rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price), mv.entry ? 1 : 0});
-      keys << mv.goods.toLower();  // codes that compare equal reach one goods row
+      keys << CodeKey(mv.goods);
     }
     ExecByKeyRounds(QStringLiteral("g,q,price,average,entry"),
                     {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+v.entry, "

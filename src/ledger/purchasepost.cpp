@@ -59,7 +59,7 @@ void updatePurchasedGoods(const QList<Moved>& moved, int useDelta, const QString
   QStringList goods, keys;
   for (const Moved& m : moved) {
     goods << m.goods;
-    keys << m.goods.toLower();  // codes compare without letter case, as the database compares them
+    keys << CodeKey(m.goods);
   }
   const QHash<QString, double> averages = GoodsBookAverages(goods);
   QList<QVariantList> rows;

@@ -212,7 +212,7 @@ void PostSalesDoc(const QString& docNo) {
     const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
     stock.append(StockChange{g, warehouse, -out, -zsl, zsl, cbj});
     goodsRows.append(QVariantList{g, out});
-    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
+    goodsKeys << CodeKey(g);
     ++handled;
   }
   InsertRows("tzb_goodslist", ledgerRows);
@@ -406,7 +406,7 @@ void PostSalesReturn(const QString& docNo) {
     const double back = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -q * (sl - unissued) / sl : -q);
     stock.append(StockChange{g, warehouse, back, -q, q, cbj});
     goodsRows.append(QVariantList{g, back});
-    goodsKeys << g.toLower();  // codes compare without letter case, as the database compares them
+    goodsKeys << CodeKey(g);
     ++handled;
   }
   InsertRows("tzb_goodslist", ledgerRows);

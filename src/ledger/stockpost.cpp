@@ -548,8 +548,7 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
   for (const QVariantList& row : r.rows()) {
     const QString goods = VariantText(row.value(0)), warehouse = VariantText(row.value(1));
     const QString date = VariantText(row.value(2));
-    // Codes and keys compare without letter case, as the database compares them.
-    const QString key = goods.toLower() + QLatin1Char('\x1f') + warehouse.toLower();
+    const QString key = posting::CodeKey(goods, warehouse);
     auto it = byKey.constFind(key);
     if (it == byKey.cend()) {
       it = byKey.insert(key, int(runs.size()));
