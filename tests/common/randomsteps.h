@@ -78,6 +78,37 @@ public:
     return true;
   }
 
+  // The session a driver's books run under: its costing (FIFO or average) and whether stock may
+  // go below zero. Returned for the driver's further settings.
+  static TSessionState& costing(bool fifo, bool negativeAllowed) {
+    TSessionState& s = Session();
+    s.CostMethod = fifo ? "1" : "0";
+    s.AllowZeroStockOut = negativeAllowed ? "1" : "0";
+    return s;
+  }
+
+  // The header id of a trade document by its number: a receipt (CJ), a return to the supplier
+  // (CT), a sales return (XT) or a sale.
+  static qint64 tradeHeaderId(const QString& no) {
+    const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
+                      : no.startsWith("CT") ? "select id from tzb_thd where gl_djh=?"
+                      : no.startsWith("XT") ? "select id from tzb_xsthd where gl_djh=?"
+                                            : "select id from tzb_lsxsd where gl_djh=?";
+    return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
+  }
+
+  // Ends a run that settled its books: whatever is still pending and `open` (dated after the
+  // cut-off) is approved, and `after` then looks at the books (given the document's number).
+  void approveOpenRest(const std::function<bool(const QString&)>& open,
+                       const std::function<void(const QString&)>& approve,
+                       const std::function<void(const QString&)>& after) {
+    for (const QString& no : QStringList(cancelled))
+      if (open(no)) {
+        approve(no);
+        after(no);
+      }
+  }
+
   // Runs an un-posting routine, which reports in the session: whether it cancelled.
   static bool unposted(const std::function<void()>& unpost) {
     Session().UnpostResult.clear();

@@ -59,10 +59,8 @@ struct StockVariant {
 class RandomStock : public RandomSteps {
 public:
   explicit RandomStock(const StockVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
+    TSessionState& s = costing(v.fifo, v.negativeAllowed);
     s.CurRoleSn = "100001";
-    s.CostMethod = v.fifo ? "1" : "0";
-    s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
     s.TransferPriceBasis = "0";
     s.FixedCostPrice = v.fixedCost ? "1" : "0";
     db_.addCustomer("K1", "甲公司");
@@ -117,12 +115,11 @@ public:
     }
     // Whatever is still pending after the cut-off is approved at the end.
     if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+      approveOpenRest([&](const QString& no) { return open(no); }, [&](const QString& no) { approve(no); },
+                      [&](const QString& no) {
+                        check();
+                        trace << figures(QStringLiteral("end ") + no);
+                      });
   }
 
 private:
@@ -274,20 +271,22 @@ private:
     pendingHeader("tzb_kcdbd", {{"gl_djh", no}, {"ck_out", out}, {"ck_in", other(out)}, {"db_dbrq", date}, {"db_status", 0}});
     approve(no);
   }
+  // A loss and an overflow are the same one-line document, each under its own tables and columns.
+  struct AdjustmentTables {
+    const char *kind, *lines, *qty, *price, *amount, *header, *date, *status;
+  };
   void loss(const QString& date) {
-    const QString no = number("BS");
-    const double q = qty(), p = price();
-    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", goods()}, {"bs_sl", q}, {"bs_dj", p}, {"bs_zje", q * p},
-                                    {"a_name", "admin"}});
-    pendingHeader("tzb_bsd", {{"gl_djh", no}, {"ck_sn", warehouse()}, {"bs_bsrq", date}, {"bs_status", 0}});
-    approve(no);
+    adjustment(date, {"BS", "tzb_bssp", "bs_sl", "bs_dj", "bs_zje", "tzb_bsd", "bs_bsrq", "bs_status"});
   }
   void overflow(const QString& date) {
-    const QString no = number("BY");
+    adjustment(date, {"BY", "tzb_bysp", "by_sl", "by_dj", "by_zje", "tzb_byd", "by_byrq", "by_status"});
+  }
+  void adjustment(const QString& date, const AdjustmentTables& t) {
+    const QString no = number(t.kind);
     const double q = qty(), p = price();
-    posting::InsertRow("tzb_bysp", {{"gl_djh", no}, {"g_sn", goods()}, {"by_sl", q}, {"by_dj", p}, {"by_zje", q * p},
-                                    {"a_name", "admin"}});
-    pendingHeader("tzb_byd", {{"gl_djh", no}, {"ck_sn", warehouse()}, {"by_byrq", date}, {"by_status", 0}});
+    posting::InsertRow(t.lines, {{"gl_djh", no}, {"g_sn", goods()}, {t.qty, q}, {t.price, p}, {t.amount, q * p},
+                                 {"a_name", "admin"}});
+    pendingHeader(t.header, {{"gl_djh", no}, {"ck_sn", warehouse()}, {t.date, date}, {t.status, 0}});
     approve(no);
   }
   void count(const QString& date) {

@@ -42,10 +42,7 @@ struct TradeVariant {
 class RandomTrade : public RandomSteps {
 public:
   explicit RandomTrade(const TradeVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
-    s.CurRoleSn = "100001";
-    s.CostMethod = v.fifo ? "1" : "0";
-    s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
+    costing(v.fifo, v.negativeAllowed).CurRoleSn = "100001";
     db_.addCustomer("K1", "甲公司");
     db_.addCustomer("K2", "丙公司");
     db_.addSupplier("S1", "乙工厂");
@@ -94,12 +91,11 @@ public:
     }
     // Whatever is still pending after the cut-off is approved at the end.
     if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+      approveOpenRest([&](const QString& no) { return open(no); }, [&](const QString& no) { approve(no); },
+                      [&](const QString& no) {
+                        check();
+                        trace << figures(QStringLiteral("end ") + no);
+                      });
   }
 
 private:
@@ -108,14 +104,6 @@ private:
   // Now and then a line is entered in boxes of 10 pieces instead of the goods' base unit.
   double unit() { return pick(0, 1) < 0.3 ? 10.0 : 1.0; }
 
-  static qint64 headerId(const QString& no) {
-    const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
-                      : no.startsWith("CT") ? "select id from tzb_thd where gl_djh=?"
-                      : no.startsWith("XT") ? "select id from tzb_xsthd where gl_djh=?"
-                                            : "select id from tzb_lsxsd where gl_djh=?";
-    return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
-  }
-
   // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
   void approve(const QString no) {
     approveDoc(
@@ -123,10 +111,10 @@ private:
         [&] {
           if (no.startsWith("SK")) ApproveCollection(no);
           else if (no.startsWith("FK")) ApprovePayment(no);
-          else if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
-          else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
-          else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
-          else ApproveSalesDoc(headerId(no), "admin");
+          else if (no.startsWith("CJ")) ApprovePurchaseReceipt(tradeHeaderId(no), "admin");
+          else if (no.startsWith("CT")) ApprovePurchaseReturn(tradeHeaderId(no), "admin");
+          else if (no.startsWith("XT")) ApproveSalesReturn(tradeHeaderId(no), "admin");
+          else ApproveSalesDoc(tradeHeaderId(no), "admin");
           return true;
         },
         0);
@@ -238,7 +226,7 @@ private:
     // Money documents go with their cancel; trade documents return to pending.
     cancelDoc(
         no, [&] { return unposted([&] { UnpostDocument(no); }); },
-        [&] { return no.startsWith("SK") || no.startsWith("FK") || headerId(no) == 0; });
+        [&] { return no.startsWith("SK") || no.startsWith("FK") || tradeHeaderId(no) == 0; });
   }
 
   void check() {

@@ -67,12 +67,11 @@ public:
     }
     // Whatever is still pending after the cut-off is approved at the end.
     if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+      approveOpenRest([&](const QString& no) { return open(no); }, [&](const QString& no) { approve(no); },
+                      [&](const QString& no) {
+                        check();
+                        trace << figures(QStringLiteral("end ") + no);
+                      });
   }
 
 private:
