@@ -56,9 +56,9 @@ struct StockVariant {
   int settleStep = -1;       // the step before which the books are settled (none: -1)
 };
 
-class RandomStock : public RandomSteps {
+class RandomStock : public SettledSteps {
 public:
-  explicit RandomStock(const StockVariant& v) : RandomSteps(v.seed), v_(v) {
+  explicit RandomStock(const StockVariant& v) : SettledSteps(v.seed), v_(v) {
     TSessionState& s = costing(v.fifo, v.negativeAllowed);
     s.CurRoleSn = "100001";
     s.TransferPriceBasis = "0";
@@ -78,12 +78,6 @@ public:
     if (v.monthsAhead)
       for (const char* m : {"2025-02", "2025-03"}) EnsureMonthStockRows(m);
   }
-
-  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
-  // run, with the same pending documents saved at that step, without it.
-  std::function<void(const QDate&)> settle;
-  // After the settle step: the figures after each later step.
-  QStringList trace;
 
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
@@ -110,16 +104,9 @@ public:
       else if (cutDay_ > 0) bundle(date);
       else if (r < 0.997) rebuild();
       else clearing();
-      check();
-      if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
+      stepDone(i);
     }
-    // Whatever is still pending after the cut-off is approved at the end.
-    if (cutDay_ > 0)
-      approveOpenRest([&](const QString& no) { return open(no); }, [&](const QString& no) { approve(no); },
-                      [&](const QString& no) {
-                        check();
-                        trace << figures(QStringLiteral("end ") + no);
-                      });
+    approveOpenRest();
   }
 
 private:
@@ -152,7 +139,7 @@ private:
   static QString day(int d) { return QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd"); }
   // Whether the document is dated after the cut-off (every one is, without a settle step): the
   // later steps cancel and approve again only those, in both runs alike.
-  bool open(const QString& no) const { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
+  bool open(const QString& no) const override { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
 
   // Pending documents of every kind the driver writes, dated the day after the cut-off, saved in
   // both runs; then the settlement, when given. What was pending up to the cut-off stays so.
@@ -178,14 +165,14 @@ private:
   // What a later step leaves: stock rows, the ledger rows after the cut-off with their running
   // figures and costs, FIFO layers, the month rows after the cut-off's month, and which documents
   // stand approved.
-  QString figures(const QString& label) const {
+  QString figures(const QString& label) const override {
     return settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zje", {"select group_concat(x, ';') from (select ck_sn||'/'||js_rq||':'||round(js_sl,6)||'/'||round(js_zje,4) as x from "
           "tzb_kcjs where js_rq>substr(?1,1,7) order by ck_sn, js_rq)"});
   }
 
   // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
   // Held back (at the settle step), it is left pending.
-  void approve(const QString no) {
+  void approve(const QString no) override {
     if (holdBack_) {
       cancelled << no;
       return;
@@ -397,7 +384,7 @@ private:
     if (open(no)) approve(no);
   }
 
-  void check() {
+  void check() override {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
@@ -422,7 +409,6 @@ private:
   StockVariant v_;
   PostingDb db_;
   int day_ = 2;
-  int cutDay_ = 0;         // the cut-off day once the settle step is passed
   bool holdBack_ = false;  // documents written are left pending
 };
 
