@@ -222,23 +222,24 @@ private:
     posting::InsertRow(table, fields);
   }
 
-  void receipt(const QString& date) {
+  // A document's header: its number, date and partner, in a warehouse picked at random.
+  DocHead head(const char* kind, const QString& date, const char* partner) {
     DocHead h;
-    h.no = number("CJ");
+    h.no = number(kind);
     h.date = date;
-    h.partner = "S1";
+    h.partner = partner;
     h.warehouse = warehouse();
+    return h;
+  }
+  void receipt(const QString& date) {
+    DocHead h = head("CJ", date, "S1");
     const double q = qty(), p = price();
     h.due = h.paid = q * p;
     db_.saveReceipt(h, {{goods(), q, p}});
     approve(h.no);
   }
   void sale(const QString& date) {
-    DocHead h;
-    h.no = number("XS");
-    h.date = date;
-    h.partner = "K1";
-    h.warehouse = warehouse();
+    DocHead h = head("XS", date, "K1");
     const double q = qty();
     h.due = h.paid = q * 10;
     const bool toIssue = v_.separateIssue && pick(0, 1) < 0.5;
@@ -315,11 +316,7 @@ private:
 
   // A return to the supplier at a price above or below the warehouse's average.
   void supplierReturn(const QString& date) {
-    DocHead h;
-    h.no = number("CT");
-    h.date = date;
-    h.partner = "S1";
-    h.warehouse = warehouse();
+    DocHead h = head("CT", date, "S1");
     const QString g = goods();
     const double average = std::max(0.5, GetRunningCost(g, h.warehouse, date));
     const double p = std::round(average * (chance(0.5) ? pick(1.2, 2.5) : pick(0.2, 0.8)) * 100) / 100.0;
