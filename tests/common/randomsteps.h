@@ -78,6 +78,25 @@ public:
     return true;
   }
 
+  // The session a driver's books run under: its costing (FIFO or average) and whether stock may
+  // go below zero. Returned for the driver's further settings.
+  static TSessionState& costing(bool fifo, bool negativeAllowed) {
+    TSessionState& s = Session();
+    s.CostMethod = fifo ? "1" : "0";
+    s.AllowZeroStockOut = negativeAllowed ? "1" : "0";
+    return s;
+  }
+
+  // The header id of a trade document by its number: a receipt (CJ), a return to the supplier
+  // (CT), a sales return (XT) or a sale.
+  static qint64 tradeHeaderId(const QString& no) {
+    const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
+                      : no.startsWith("CT") ? "select id from tzb_thd where gl_djh=?"
+                      : no.startsWith("XT") ? "select id from tzb_xsthd where gl_djh=?"
+                                            : "select id from tzb_lsxsd where gl_djh=?";
+    return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
+  }
+
   // Runs an un-posting routine, which reports in the session: whether it cancelled.
   static bool unposted(const std::function<void()>& unpost) {
     Session().UnpostResult.clear();
@@ -191,6 +210,46 @@ private:
 
   std::mt19937 rng_;
   int counter_ = 0;
+};
+
+// A driver that may settle its books in the middle of its run: after the settle step each step's
+// figures are traced, so that the run can be compared with the same run without the settlement.
+class SettledSteps : public RandomSteps {
+public:
+  using RandomSteps::RandomSteps;
+  virtual ~SettledSteps() = default;
+
+  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
+  // run, with the same pending documents saved at that step, without it.
+  std::function<void(const QDate&)> settle;
+  // After the settle step: the figures after each later step.
+  QStringList trace;
+
+protected:
+  // What the driver knows of its own documents and books.
+  virtual bool open(const QString& no) const = 0;  // dated after the cut-off (every one, unsettled)
+  virtual void approve(const QString no) = 0;
+  virtual void check() = 0;
+  virtual QString figures(const QString& label) const = 0;
+
+  // The end of step i: the books checked, and after the cut-off its figures traced.
+  void stepDone(int i) {
+    check();
+    if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
+  }
+  // The end of a run: whatever is still pending after the cut-off is approved, each approval
+  // checked and traced.
+  void approveOpenRest() {
+    if (cutDay_ > 0)
+      for (const QString& no : QStringList(cancelled))
+        if (open(no)) {
+          approve(no);
+          check();
+          trace << figures(QStringLiteral("end ") + no);
+        }
+  }
+
+  int cutDay_ = 0;  // the cut-off day once the settle step is passed
 };
 
 // A driver's seed is fixed, so that CI turns red only on a fault someone just wrote, never on a

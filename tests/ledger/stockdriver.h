@@ -56,13 +56,11 @@ struct StockVariant {
   int settleStep = -1;       // the step before which the books are settled (none: -1)
 };
 
-class RandomStock : public RandomSteps {
+class RandomStock : public SettledSteps {
 public:
-  explicit RandomStock(const StockVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
+  explicit RandomStock(const StockVariant& v) : SettledSteps(v.seed), v_(v) {
+    TSessionState& s = costing(v.fifo, v.negativeAllowed);
     s.CurRoleSn = "100001";
-    s.CostMethod = v.fifo ? "1" : "0";
-    s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
     s.TransferPriceBasis = "0";
     s.FixedCostPrice = v.fixedCost ? "1" : "0";
     db_.addCustomer("K1", "甲公司");
@@ -80,12 +78,6 @@ public:
     if (v.monthsAhead)
       for (const char* m : {"2025-02", "2025-03"}) EnsureMonthStockRows(m);
   }
-
-  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
-  // run, with the same pending documents saved at that step, without it.
-  std::function<void(const QDate&)> settle;
-  // After the settle step: the figures after each later step.
-  QStringList trace;
 
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
@@ -112,17 +104,9 @@ public:
       else if (cutDay_ > 0) bundle(date);
       else if (r < 0.997) rebuild();
       else clearing();
-      check();
-      if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
+      stepDone(i);
     }
-    // Whatever is still pending after the cut-off is approved at the end.
-    if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+    approveOpenRest();
   }
 
 private:
@@ -155,7 +139,7 @@ private:
   static QString day(int d) { return QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd"); }
   // Whether the document is dated after the cut-off (every one is, without a settle step): the
   // later steps cancel and approve again only those, in both runs alike.
-  bool open(const QString& no) const { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
+  bool open(const QString& no) const override { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
 
   // Pending documents of every kind the driver writes, dated the day after the cut-off, saved in
   // both runs; then the settlement, when given. What was pending up to the cut-off stays so.
@@ -181,14 +165,14 @@ private:
   // What a later step leaves: stock rows, the ledger rows after the cut-off with their running
   // figures and costs, FIFO layers, the month rows after the cut-off's month, and which documents
   // stand approved.
-  QString figures(const QString& label) const {
+  QString figures(const QString& label) const override {
     return settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zje", {"select group_concat(x, ';') from (select ck_sn||'/'||js_rq||':'||round(js_sl,6)||'/'||round(js_zje,4) as x from "
           "tzb_kcjs where js_rq>substr(?1,1,7) order by ck_sn, js_rq)"});
   }
 
   // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
   // Held back (at the settle step), it is left pending.
-  void approve(const QString no) {
+  void approve(const QString no) override {
     if (holdBack_) {
       cancelled << no;
       return;
@@ -238,23 +222,24 @@ private:
     posting::InsertRow(table, fields);
   }
 
-  void receipt(const QString& date) {
+  // A document's header: its number, date and partner, in a warehouse picked at random.
+  DocHead head(const char* kind, const QString& date, const char* partner) {
     DocHead h;
-    h.no = number("CJ");
+    h.no = number(kind);
     h.date = date;
-    h.partner = "S1";
+    h.partner = partner;
     h.warehouse = warehouse();
+    return h;
+  }
+  void receipt(const QString& date) {
+    DocHead h = head("CJ", date, "S1");
     const double q = qty(), p = price();
     h.due = h.paid = q * p;
     db_.saveReceipt(h, {{goods(), q, p}});
     approve(h.no);
   }
   void sale(const QString& date) {
-    DocHead h;
-    h.no = number("XS");
-    h.date = date;
-    h.partner = "K1";
-    h.warehouse = warehouse();
+    DocHead h = head("XS", date, "K1");
     const double q = qty();
     h.due = h.paid = q * 10;
     const bool toIssue = v_.separateIssue && pick(0, 1) < 0.5;
@@ -274,20 +259,22 @@ private:
     pendingHeader("tzb_kcdbd", {{"gl_djh", no}, {"ck_out", out}, {"ck_in", other(out)}, {"db_dbrq", date}, {"db_status", 0}});
     approve(no);
   }
+  // A loss and an overflow are the same one-line document, each under its own tables and columns.
+  struct AdjustmentTables {
+    const char *kind, *lines, *qty, *price, *amount, *header, *date, *status;
+  };
   void loss(const QString& date) {
-    const QString no = number("BS");
-    const double q = qty(), p = price();
-    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", goods()}, {"bs_sl", q}, {"bs_dj", p}, {"bs_zje", q * p},
-                                    {"a_name", "admin"}});
-    pendingHeader("tzb_bsd", {{"gl_djh", no}, {"ck_sn", warehouse()}, {"bs_bsrq", date}, {"bs_status", 0}});
-    approve(no);
+    adjustment(date, {"BS", "tzb_bssp", "bs_sl", "bs_dj", "bs_zje", "tzb_bsd", "bs_bsrq", "bs_status"});
   }
   void overflow(const QString& date) {
-    const QString no = number("BY");
+    adjustment(date, {"BY", "tzb_bysp", "by_sl", "by_dj", "by_zje", "tzb_byd", "by_byrq", "by_status"});
+  }
+  void adjustment(const QString& date, const AdjustmentTables& t) {
+    const QString no = number(t.kind);
     const double q = qty(), p = price();
-    posting::InsertRow("tzb_bysp", {{"gl_djh", no}, {"g_sn", goods()}, {"by_sl", q}, {"by_dj", p}, {"by_zje", q * p},
-                                    {"a_name", "admin"}});
-    pendingHeader("tzb_byd", {{"gl_djh", no}, {"ck_sn", warehouse()}, {"by_byrq", date}, {"by_status", 0}});
+    posting::InsertRow(t.lines, {{"gl_djh", no}, {"g_sn", goods()}, {t.qty, q}, {t.price, p}, {t.amount, q * p},
+                                 {"a_name", "admin"}});
+    pendingHeader(t.header, {{"gl_djh", no}, {"ck_sn", warehouse()}, {t.date, date}, {t.status, 0}});
     approve(no);
   }
   void count(const QString& date) {
@@ -329,11 +316,7 @@ private:
 
   // A return to the supplier at a price above or below the warehouse's average.
   void supplierReturn(const QString& date) {
-    DocHead h;
-    h.no = number("CT");
-    h.date = date;
-    h.partner = "S1";
-    h.warehouse = warehouse();
+    DocHead h = head("CT", date, "S1");
     const QString g = goods();
     const double average = std::max(0.5, GetRunningCost(g, h.warehouse, date));
     const double p = std::round(average * (chance(0.5) ? pick(1.2, 2.5) : pick(0.2, 0.8)) * 100) / 100.0;
@@ -398,7 +381,7 @@ private:
     if (open(no)) approve(no);
   }
 
-  void check() {
+  void check() override {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
@@ -423,7 +406,6 @@ private:
   StockVariant v_;
   PostingDb db_;
   int day_ = 2;
-  int cutDay_ = 0;         // the cut-off day once the settle step is passed
   bool holdBack_ = false;  // documents written are left pending
 };
 

@@ -39,13 +39,10 @@ struct TradeVariant {
   int settleStep = -1;  // the step before which the books are settled (none: -1)
 };
 
-class RandomTrade : public RandomSteps {
+class RandomTrade : public SettledSteps {
 public:
-  explicit RandomTrade(const TradeVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
-    s.CurRoleSn = "100001";
-    s.CostMethod = v.fifo ? "1" : "0";
-    s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
+  explicit RandomTrade(const TradeVariant& v) : SettledSteps(v.seed), v_(v) {
+    costing(v.fifo, v.negativeAllowed).CurRoleSn = "100001";
     db_.addCustomer("K1", "甲公司");
     db_.addCustomer("K2", "丙公司");
     db_.addSupplier("S1", "乙工厂");
@@ -60,12 +57,6 @@ public:
     if (v.fifo)
       for (int i = 1; i <= 3; ++i) receipt(QStringLiteral("2025-01-01"), QStringLiteral("G%1").arg(i), 40);
   }
-
-  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
-  // run, with the same pending documents saved at that step, without it.
-  std::function<void(const QDate&)> settle;
-  // After the settle step: the figures after each later step.
-  QStringList trace;
 
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
@@ -89,17 +80,9 @@ public:
       else if (r < 0.87) money(date, pick(0, 1) < 0.5 ? "SK" : "FK");
       else if (v_.figureProbes) probe(date);
       else sale(date);
-      check();
-      if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
+      stepDone(i);
     }
-    // Whatever is still pending after the cut-off is approved at the end.
-    if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+    approveOpenRest();
   }
 
 private:
@@ -108,25 +91,17 @@ private:
   // Now and then a line is entered in boxes of 10 pieces instead of the goods' base unit.
   double unit() { return pick(0, 1) < 0.3 ? 10.0 : 1.0; }
 
-  static qint64 headerId(const QString& no) {
-    const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
-                      : no.startsWith("CT") ? "select id from tzb_thd where gl_djh=?"
-                      : no.startsWith("XT") ? "select id from tzb_xsthd where gl_djh=?"
-                                            : "select id from tzb_lsxsd where gl_djh=?";
-    return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
-  }
-
   // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
-  void approve(const QString no) {
+  void approve(const QString no) override {
     approveDoc(
         no,
         [&] {
           if (no.startsWith("SK")) ApproveCollection(no);
           else if (no.startsWith("FK")) ApprovePayment(no);
-          else if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
-          else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
-          else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
-          else ApproveSalesDoc(headerId(no), "admin");
+          else if (no.startsWith("CJ")) ApprovePurchaseReceipt(tradeHeaderId(no), "admin");
+          else if (no.startsWith("CT")) ApprovePurchaseReturn(tradeHeaderId(no), "admin");
+          else if (no.startsWith("XT")) ApproveSalesReturn(tradeHeaderId(no), "admin");
+          else ApproveSalesDoc(tradeHeaderId(no), "admin");
           return true;
         },
         0);
@@ -238,10 +213,10 @@ private:
     // Money documents go with their cancel; trade documents return to pending.
     cancelDoc(
         no, [&] { return unposted([&] { UnpostDocument(no); }); },
-        [&] { return no.startsWith("SK") || no.startsWith("FK") || headerId(no) == 0; });
+        [&] { return no.startsWith("SK") || no.startsWith("FK") || tradeHeaderId(no) == 0; });
   }
 
-  void check() {
+  void check() override {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     checkBooks(o);
@@ -249,7 +224,7 @@ private:
 
   static QString day(int d) { return QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd"); }
   // Whether the document is dated after the cut-off (every one is, without a settle step).
-  bool open(const QString& no) const { return cutDay_ == 0 || dates_.value(no).left(10) > day(cutDay_); }
+  bool open(const QString& no) const override { return cutDay_ == 0 || dates_.value(no).left(10) > day(cutDay_); }
 
   // Pending documents of every kind the driver writes, dated the day after the cut-off, saved in
   // both runs: a return of a sale and one of a receipt dated up to the cut-off, a sale, a
@@ -309,7 +284,7 @@ private:
   // What a later step leaves: stock rows, the ledger rows after the cut-off with their running
   // figures and costs, FIFO layers, partner and account balances, and which documents stand
   // approved.
-  QString figures(const QString& label) const {
+  QString figures(const QString& label) const override {
     QString out = settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zcb",
                                  {"select group_concat(x, ';') from (select gl_djh||':'||round(coalesce(ls_zcb,0),4) as x "
                                   "from tzb_lsxssp where gl_djh in (select gl_djh from tzb_lsxsd where ls_xsrq>?1) order by id)"}) +
@@ -327,7 +302,6 @@ private:
   TradeVariant v_;
   PostingDb db_;
   int day_ = 2;
-  int cutDay_ = 0;               // the cut-off day once the settle step is passed
   QMap<QString, QString> dates_;  // each document's date
 };
 

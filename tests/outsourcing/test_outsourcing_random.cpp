@@ -28,18 +28,12 @@ struct OutsourcingVariant {
   int settleStep = -1;  // the step before which the books are settled (none: -1)
 };
 
-class RandomOutsourcing : public RandomSteps {
+class RandomOutsourcing : public SettledSteps {
 public:
-  explicit RandomOutsourcing(const OutsourcingVariant& v) : RandomSteps(v.seed), v_(v), db_(v.fifo) {
+  explicit RandomOutsourcing(const OutsourcingVariant& v) : SettledSteps(v.seed), v_(v), db_(v.fifo) {
     Session().LabourCostIntoCost = "1";
     db_.addSupplier("S9", "材料供应商");
   }
-
-  // The settlement a variant with a settle step runs (given the cut-off day); none: the same
-  // run, with the same pending documents saved at that step, without it.
-  std::function<void(const QDate&)> settle;
-  // After the settle step: the figures after each later step.
-  QStringList trace;
 
   void run(int steps) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
@@ -62,17 +56,9 @@ public:
       else if (r < 0.80) adjustment();
       else if (r < 0.88) purchase();
       else materialReturn();
-      check();
-      if (cutDay_ > 0) trace << figures(QStringLiteral("step %1").arg(i));
+      stepDone(i);
     }
-    // Whatever is still pending after the cut-off is approved at the end.
-    if (cutDay_ > 0)
-      for (const QString& no : QStringList(cancelled))
-        if (open(no)) {
-          approve(no);
-          check();
-          trace << figures(QStringLiteral("end ") + no);
-        }
+    approveOpenRest();
   }
 
 private:
@@ -84,7 +70,7 @@ private:
   }
 
   // Held back (at the settle step), a document is left pending.
-  void approve(const QString no) {
+  void approve(const QString no) override {
     if (holdBack_) {
       cancelled << no;
       return;
@@ -100,7 +86,7 @@ private:
   static QString day(int d) { return QDate(2025, 3, d).toString("yyyy-MM-dd"); }
   // Whether the document is dated after the cut-off (every one is, without a settle step): the
   // later steps cancel, approve again and return the rest of only those, in both runs alike.
-  bool open(const QString& no) const { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
+  bool open(const QString& no) const override { return cutDay_ == 0 || dateOf(no).left(10) > day(cutDay_); }
 
   // Pending documents of every kind the driver writes, dated the day after the cut-off and saved
   // in both runs (an order, a receipt and a bulk receipt of open lines, an adjustment); then the
@@ -123,7 +109,7 @@ private:
   // What a later step leaves: stock rows, the ledger rows after the cut-off with their running
   // figures, FIFO layers, the open orders' figures and material lines, and which documents stand
   // approved.
-  QString figures(const QString& label) const {
+  QString figures(const QString& label) const override {
     return settledFigures(label, day(cutDay_) + QStringLiteral(" 23:59:59"), "gl_zje", {"select group_concat(x, ';') from (select gl_djh||'/'||g_sn||':'||wf_sl||'/'||round(coalesce(wf_shsl,0),6)||'/'||"
           "round(coalesce(wf_thsl,0),6) as x from tzb_wfjgd where wf_status=1 and (wf_fdrq>?1 or "
           "wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0.000001) order by gl_djh, g_sn)",
@@ -342,14 +328,13 @@ public:
   }
 
 private:
-  void check() { checkBooks(options(v_.fifo)); }
+  void check() override { checkBooks(options(v_.fifo)); }
 
   OutsourcingVariant v_;
   OutsourcingDb db_;
   int day_ = 10;
   int purchases_ = 0;
   QString date_;
-  int cutDay_ = 0;         // the cut-off day once the settle step is passed
   bool holdBack_ = false;  // documents written are left pending
 };
 

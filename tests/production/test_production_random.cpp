@@ -39,9 +39,7 @@ struct ProductionVariant {
 class RandomProduction : public RandomSteps {
 public:
   explicit RandomProduction(const ProductionVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
-    s.CostMethod = "0";
-    s.AllowZeroStockOut = v.negativeAllowed ? "1" : "0";
+    TSessionState& s = costing(false, v.negativeAllowed);
     s.ProcessingReceiptEnabled = "1";
     s.ProductionPlanEnabled = "0";
     s.ApproveOnSave = "0";

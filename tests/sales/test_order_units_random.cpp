@@ -35,11 +35,9 @@ struct OrderUnitsVariant {
 class RandomOrderUnits : public RandomSteps {
 public:
   explicit RandomOrderUnits(const OrderUnitsVariant& v) : RandomSteps(v.seed), v_(v) {
-    TSessionState& s = Session();
+    TSessionState& s = costing(false, true);
     s.CurRoleSn = "100001";
     s.CurOperatorName = "admin";
-    s.CostMethod = "0";
-    s.AllowZeroStockOut = "1";
     s.SalesOrdersEnabled = "1";
     s.PurchaseOrdersEnabled = "1";
     s.GoodsIssueEnabled = "1";
@@ -215,21 +213,13 @@ private:
       approved << ret;
   }
 
-  static qint64 headerId(const QString& no) {
-    const char* sql = no.startsWith("CJ")   ? "select id from tzb_jhd where j_sn=?"
-                      : no.startsWith("CT") ? "select id from tzb_thd where gl_djh=?"
-                      : no.startsWith("XT") ? "select id from tzb_xsthd where gl_djh=?"
-                                            : "select id from tzb_lsxsd where gl_djh=?";
-    return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
-  }
-
   void approve(const QString no, const QString& date) {
     approveDoc(no, [&] {
       if (moves_.contains(no)) return ApproveStockMove(*moves_[no], no, "admin").isEmpty();
-      if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
-      else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
-      else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
-      else ApproveSalesDoc(headerId(no), "admin");
+      if (no.startsWith("CJ")) ApprovePurchaseReceipt(tradeHeaderId(no), "admin");
+      else if (no.startsWith("CT")) ApprovePurchaseReturn(tradeHeaderId(no), "admin");
+      else if (no.startsWith("XT")) ApproveSalesReturn(tradeHeaderId(no), "admin");
+      else ApproveSalesDoc(tradeHeaderId(no), "admin");
       return true;
     });
     Q_UNUSED(date);
@@ -240,7 +230,7 @@ private:
     cancelDoc(no, [&] {
       if (moves_.contains(no)) return UnapproveStockMove(*moves_[no], no).isEmpty();
       return unposted([&] { UnpostDocument(no); });
-    }, [&] { return !moves_.contains(no) && headerId(no) == 0; });
+    }, [&] { return !moves_.contains(no) && tradeHeaderId(no) == 0; });
   }
 
   void check() {

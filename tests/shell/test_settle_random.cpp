@@ -7,14 +7,34 @@
 
 namespace {
 
-QStringList SettleRun(const TradeVariant& v, bool settled, int steps) {
-  RandomTrade books(v);
+// One run of a driver, with the settlement at its settle step or without it: the figures each
+// later step left.
+template <class Driver, class Variant>
+QStringList SettleRun(const Variant& v, bool settled, int steps) {
+  Driver books(v);
   if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
   SCOPED_TRACE(settled ? "with the settlement" : "without the settlement");
   books.run(steps);
   EXPECT_GT(books.approvals, steps / 3);
   if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
   return books.trace;
+}
+
+// Each variant run without and with the settlement: more than `minTrace` later figures, the same
+// in both runs.
+template <class Driver, class Variant, size_t N>
+void ExpectSettlementChangesNothingLater(const Variant (&variants)[N], int steps, int minTrace) {
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(VariantTrace(v));
+    const QStringList without = SettleRun<Driver>(v, false, steps);
+    if (::testing::Test::HasFatalFailure()) return;
+    const QStringList with = SettleRun<Driver>(v, true, steps);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_GT(with.size(), minTrace);
+    for (qsizetype i = 0; i < with.size(); ++i)
+      ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "trace entry " << i;
+  }
 }
 
 TEST(RandomTradeSettled, LaterStepsGoOnAsWithoutTheSettlement) {
@@ -25,17 +45,7 @@ TEST(RandomTradeSettled, LaterStepsGoOnAsWithoutTheSettlement) {
       {"FIFO, negative stock forbidden, settled late", true, false, false, DriverSeed(9901u), 36},
       {"FIFO, negative stock allowed, settled", true, true, false, DriverSeed(9931u), 28},
   };
-  for (const TradeVariant& v : variants) {
-    SCOPED_TRACE(VariantTrace(v));
-    const QStringList without = SettleRun(v, false, 50);
-    if (::testing::Test::HasFatalFailure()) return;
-    const QStringList with = SettleRun(v, true, 50);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(with.size(), without.size());
-    ASSERT_GT(with.size(), 5);
-    for (qsizetype i = 0; i < with.size(); ++i)
-      ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "trace entry " << i;
-  }
+  ExpectSettlementChangesNothingLater<RandomTrade>(variants, 50, 5);
 }
 
 }  // namespace
@@ -47,16 +57,6 @@ TEST(RandomTradeSettled, LaterStepsGoOnAsWithoutTheSettlement) {
 
 namespace {
 
-QStringList SettleStockRun(const StockVariant& v, bool settled, int steps) {
-  RandomStock books(v);
-  if (settled) books.settle = [](const QDate& cut) { RunSettlement(cut, QDate(2025, 6, 1)); };
-  SCOPED_TRACE(settled ? "with the settlement" : "without the settlement");
-  books.run(steps);
-  EXPECT_GT(books.approvals, steps / 3);
-  if (settled) EXPECT_GT(RowCount("tzb_nj"), 0);
-  return books.trace;
-}
-
 TEST(RandomStockSettled, LaterStepsGoOnAsWithoutTheSettlement) {
   const StockVariant variants[] = {
       {"average, negative stock allowed, settled", false, false, true, DriverSeed(9611u), 27, false, false, 40},
@@ -67,17 +67,7 @@ TEST(RandomStockSettled, LaterStepsGoOnAsWithoutTheSettlement) {
       {"FIFO, three months with their rows made ahead, negative stock allowed, settled", true, false, true,
        DriverSeed(9921u), 85, true, false, 70},
   };
-  for (const StockVariant& v : variants) {
-    SCOPED_TRACE(VariantTrace(v));
-    const QStringList without = SettleStockRun(v, false, 120);
-    if (::testing::Test::HasFatalFailure()) return;
-    const QStringList with = SettleStockRun(v, true, 120);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(with.size(), without.size());
-    ASSERT_GT(with.size(), 20);
-    for (qsizetype i = 0; i < with.size(); ++i)
-      ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "trace entry " << i;
-  }
+  ExpectSettlementChangesNothingLater<RandomStock>(variants, 120, 20);
 }
 
 }  // namespace
