@@ -8,8 +8,33 @@
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 
 #include <gtest/gtest.h>
+
+// A head of the partner in the warehouse, its due and amount paid what the lines come to.
+inline DocHead HeadOfLines(const QString& no, const QString& date, const QString& partner, const QList<DocLine>& lines,
+                           const QString& warehouse) {
+  DocHead h;
+  h.no = no;
+  h.date = date;
+  h.partner = partner;
+  h.warehouse = warehouse;
+  double due = 0;
+  for (const DocLine& l : lines) due += l.qty * l.price;
+  h.due = h.paid = due;
+  return h;
+}
+// An approved sale of the lines to K1 out of the warehouse, paid in full.
+inline void ApproveSaleToK1(PostingDb& db, const QString& no, const QString& date, const QList<DocLine>& lines,
+                            const QString& warehouse = QStringLiteral("100001")) {
+  ApproveSalesDoc(db.saveSale(HeadOfLines(no, date, "K1", lines, warehouse), lines), "admin");
+}
+// An approved receipt of the lines from S1 into the warehouse, paid in full.
+inline void ApproveReceiptFromS1(PostingDb& db, const QString& no, const QString& date, const QList<DocLine>& lines,
+                                 const QString& warehouse = QStringLiteral("100001")) {
+  ApprovePurchaseReceipt(db.saveReceipt(HeadOfLines(no, date, "S1", lines, warehouse), lines), "admin");
+}
 
 class TradeTest : public ::testing::Test {
 protected:
@@ -40,7 +65,7 @@ protected:
   }
   // An approved receipt from S1 of qty of G1 at the price.
   void receipt(const char* no, const char* date, double qty, double price) {
-    ApprovePurchaseReceipt(db_.saveReceipt(head(no, date, "S1", qty * price), {{"G1", qty, price}}), "admin");
+    ApproveReceiptFromS1(db_, no, date, {{"G1", qty, price}});
   }
   // An approved loss of qty of G1 at 2 in the first warehouse.
   static void loss(const char* no, const char* date, double qty) {
