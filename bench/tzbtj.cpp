@@ -193,27 +193,6 @@ bool TzbPeriodIsLarge(const QString& start, const QString& end) {
   return inPeriod > total / 5;
 }
 
-// The summary's rows read from the operator's work rows, summed per goods item.
-void OpenTzbResult(TQuery& q, const TTzbFilter& f, const QString& op, const QString& key) {
-  TStatWhere goods;
-  AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
-  AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
-  const QString diff = f.costMode ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
-                            : QStringLiteral("0 as cesl, 0 as ceje");
-  OpenQuery(q,
-            QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
-                QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "
-                               "(select w.g_sn as g_sn, sum(w.hz_kc) as gl_kc, sum(w.hz_kczje) as gl_kczje, "
-                               "sum(w.hz_rksl) as rksl, sum(w.hz_rkzje) as rkzje, sum(w.hz_cksl) as cksl, "
-                               "sum(w.hz_ckzje) as ckzje, sum(w.hz_glkc) as glkc, sum(w.hz_glkczje) as glkczje "
-                               "from tzb_tzbhz w where w.a_name=? group by w.g_sn) s "
-                               "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
-                               "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 "
-                               "where c2.gc_sn=g.gc_sn) where 1=1") +
-                goods.sql + QStringLiteral(" order by s.g_sn"),
-            QVariantList{op} + goods.params);
-}
-
 
 void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   const QString op = Session().CurOperatorName;
@@ -298,7 +277,7 @@ void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   }
   t.commit();
 
-  OpenTzbResult(q, f, op, key);
+  OpenTzbSummaryRows(q, f, op, key);
 }
 
 
@@ -345,7 +324,7 @@ void StatementTzbSummary(TQuery& q, const TTzbFilter& f) {
               rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg) m where m.fl in ('cj','xs')"),
           QVariantList{op, kPseudoGoodsSn} + rows.params);
   t.commit();
-  OpenTzbResult(q, f, op, QString());
+  OpenTzbSummaryRows(q, f, op, QString());
 }
 
 }  // namespace

@@ -740,6 +740,10 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   }
   t.commit();
 
+  OpenTzbSummaryRows(q, f, op, key);
+}
+
+void OpenTzbSummaryRows(TQuery& q, const TTzbFilter& f, const QString& op, const QString& key) {
   TStatWhere goods;
   AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
   AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);

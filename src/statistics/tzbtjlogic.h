@@ -50,6 +50,9 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero);
 // gg_name, color_name, g_sccs, hj_name; ordered by goods code. periodOnly (统计本期) lists only
 // goods with ledger rows in the period, their opening and closing over the same warehouses.
 void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly);
+// The summary's rows as RunTzbSummary reads them from the operator's work rows of tzb_tzbhz,
+// summed per goods item, with the goods and class conditions of f and the sanitised search key.
+void OpenTzbSummaryRows(TQuery& q, const TTzbFilter& f, const QString& op, const QString& key);
 // The summary's four movement sums over the ledger rows l as a select list (rksl, rkzje, cksl,
 // ckzje): what the summary's pass over the ledger sums, for a statement that sums them itself.
 QString TzbMovementSumsSql();

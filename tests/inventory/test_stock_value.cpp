@@ -11,6 +11,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
+#include "ledger/tradefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,14 @@
 
 namespace {
 
-class StockValue : public ::testing::Test {
+class StockValue : public TradeTest {
 protected:
   void SetUp() override {
-    Session().CurRoleSn = "100001";
+    UseFirstWarehouse();
     Session().CurOperatorName = "admin";
-    Session().AllowZeroStockOut = "1";
     db_.addSupplier("S1", "乙工厂");
     db_.addGoods("G1", "G1", 2);
     db_.openingStock("G1", "100001", "2025-01-01", 100, 2);
-  }
-  void receipt(const char* no, const char* date, double qty, double price) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = "S1";
-    h.due = h.paid = qty * price;
-    ApprovePurchaseReceipt(db_.saveReceipt(h, {{"G1", qty, price}}), "admin");
-  }
-  void loss(const char* no, const char* date, double qty) {
-    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", "G1"}, {"bs_sl", qty}, {"bs_dj", 2}, {"bs_zje", qty * 2},
-                                    {"a_name", "admin"}});
-    ApproveLossOverflow("BS",
-                        posting::InsertRow("tzb_bsd", {{"gl_djh", no}, {"ck_sn", "100001"}, {"bs_bsrq", date},
-                                                       {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
-                        "admin");
   }
   static double average() {
     return QueryNumber("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn='100001' order by gl_kdrq desc, id "
@@ -50,7 +34,6 @@ protected:
   }
   static double cost() { return QueryNumber("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
   static QString problems() { return CheckLedgers().join('\n'); }
-  PostingDb db_;
 };
 
 // The set average is a row of value: the stock is worth what its rows brought in, a back-dated

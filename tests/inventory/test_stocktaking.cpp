@@ -18,6 +18,7 @@
 #include "inventory/stocktaking.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/salespost.h"
+#include "ledger/tradefixture.h"
 #include "ledger/transferpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
@@ -65,13 +66,7 @@ protected:
   }
   // An approved sale of the goods in the main warehouse.
   void sale(const QString& no, const QString& date, const QString& goods, double qty, const QString& wh = W1) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = "K1";
-    h.warehouse = wh;
-    h.due = h.paid = qty * 10;
-    ApproveSalesDoc(db.saveSale(h, {{goods, qty, 10}}), "admin");
+    ApproveSaleToK1(db, no, date, {{goods, qty, 10}}, wh);
   }
   static void expectClean() {
     const QStringList findings = CheckLedgers();
@@ -598,13 +593,7 @@ TEST_F(Stocktaking, ALaterGoodsIssueOfTheCountedGoodsBlocksTheApproval) {
   Session().AllowZeroStockOut = "0";
   {
     // Sold, not yet issued.
-    DocHead h;
-    h.no = "XS1";
-    h.date = kDocDay;
-    h.partner = "K1";
-    h.warehouse = W1;
-    h.due = h.paid = 300;
-    ApproveSalesDoc(db.saveSale(h, {{"G1", 30, 10, 1, 2, {}, 0}}), "admin");
+    ApproveSaleToK1(db, "XS1", kDocDay, {{"G1", 30, 10, 1, 2, {}, 0}}, W1);
   }
   ASSERT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 100);
   const QString n = draft(W1, {{"G1", 98}});

@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
+#include "ledger/tradefixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
@@ -53,21 +54,10 @@ public:
   }
 
   void sale(const QString& no, const QString& date, const QString& goods, double qty, const QString& wh = kMainWh) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = "K1";
-    h.warehouse = wh;
-    h.due = h.paid = qty * 10;
-    ApproveSalesDoc(db.saveSale(h, {{goods, qty, 10, 1, 2}}), "admin");
+    ApproveSaleToK1(db, no, date, {{goods, qty, 10, 1, 2}}, wh);
   }
   void receipt(const QString& no, const QString& date, const QString& goods, double qty, double price) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = "S1";
-    h.due = h.paid = qty * price;
-    ApprovePurchaseReceipt(db.saveReceipt(h, {{goods, qty, price}}), "admin");
+    ApproveReceiptFromS1(db, no, date, {{goods, qty, price}});
   }
   static bool cancel(const QString& no) {
     DialogScript s;
@@ -124,21 +114,11 @@ TEST_F(BackdatedMonths, EveryLaterMonthFollowsItsOwnClosing) {
        [](BackdatedMonths& t) { t.receipt("CJ25011010009", "2025-01-10", "G1", 50, 5); }},
       {"sale in January of two goods", "XS25011010009",
        [](BackdatedMonths& t) {
-         DocHead h;
-         h.no = "XS25011010009";
-         h.date = "2025-01-10";
-         h.partner = "K1";
-         h.due = h.paid = 200;
-         ApproveSalesDoc(t.db.saveSale(h, {{"G1", 10, 10, 1, 2}, {"G2", 10, 10, 1, 2}}), "admin");
+         ApproveSaleToK1(t.db, "XS25011010009", "2025-01-10", {{"G1", 10, 10, 1, 2}, {"G2", 10, 10, 1, 2}});
        }},
       {"sale in January of one goods on two lines in two letter cases", "XS25011010008",
        [](BackdatedMonths& t) {
-         DocHead h;
-         h.no = "XS25011010008";
-         h.date = "2025-01-10";
-         h.partner = "K1";
-         h.due = h.paid = 150;
-         ApproveSalesDoc(t.db.saveSale(h, {{"G1", 10, 10, 1, 2}, {"g1", 5, 10, 1, 2}}), "admin");
+         ApproveSaleToK1(t.db, "XS25011010008", "2025-01-10", {{"G1", 10, 10, 1, 2}, {"g1", 5, 10, 1, 2}});
        }},
       {"transfer in January to a warehouse opened since, which has no month rows yet", "DB25011010008",
        [](BackdatedMonths& t) {

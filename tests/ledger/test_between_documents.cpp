@@ -10,6 +10,7 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/stocktakingpost.h"
+#include "ledger/tradefixture.h"
 #include "platform/apperror.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
-class BetweenDocuments : public ::testing::Test {
+class BetweenDocuments : public TradeTest {
 protected:
   void SetUp() override {
-    Session().CurRoleSn = "100001";
-    Session().AllowZeroStockOut = "1";
-    db_.addCustomer("K1", "甲公司");
-    db_.addSupplier("S1", "乙工厂");
-    db_.addGoods("G1", "G1", 2);
+    TradeTest::SetUp();
     if (opening_) db_.openingStock("G1", "100001", "2025-01-01", 30, 2);
   }
   bool opening_ = true;
@@ -40,15 +37,6 @@ protected:
     const qint64 id = db_.saveSale(s, {{"G1", qty, 10, 1, 2}});
     ApproveSalesDoc(id, "admin");
     return id;
-  }
-  // A head of the kind's partner on the date, its due and amount paid the given amount.
-  static DocHead head(const char* no, const char* date, const char* partner, double due) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = partner;
-    h.due = h.paid = due;
-    return h;
   }
   // An approved receipt of qty of the goods at 2.
   void receipt(const char* no, const char* date, double qty, const char* goods = "G1") {
@@ -70,7 +58,6 @@ protected:
     unpost(QString::fromLatin1(no));
     return Session().UnpostResult == "ok";
   }
-  PostingDb db_;
 };
 
 // A return copied from a sale is saved pending; the sale's approval is then cancelled (no

@@ -8,6 +8,7 @@
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
+#include "ledger/tradefixture.h"
 #include "ledger/transferpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
@@ -16,19 +17,13 @@
 
 namespace {
 
-class LeavingResync : public ::testing::Test {
+class LeavingResync : public TradeTest {
 protected:
   void SetUp() override {
-    Session().CurRoleSn = "100001";
-    Session().AllowZeroStockOut = "1";
+    UseFirstWarehouse();
     Session().CostMethod = "0";
     db_.addSupplier("S1", "乙工厂");
     db_.addGoods("G1", "G1", 5);
-  }
-  static qint64 header(const char* table, posting::Fields fields) {
-    fields.append(std::make_pair("u_sn", QVariant("100001")));
-    fields.append(std::make_pair("a_name", QVariant("admin")));
-    return posting::InsertRow(table, fields);
   }
   static void transfer(const char* no, const char* date, double qty, int lines = 1, const char* out = "100001",
                        const char* in = "100002") {
@@ -46,15 +41,6 @@ protected:
     UnpostDocument(no);
     ASSERT_EQ(Session().UnpostResult, "ok");
   }
-  void receipt(const char* no, const char* date, double qty, double price) {
-    DocHead r;
-    r.no = no;
-    r.date = date;
-    r.partner = "S1";
-    r.due = r.paid = qty * price;
-    ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", qty, price}}), "admin");
-  }
-  PostingDb db_;
 };
 
 // 10 at 5, 10 more at 8 (average 6.5), all 20 lost, then two transfers out of the empty place.

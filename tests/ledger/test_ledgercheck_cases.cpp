@@ -13,6 +13,7 @@
 #include "ledger/splitpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/stockpost.h"
+#include "ledger/tradefixture.h"
 #include "ledger/transferpost.h"
 #include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
@@ -25,28 +26,9 @@
 
 namespace {
 
-class CheckedCases : public ::testing::Test {
+class CheckedCases : public TradeTest {
 protected:
-  void SetUp() override {
-    Session().CurRoleSn = "100001";
-    Session().AllowZeroStockOut = "1";
-    db_.addCustomer("K1", "甲公司");
-    db_.addSupplier("S1", "乙工厂");
-    db_.addGoods("G1", "G1", 2);
-  }
-  static qint64 header(const char* table, posting::Fields fields) {
-    fields.append(std::make_pair("u_sn", QVariant("100001")));
-    fields.append(std::make_pair("a_name", QVariant("admin")));
-    return posting::InsertRow(table, fields);
-  }
-  void loss(const char* no, const char* date, double qty) {
-    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", "G1"}, {"bs_sl", qty}, {"bs_dj", 2}, {"bs_zje", qty * 2},
-                                    {"a_name", "admin"}});
-    ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", no}, {"ck_sn", "100001"}, {"bs_bsrq", date}, {"bs_status", 0}}),
-                        "admin");
-  }
   static QString problems(const LedgerCheckOptions& o = {}) { return CheckLedgers(o).join('\n'); }
-  PostingDb db_;
 };
 
 // A till return carries the sale's number but no line link, so the back office returns the

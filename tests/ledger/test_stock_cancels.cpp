@@ -7,6 +7,7 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
+#include "ledger/tradefixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/prodreceiptpost.h"
 #include "ledger/purchasepost.h"
@@ -70,13 +71,7 @@ protected:
   }
   void sale(const QString& no, const QString& date, const QString& wh, const QString& goods, double qty,
             double issued = -1) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = "K1";
-    h.warehouse = wh;
-    h.due = h.paid = qty * 10;
-    ApproveSalesDoc(db.saveSale(h, {{goods, qty, 10, 1, 2, {}, issued}}), "admin");
+    ApproveSaleToK1(db, no, date, {{goods, qty, 10, 1, 2, {}, issued}}, wh);
   }
   // Cancels with Yes to every question; true when the cancellation went through.
   static bool cancel(const QString& no, QString* said = nullptr) {
@@ -162,14 +157,7 @@ TEST_F(StockCancels, ChecksAreMadeAgainInsideTheCancellationsTransaction) {
   } cases[] = {
       {"DB1", [] { transfer("DB1", "2025-01-10", "G1", 10); }, kBranchWh, 8, "“G1”：不能出库！"},
       {"CJ1",
-       [this] {
-         DocHead h;
-         h.no = "CJ1";
-         h.date = "2025-01-10";
-         h.partner = "S1";
-         h.due = h.paid = 30;
-         ApprovePurchaseReceipt(db.saveReceipt(h, {{"G9", 10, 3}}), "admin");
-       },
+       [this] { ApproveReceiptFromS1(db, "CJ1", "2025-01-10", {{"G9", 10, 3}}); },
        kMainWh, 8, "“G9”：不能出库！"},
       {"SC1",
        [] {

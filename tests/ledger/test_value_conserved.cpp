@@ -10,29 +10,15 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/schema.h"
+#include "ledger/tradefixture.h"
 #include "ledger/stockpost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ValueConserved : public ::testing::Test {
+class ValueConserved : public TradeTest {
 protected:
-  void SetUp() override {
-    Session().CurRoleSn = "100001";
-    Session().AllowZeroStockOut = "1";
-    db_.addCustomer("K1", "甲公司");
-    db_.addSupplier("S1", "乙工厂");
-    db_.addGoods("G1", "G1", 2);
-  }
-  static DocHead head(const char* no, const char* date, const char* partner, double due) {
-    DocHead h;
-    h.no = no;
-    h.date = date;
-    h.partner = partner;
-    h.due = h.paid = due;
-    return h;
-  }
   void supplierReturn(const char* no, const char* date, double qty, double price) {
     ApprovePurchaseReturn(db_.savePurchaseReturn(head(no, date, "S1", -qty * price), {{"G1", qty, price}}), "admin");
   }
@@ -40,7 +26,6 @@ protected:
     return QueryNumber(QStringLiteral("select %1 from tzb_goodslist where g_sn='G1' order by gl_kdrq desc, id desc limit 1")
                            .arg(QLatin1String(column)));
   }
-  PostingDb db_;
 };
 
 // A return to the supplier takes out what it books: above the average it lowers it, below the
