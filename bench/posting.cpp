@@ -11,9 +11,9 @@
 //   eatmydata bench_posting ...   the same with the flushes taken out
 //
 // QW_BENCH_DOCS sets the documents per case (default 40). Histories are cached in the folder
-// bench_cache beside the program, so that the 1M-row ledger is built only once. At the end each
-// case at each size is printed as a ratio to the same case at the first size, beside its
-// statement count. QW_BENCH_CASE=n runs only the n-th sale case, QW_BENCH_TRACE=1 lists the
+// bench_cache beside the program, so that the 1M-row ledger is built only once for each form of the
+// schema. At the end each case at each size is printed as a ratio to the same case at the first
+// size, beside its statement count. QW_BENCH_CASE=n runs only the n-th sale case, QW_BENCH_TRACE=1 lists the
 // statements of each case's first approval, QW_BENCH_PROFILE=1 the floor's time by statement.
 #include "base/shiftlog.h"
 #include "benchkit.h"
@@ -30,6 +30,7 @@
 #include "ledger/schema.h"
 #include "ledger/tzbsync.h"
 
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -579,11 +580,22 @@ Pair postMaterialDocs(TF_DataModule& dm, const MaterialDoc& kind, const QString&
   return r;
 }
 
-// A copy of the database with master data and history, built once per size and version.
+// A short fingerprint of the tables and indexes as the programs describe them, so that a cached
+// history made before an index changed is not timed as if it were today's database.
+QString schemaFingerprint() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  for (const TableDesc& t : SchemaTables()) {
+    h.addData(CreateTableSql(t).toUtf8());
+    for (const IndexDesc& i : t.indexes) h.addData((i.name + QLatin1Char('(') + i.columns.join(',') + ')').toUtf8());
+  }
+  return QString::fromLatin1(h.result().toHex().left(10));
+}
+
+// A copy of the database with master data and history, built once per size, version and schema.
 QString cachedHistory(int rows) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_cache");
   QDir().mkpath(dir);
-  return dir + QStringLiteral("/posting_%1_v%2.db").arg(rows).arg(kHistoryVersion);
+  return dir + QStringLiteral("/posting_%1_v%2_%3.db").arg(rows).arg(kHistoryVersion).arg(schemaFingerprint());
 }
 
 void print(const char* label, const Pair& p) {

@@ -2,39 +2,81 @@
 
 #include <sqlite3.h>
 
-std::vector<ShiftedRow>& ShiftedRows() {
-  thread_local std::vector<ShiftedRow> rows;
-  return rows;
-}
+#include <cmath>
 
 namespace {
-void ShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  ShiftedRow r;
-  const unsigned char* d = sqlite3_value_text(argv[1]);
-  r.date = QString::fromUtf8(reinterpret_cast<const char*>(d), d ? sqlite3_value_bytes(argv[1]) : 0);
-  r.id = sqlite3_value_int64(argv[2]);
-  r.movement = sqlite3_value_double(argv[3]);
-  const int type = sqlite3_value_type(argv[4]);
-  r.number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-  if (r.number) {
-    // the sum SQLite's own balance+amount gives: whole numbers stay whole while they fit
-    if (type == SQLITE_INTEGER && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-      sqlite3_int64 s;
-      if (!__builtin_add_overflow(sqlite3_value_int64(argv[4]), sqlite3_value_int64(argv[0]), &s)) {
-        r.balance = double(s);
-        sqlite3_result_int64(ctx, s);
-        ShiftedRows().push_back(std::move(r));
-        return;
-      }
-    }
-    r.balance = sqlite3_value_double(argv[4]) + sqlite3_value_double(argv[0]);
-    sqlite3_result_double(ctx, r.balance);
-  } else {
-    sqlite3_result_null(ctx);
-  }
-  ShiftedRows().push_back(std::move(r));
+
+// How far a stored running balance may stray from its predecessor's plus its own movement and
+// still count as in step (the rounding of sums of amounts, far below a cent).
+constexpr double kInStep = 1e-6;
+
+ShiftProof& proof() {
+  thread_local ShiftProof p;
+  return p;
 }
+
+// Compares as the database's NOCASE collation does: ASCII letters without case, bytes otherwise.
+int compareNoCase(const char* a, size_t na, const char* b, size_t nb) {
+  const size_t n = na < nb ? na : nb;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+void ShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const char* date = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  const int dateBytes = date ? sqlite3_value_bytes(argv[1]) : 0;
+  const qint64 id = sqlite3_value_int64(argv[2]);
+  const double movement = sqlite3_value_double(argv[3]);
+  const int type = sqlite3_value_type(argv[4]);
+  const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+  if (!number) {
+    sqlite3_result_null(ctx);
+    proof().take(date, dateBytes, id, movement, 0, false);
+    return;
+  }
+  // the sum SQLite's own balance+amount gives: whole numbers stay whole while they fit
+  if (type == SQLITE_INTEGER && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    sqlite3_int64 s;
+    if (!__builtin_add_overflow(sqlite3_value_int64(argv[4]), sqlite3_value_int64(argv[0]), &s)) {
+      sqlite3_result_int64(ctx, s);
+      proof().take(date, dateBytes, id, movement, double(s), true);
+      return;
+    }
+  }
+  const double balance = sqlite3_value_double(argv[4]) + sqlite3_value_double(argv[0]);
+  sqlite3_result_double(ctx, balance);
+  proof().take(date, dateBytes, id, movement, balance, true);
+}
+
 }  // namespace
+
+void ShiftProof::take(const char* date, int dateBytes, qint64 id, double movement, double balance, bool number) {
+  const size_t n = date ? size_t(dateBytes) : 0;
+  if (rows > 0) {
+    const int c = compareNoCase(lastDate_.data(), lastDate_.size(), date ? date : "", n);
+    if (c > 0 || (c == 0 && id <= lastId_)) ordered = false;
+  }
+  ++rows;
+  lastDate_.assign(date ? date : "", n);
+  lastId_ = id;
+  // written so that a balance or movement that is no number (NaN) fails as well
+  if (!number || !(std::fabs(balance - (previous + movement)) <= kInStep)) inStep = false;
+  previous = balance;
+}
+
+ShiftProof& StartShiftProof(double startBalance) {
+  ShiftProof& p = proof();
+  p = ShiftProof();
+  p.previous = startBalance;
+  return p;
+}
+
+const ShiftProof& LastShiftProof() { return proof(); }
 
 void RegisterShiftFunction(sqlite3* db) {
   sqlite3_create_function_v2(db, "qw_shift", 5, SQLITE_UTF8, nullptr, &ShiftFunction, nullptr, nullptr, nullptr);

@@ -5,9 +5,7 @@
 #include "base/shiftlog.h"
 #include "ledger/postingutil.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 using posting::Num;
 
@@ -29,10 +27,6 @@ const RunningLedger kInvoice{"tzb_fpdjb", "fp_ghskh=? and fp_type=? and coalesce
 const RunningLedger kCash{"tzb_xjyh", "xj_kmmc=? and xj_chk='1'", "xj_rq", "coalesce(xj_je,0)", "xj_ljje"};
 
 QString str(const char* s) { return QString::fromLatin1(s); }
-
-// How far a stored running balance may stray from its predecessor's plus its own movement and
-// still count as in step (the rounding of sums of amounts, far below a cent).
-constexpr double kInStep = 1e-6;
 
 // The balance of the last row on or before the date (and below the row id, when given).
 QString balanceAt(const RunningLedger& l, QVariantList keys, const QString& rowId, const QString& date) {
@@ -87,40 +81,33 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
     // The rows after it (none for the row appended last in the ledger's order, which only takes
     // its own balance) move by its own amount, in one statement without a window, when they
     // are in step: each one's balance a number and equal to its predecessor's plus its own
-    // movement. The shift notes each row it moves (qw_shift, base/shiftlog.h), so that this is
-    // proven from the same pass without handing every row back (an update that returns its rows
-    // visits them twice); a later row that is not (no balance, one that is no number, a stale
-    // one) makes it a full walk from the new row, which rewrites every later row from its
-    // predecessor. A balance that is no number becomes NULL in the shift ('' + 25 would read as
-    // 25).
+    // movement. The shift proves it row by row as the update visits them (qw_shift,
+    // base/shiftlog.h), without handing every row back (an update that returns its rows visits
+    // them twice); a later row that is not in step (no balance, one that is no number, a stale
+    // one) or rows that came out of the ledger's order make it a full walk from the new row,
+    // which rewrites every later row from its predecessor. A balance that is no number becomes
+    // NULL in the shift ('' + 25 would read as 25).
     const QString rest = d + QStringLiteral(", id, ") + str(l.movement);
-    std::vector<ShiftedRow> shifted;
     // exact on purpose: only a row that moves nothing leaves the later balances as they are
     if (m != 0.0) {
-      ShiftedRows().clear();
+      StartShiftProof(own);
       ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + bal + QStringLiteral("=qw_shift(?, ") +
                   rest + QStringLiteral(", ") + bal + QStringLiteral(")") +
                   where.mid(where.indexOf(QStringLiteral(" where "))) + after,
               QVariantList{m} + keys + start);
-      shifted.swap(ShiftedRows());
     } else {
+      ShiftProof& proof = StartShiftProof(own);
       TCursor later(QStringLiteral("select ") + rest + QStringLiteral(", ") + bal + QStringLiteral(", typeof(") + bal +
-                        QStringLiteral(") in ('integer','real')") + where + after,
+                        QStringLiteral(") in ('integer','real')") + where + after + QStringLiteral(" order by ") + d +
+                        QStringLiteral(", id"),
                     keys + start);
-      while (later.next()) shifted.push_back({later.text(0), later.int64(1), later.num(2), later.num(3), later.int64(4) != 0});
-    }
-    std::sort(shifted.begin(), shifted.end(),
-              [](const ShiftedRow& a, const ShiftedRow& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
-    bool inStep = true;
-    double prev = own;
-    for (const ShiftedRow& r : shifted) {
-      if (!r.number || std::fabs(r.balance - (prev + r.movement)) > kInStep) {
-        inStep = false;
-        break;
+      while (later.next()) {
+        const QByteArray date = later.text(0).toUtf8();
+        proof.take(date.constData(), int(date.size()), later.int64(1), later.num(2), later.num(3), later.int64(4) != 0);
       }
-      prev = r.balance;
     }
-    if (inStep) return shifted.empty() ? own : shifted.back().balance;
+    const ShiftProof& proof = LastShiftProof();
+    if (proof.holds()) return proof.rows ? proof.previous : own;
   }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
                        QStringLiteral(" and ") + from;
