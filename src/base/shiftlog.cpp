@@ -15,28 +15,39 @@ ShiftProof& proof() {
   return p;
 }
 
-// Compares as the database's NOCASE collation does: ASCII letters without case, bytes otherwise.
+// Compares as the database's NOCASE collation does: ASCII letters without case, bytes otherwise,
+// up to the shorter length or a zero byte in the first (where the collation stops and counts
+// the rest equal), then the shorter first. Any other comparison could pass rows that came out
+// of the ledger's order as in order.
 int compareNoCase(const char* a, size_t na, const char* b, size_t nb) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
   const size_t n = na < nb ? na : nb;
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    const int x = lower(static_cast<unsigned char>(a[i])), y = lower(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
+    if (x == 0) break;
   }
   return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
 void ShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  // a date that is no text (bytes sort after every text, NULL before it) is not compared as one
+  // (asked before the text is read, which converts the value)
+  const bool textDate = sqlite3_value_type(argv[1]) == SQLITE_TEXT;
   const char* date = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
   const int dateBytes = date ? sqlite3_value_bytes(argv[1]) : 0;
   const qint64 id = sqlite3_value_int64(argv[2]);
   const double movement = sqlite3_value_double(argv[3]);
   const int type = sqlite3_value_type(argv[4]);
   const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+  const auto take = [&](double balance, bool isNumber) {
+    ShiftProof& p = proof();
+    p.take(date, dateBytes, id, movement, balance, isNumber);
+    if (!textDate) p.ordered = false;
+  };
   if (!number) {
     sqlite3_result_null(ctx);
-    proof().take(date, dateBytes, id, movement, 0, false);
+    take(0, false);
     return;
   }
   // the sum SQLite's own balance+amount gives: whole numbers stay whole while they fit
@@ -44,13 +55,13 @@ void ShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_int64 s;
     if (!__builtin_add_overflow(sqlite3_value_int64(argv[4]), sqlite3_value_int64(argv[0]), &s)) {
       sqlite3_result_int64(ctx, s);
-      proof().take(date, dateBytes, id, movement, double(s), true);
+      take(double(s), true);
       return;
     }
   }
   const double balance = sqlite3_value_double(argv[4]) + sqlite3_value_double(argv[0]);
   sqlite3_result_double(ctx, balance);
-  proof().take(date, dateBytes, id, movement, balance, true);
+  take(balance, true);
 }
 
 }  // namespace
