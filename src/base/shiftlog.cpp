@@ -2,13 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // How far a stored running balance may stray from its predecessor's plus its own movement and
-// still count as in step (the rounding of sums of amounts, far below a cent).
+// still count as in step: the rounding of sums of amounts, far below a cent, plus a few units
+// of the last place of the figures added. Sums taken in another order (a walk's running sum
+// from its start, a shift's balance plus amount) differ by that much, which at a balance of
+// ten billion is more than a millionth; without it such a ledger would never be in step and
+// every back-dated row would rewrite all its later rows.
 constexpr double kInStep = 1e-6;
+constexpr double kLastPlaces = 8 * std::numeric_limits<double>::epsilon();
 
 ShiftProof& proof() {
   thread_local ShiftProof p;
@@ -76,7 +83,8 @@ void ShiftProof::take(const char* date, int dateBytes, qint64 id, double movemen
   lastDate_.assign(date ? date : "", n);
   lastId_ = id;
   // written so that a balance or movement that is no number (NaN) fails as well
-  if (!number || !(std::fabs(balance - (previous + movement)) <= kInStep)) inStep = false;
+  const double scale = std::max({std::fabs(previous), std::fabs(movement), std::fabs(balance)});
+  if (!number || !(std::fabs(balance - (previous + movement)) <= kInStep + kLastPlaces * scale)) inStep = false;
   previous = balance;
 }
 

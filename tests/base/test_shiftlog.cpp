@@ -35,6 +35,11 @@ TEST(ShiftProof, HoldsOnlyForNumbersInStepInTheLedgersOrder) {
       {"no rows", {}, true, true},
       {"in step", {{"2026-01-02", 5, 10, 110}, {"2026-01-02", 7, -30, 80}, {"2026-01-03", 2, 5, 85}}, true, true},
       {"off by a cent", {{"2026-01-02", 5, 10, 110.01}}, false, true},
+      // at ten billion the sums of amounts round by some millionths, but a cent is still a fault
+      {"the rounding at ten billion", {{"2026-01-02", 5, 1e10, 1e10 + 100}, {"2026-01-03", 6, 10.01, 1e10 + 110.01 + 4e-6}},
+       true, true},
+      {"a cent off at ten billion", {{"2026-01-02", 5, 1e10, 1e10 + 100}, {"2026-01-03", 6, 10, 1e10 + 110.01}}, false,
+       true},
       {"within the rounding of sums", {{"2026-01-02", 5, 0.1, 100.1 + 1e-9}}, true, true},
       {"a balance that is no number", {{"2026-01-02", 5, 10, 0, false}}, false, true},
       {"a NaN movement", {{"2026-01-02", 5, nan, 110}}, false, true},

@@ -1,5 +1,6 @@
 // Running balances of the partner, invoice and cash ledgers, and the FIFO cost layers.
 #include "base/session.h"
+#include "base/shiftlog.h"
 #include "ledger/balances.h"
 #include "ledger/fifo.h"
 #include "ledger/ledgercheck.h"
@@ -218,6 +219,38 @@ TEST(RunningLedgers, BackDatedRowRepairsLaterRowsThatAreOutOfStep) {
         EXPECT_EQ(balance(d).toDouble(), 100);
         EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
       }
+}
+
+// A ledger whose balance runs to tens of billions is as much in step as a small one: the sums
+// of its amounts differ from one order of adding to another by the rounding of such figures
+// (micro-yuan at 1e10), which is no fault of the balances, so a back-dated row moves the later
+// rows by its amount instead of rewriting them all, every time.
+TEST(RunningLedgers, LargeBalancesInStepAreShiftedNotWalked) {
+  PostingDb db;
+  auto cash = [](const char* date, double amount) {
+    posting::CashRow r;
+    r.date = date;
+    r.amount = amount;
+    r.account = "现金";
+    r.docNo = "X";
+    Transaction tx;
+    posting::WriteCashRow(r);
+    const qint64 id = LastInsertId().toLongLong();
+    tx.commit();
+    return id;
+  };
+  for (const double opening : {3e10, 4e12}) {
+    SCOPED_TRACE(opening);
+    ExecSql("delete from tzb_xjyh");
+    cash("2025-01-01", opening + 0.37);
+    for (int i = 0; i < 40; ++i) cash("2025-01-05", (i * 37 % 101) * 1.13 - 50.01);
+    RecalcAccountBalances("现金", "2025-01-05");  // the balances as a full walk from a date leaves them
+    cash("2025-01-02", 12.34);
+    EXPECT_TRUE(LastShiftProof().holds()) << "the later rows were walked again";
+    LedgerCheckOptions o;
+    o.tolerance = opening * 1e-14;  // the rounding of the check's own sums at this size
+    EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
+  }
 }
 
 // The running costs of a document's lines read together are what GetRunningCost reads for each
