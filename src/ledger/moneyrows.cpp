@@ -13,6 +13,12 @@
 namespace posting {
 
 namespace {
+// A running-balance ledger orders its rows by date: a row without one would come first, where
+// no walk from a date reaches it, and the later balances would never count its amount.
+void requireRowDate(const QString& docNo, const QString& date) {
+  if (date.isEmpty()) throw AppError(InvalidDocumentDateRefusal(docNo, date));
+}
+
 qint64 insertCashRow(const CashRow& r) {
   // Every approval that moves money writes its journal row here: the account the document
   // names is looked for in the approval's own transaction, as another workstation may have
@@ -20,6 +26,7 @@ qint64 insertCashRow(const CashRow& r) {
   // while the account exists (one statement); none written, the refusal says why.
   if (!F_DataModule || F_DataModule->txDepth <= 0)
     throw std::logic_error("a write's check must run inside the write's transaction");
+  requireRowDate(r.docNo, r.date);
   const int n = ExecSql(QStringLiteral("insert into tzb_xjyh (xj_rq,gl_djh,xj_dlx,xj_je,u_name,ghs_name,ghs_sn,ck_name,"
                                        "xj_kmmc,xj_note,a_name,xj_chk,xj_ljje) select ?,?,?,?,?,?,?,?,?,?,?,'1',0 where "
                                        "exists (select 1 from tzb_yhzh where yh_name=?)"),
@@ -61,6 +68,7 @@ PartnerRow RegistrationPartnerRow(const TQuery& d, const QString& docNo) {
 }
 
 qint64 InsertPartnerRow(const PartnerRow& r) {
+  requireRowDate(r.docNo, r.date);
   Fields f{{"k_ghskh", r.partner},
            {"a_name", r.op},
            {"u_sn", r.clerkSn},
@@ -86,6 +94,7 @@ void WritePartnerLedgerRow(const PartnerRow& r) {
 }
 
 void WriteInvoiceRow(const InvoiceRow& r) {
+  requireRowDate(r.docNo, r.date);
   const qint64 id = InsertRow("tzb_fpdjb", {{"fp_ghskh", r.partner},
                           {"a_name", r.op},
                           {"u_sn", r.clerkSn},

@@ -9,7 +9,11 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
+#include "platform/apperror.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -251,6 +255,70 @@ TEST(RunningLedgers, LargeBalancesInStepAreShiftedNotWalked) {
     o.tolerance = opening * 1e-14;  // the rounding of the check's own sums at this size
     EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
   }
+}
+
+// A ledger row without a date would come first in the ledger's order, where no walk from a date
+// sees it: the later rows would never count its amount. Such a row is refused before it is
+// written, and the books stay as they were.
+TEST(RunningLedgers, ARowWithoutADateIsRefused) {
+  const struct {
+    const char* name;
+    const char* table;
+    std::function<void(const QString& date)> write;
+  } ledgers[] = {
+      {"cash", "tzb_xjyh",
+       [](const QString& date) {
+         posting::CashRow r;
+         r.date = date;
+         r.amount = 25;
+         r.account = "现金";
+         r.docNo = "X9";
+         Transaction tx;
+         posting::WriteCashRow(r);
+         tx.commit();
+       }},
+      {"partner", "tzb_ysyfk",
+       [](const QString& date) {
+         posting::PartnerRow r;
+         r.partner = "K1";
+         r.type = "kh";
+         r.due = 25;
+         r.date = date;
+         r.docNo = "X9";
+         Transaction tx;
+         posting::WritePartnerLedgerRow(r);
+         tx.commit();
+       }},
+      {"invoice", "tzb_fpdjb",
+       [](const QString& date) {
+         posting::InvoiceRow r;
+         r.partner = "K1";
+         r.type = "kh";
+         r.due = 25;
+         r.date = date;
+         r.docNo = "X9";
+         Transaction tx;
+         posting::WriteInvoiceRow(r);
+         tx.commit();
+       }},
+  };
+  for (const auto& l : ledgers)
+    for (const QString& date : {QString(), QString("")}) {
+      SCOPED_TRACE(std::string(l.name) + (date.isNull() ? ", no date" : ", an empty date"));
+      PostingDb db;
+      db.addCustomer("K1", "甲");
+      l.write("2025-01-01");
+      l.write("2025-01-03");
+      const QString before = Text(QStringLiteral("select group_concat(id) from %1").arg(l.table));
+      try {
+        l.write(date);
+        ADD_FAILURE() << "written";
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("单据X9的日期“”无效，不能审核！"));
+      }
+      EXPECT_EQ(Text(QStringLiteral("select group_concat(id) from %1").arg(l.table)), before);
+      EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+    }
 }
 
 // The running costs of a document's lines read together are what GetRunningCost reads for each
