@@ -6,6 +6,9 @@
 // (WAL, synchronous=FULL, the log folded at the same sizes and moments as the programs fold it). Each document
 // is first written as a draft to both databases, so the twin stays equal to the programs'
 // database. The flushes (xSync calls SQLite asks of the file system) are counted for both.
+// Beside them, at each size, the rewrites alone that a back-dated cash sale demands of the stored
+// running balances (its cash row and the later rows of the account, its ledger rows and the later
+// rows of its goods), bare, on a third copy: the least that grows with the ledger.
 //
 //   bench_posting [sizes...]      default: 0 100000 1000000
 //   eatmydata bench_posting ...   the same with the flushes taken out
@@ -239,6 +242,17 @@ public:
   }
   // A statement of the bench's own on the twin (an index dropped or made), untimed.
   void run(const char* sql) { exec(sql); }
+  // A count of the bench's own on the twin, untimed.
+  double count(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = statement(sql);
+    std::vector<Value> values;  // bound without a copy: they outlive the step
+    for (const QVariant& v : params) values.push_back(Value::of(v));
+    int i = 1;
+    for (const Value& v : values) v.bind(st, i++);
+    const double n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+    sqlite3_reset(st);
+    return n;
+  }
   // What the programs do between two operator actions, untimed as theirs is.
   void idle() {
     if (logPages_ < kWalFoldWhenIdlePages) return;
@@ -580,6 +594,52 @@ Pair postMaterialDocs(TF_DataModule& dm, const MaterialDoc& kind, const QString&
   return r;
 }
 
+// The rewrites alone that a cash sale dated back demands of a ledger that stores its running
+// balances on every row, through the bare SQLite interface on a copy of the database: the cash
+// row and the later rows of its account moved by its amount, and for each of its goods the
+// ledger row and the later rows of the goods in the warehouse moved by what it took, in one
+// transaction. Nothing is read to compute them, so no approval can do less; what this costs
+// more on a large ledger than on an empty one is the least a back-dated sale costs more.
+Stats bareRewrites(const QString& path, const QString& date, std::mt19937& rng, double* laterCash, double* laterLedger) {
+  Floor bare(path);
+  std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
+  const QString account = QString::fromUtf8(kAccounts[0]);
+  Stats st;
+  double cash = 0, ledger = 0;
+  for (int d = 0; d < kDocs + 5; ++d) {
+    const QString w = warehouseSn(wh(rng));
+    Trace t{{QStringLiteral("BEGIN IMMEDIATE"), {}, -1},
+            {QStringLiteral("insert into tzb_xjyh (xj_rq,gl_djh,xj_dlx,xj_je,xj_kmmc,xj_chk,xj_ljje) values "
+                            "(?,'XB','商品销售',36,?,'1',0)"),
+             {date, account}, -1},
+            {QStringLiteral("update tzb_xjyh set xj_ljje=xj_ljje+36 where xj_kmmc=? and xj_chk='1' and "
+                            "(xj_rq,id)>(?,(select max(id) from tzb_xjyh))"),
+             {account, date}, -1}};
+    cash += bare.count(QStringLiteral("select count(*) from tzb_xjyh where xj_kmmc=? and xj_chk='1' and xj_rq>?"),
+                       {account, date});
+    for (int l = 0; l < kLines; ++l) {
+      const QString g = goodsSn(goods(rng));
+      t.push_back({QStringLiteral("insert into tzb_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,u_name,gl_dj,gl_sl,"
+                                  "gl_je,gl_zje,gl_taxje,gl_dzl,gl_cbj,gl_zcb,gl_lr,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj) "
+                                  "values ('xs','XB',?,?,'商品',?,'张三',12,-3,36,36,0,1,5,15,21,0,0,0,0,5)"),
+                   {date, g, w}, -1});
+      t.push_back({QStringLiteral("update tzb_goodslist set gl_sqsl=gl_sqsl-3, gl_sqje=gl_sqje-15, gl_kc=gl_kc-3, "
+                                  "gl_kczje=gl_kczje-15 where g_sn=? and ck_sn=? and gl_kdrq>?"),
+                   {g, w, date}, -1});
+      ledger += bare.count(QStringLiteral("select count(*) from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq>?"),
+                           {g, w, date});
+    }
+    t.push_back({QStringLiteral("COMMIT"), {}, -1});
+    const auto steps = bare.prepare(t);
+    const double ms = bare.run(steps);
+    bare.idle();
+    if (d >= 5) st.ms.push_back(ms);  // the first few read the upper levels of the indexes
+  }
+  *laterCash = cash / (kDocs + 5);
+  *laterLedger = ledger / (kDocs + 5);
+  return st;
+}
+
 // A short fingerprint of the tables and indexes as the programs describe them, so that a cached
 // history made before an index changed is not timed as if it were today's database.
 QString schemaFingerprint() {
@@ -645,6 +705,7 @@ int main(int argc, char** argv) {
       return order.back().second;
     }
   } bySize{bySizeOrder};
+  std::vector<std::pair<int, double>> bareBySize;  // the demanded rewrites' median at each size
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
   gDumpTrace = qEnvironmentVariableIsSet("QW_BENCH_TRACE");
   gProfile = qEnvironmentVariableIsSet("QW_BENCH_PROFILE");
@@ -683,6 +744,8 @@ int main(int argc, char** argv) {
     SettleDatabase();
     const QString twin = dir.path() + QStringLiteral("/data/floor.db");
     if (!QFile::copy(dm.databasePath(), twin)) throw std::runtime_error("cannot copy the database for the floor");
+    const QString bareCopy = dir.path() + QStringLiteral("/data/bare.db");
+    if (!QFile::copy(dm.databasePath(), bareCopy)) throw std::runtime_error("cannot copy the database for the rewrites");
     const double buildS = build.elapsed() / 1000.0;
     Floor floor(twin);
     gFloor = &floor;
@@ -739,6 +802,14 @@ int main(int argc, char** argv) {
                     gProfileMisses[top[i].second] / double(2 * kDocs), top[i].second.substr(0, 150).c_str());
       gProfileNs.clear();
       gProfileMisses.clear();
+    }
+    {
+      double cash = 0, ledger = 0;
+      const Stats b = bareRewrites(bareCopy, back, rng, &cash, &ledger);
+      std::printf("  %-22s %6.2f / %6.2f / %6.2f ms   (the rewrites alone, bare SQLite: %.0f later cash rows, %.0f later "
+                  "ledger rows)\n",
+                  "demanded rewrites", b.mean(), b.median(), b.worst(), cash, ledger);
+      bareBySize.push_back({rows, b.median()});
     }
     if (qEnvironmentVariableIsSet("QW_BENCH_CASE")) continue;
     // What the ledger's index by goods and salesman costs a 10-line sale (it is there for the
@@ -867,6 +938,15 @@ int main(int argc, char** argv) {
         std::printf("  %-24s %8d rows: %4.2fx the first size (target 2) %s, %4.2fx its floor (target 1.5) %s\n",
                     label.c_str(), runs.back().first, vsEmpty, vsEmpty <= 2 ? "met" : "NOT met", vsFloor,
                     vsFloor <= 1.5 ? "met" : "NOT met");
+        if (bareBySize.size() >= 2) {
+          // The target leaves the large ledger the first size's whole sale in time beyond it; the
+          // rewrites alone take this much of it.
+          const double more = bareBySize.back().second - bareBySize.front().second;
+          std::printf("  %-24s %8d rows: the demanded rewrites alone take %.2f ms more than at %d rows, %.0f%% of the "
+                      "%.2f ms the target leaves for all that grows with the ledger\n",
+                      label.c_str(), runs.back().first, more, bareBySize.front().first,
+                      100.0 * more / base.approval.median(), base.approval.median());
+        }
       }
   }
   return 0;
