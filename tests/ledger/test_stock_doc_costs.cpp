@@ -187,3 +187,13 @@ TEST_F(StockDocCosts, TenLinesReadTheirCostsByOneStatement) {
                                    .toStdString());
   expectClean();
 }
+
+// A goods without a row in the source before the transfer's date leaves at its own average
+// (1.5), where negative stock is allowed; a row stamped later that same day does not count.
+TEST_F(StockDocCosts, AGoodsWithoutEarlierRowsLeavesAtItsOwnAverage) {
+  Session().AllowZeroStockOut = "1";
+  db.openingStock("G3", kCostsMain, "2025-01-10 15:00:00", 4, 6);
+  EXPECT_EQ(ApproveStockTransfer(transfer("DB3", {{"G3", 2, 1}, {"G2", 1, 1}}), "admin"), "DB3");
+  EXPECT_EQ(rows("DB3"), QStringList({"G3|100002|2|1.5|3", "G2|100002|1|5|5", "G3|100001|-2|1.5|-3", "G2|100001|-1|5|-5"}));
+  expectClean();
+}
