@@ -72,11 +72,8 @@ int InsertRows(const QList<TransferValue>& values, int sign, const QString& date
                      "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=b.g_sn) order by v.k");
   QList<QVariantList> rows;
   for (const TransferValue& v : values) rows << QVariantList{v.lineId, v.price, sign * v.amount};
-  ExecWithRows(QStringLiteral("i,p,a"), sql, rows,
-               {date, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(), note});
-  // Every line writes its row: its goods was refused before the transaction wrote anything
-  // where it is missing.
-  return int(rows.size());
+  return ExecWithRows(QStringLiteral("i,p,a"), sql, rows,
+                      {date, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(), note});
 }
 
 QString WarehouseName(const QString& docNo, const QString& warehouse) {
