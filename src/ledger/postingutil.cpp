@@ -430,8 +430,11 @@ void forEachChunk(const QString& names, const QString& body, const QList<QVarian
 
 }  // namespace
 
-void ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows, const QVariantList& extra) {
-  forEachChunk(names, body, rows, extra, [](const QString& sql, const QVariantList& params) { ExecSql(sql, params); });
+int ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows, const QVariantList& extra) {
+  int changed = 0;
+  forEachChunk(names, body, rows, extra,
+               [&](const QString& sql, const QVariantList& params) { changed += ExecSql(sql, params); });
+  return changed;
 }
 
 std::vector<QVariantList> SelectWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,

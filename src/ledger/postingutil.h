@@ -198,9 +198,9 @@ namespace posting {
 // read as the table v, k being each row's place in `rows`. The values are bound as they are
 // (computed figures reach the database as the very doubles C++ holds). Chunks come in a few sizes
 // (128, 16, then the rest), so that each statement has a few texts, each prepared once. `extra`
-// is bound after the rows, for the body's own placeholders.
-void ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
-                  const QVariantList& extra = {});
+// is bound after the rows, for the body's own placeholders. Gives the rows the statements changed.
+int ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
+                 const QVariantList& extra = {});
 // The same for a select: the rows of every chunk, in turn.
 std::vector<QVariantList> SelectWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
                                          const QVariantList& extra = {});

@@ -74,12 +74,20 @@ double currentPart(const Line& l, double qty) {
 // What a scrap of qty takes out of stock: the line's own goods from the order's warehouse, and
 // nothing else. Whatever the line's kind, the order's approval brought the line's goods in and
 // took every one of its material lines out: the materials left stock already.
-QList<Out> scrapOuts(const Line& l, double qty) {
-  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
-  // What is scrapped leaves at the warehouse's running cost, not at what the order made it for:
-  // the row's amount is what the stock loses.
-  for (Out& o : outs) o.cost = GetRunningCost(o.goods, o.warehouse, l.date);
-  return outs;
+QList<Out> scrapOuts(const Line& l, double qty) { return {{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}}; }
+
+// What is scrapped leaves at the warehouse's running cost, not at what the order made it for:
+// the row's amount is what the stock loses. The costs of all the outs are read by one statement,
+// before any row is written.
+void costOuts(QList<Out>& outs, const QString& date) {
+  QStringList rows;
+  QVariantList params;
+  for (qsizetype i = 0; i < outs.size(); ++i) {
+    rows << QStringLiteral("select ? as i, ? as g, ? as w");
+    params << qint64(i) << outs[i].goods << outs[i].warehouse;
+  }
+  for (const QVariantList& r : GetRunningCostsOfRows(rows.join(QStringLiteral(" union all ")), params, date))
+    outs[r.value(0).toInt()].cost = posting::Num(r.value(3));
 }
 
 // The month row of one goods in one warehouse, measured in the ledger before the scrap's rows
@@ -208,14 +216,17 @@ QString PostProductScrap(qint64 lineId, double qty) {
     if (const QString shortage = shortageOf(l, qty); !shortage.isEmpty()) return shortage;
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
   const QString month = l.date.left(7);
-  for (const Out& o : scrapOuts(l, qty)) {
+  QList<Out> outs = scrapOuts(l, qty);
+  costOuts(outs, l.date);
+  QList<FifoTake> takes;
+  for (const Out& o : outs) {
     MonthStockChange change = monthChange(o.goods, o.warehouse, month);
     const qint64 row = writeRow(l, lineId, o);
     moveStock(change, o.goods, o.warehouse, -o.current, -o.qty, o.cost, month,
               [row] { RecalcMovingCost(QString::number(row), QStringLiteral("0")); });
-    if (posting::FifoCosting())
-      ConsumeFifoLots(l.no, o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date));
+    takes.append(FifoTake{o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date)});
   }
+  if (posting::FifoCosting()) ConsumeFifoLotsOfLines(l.no, takes);
   WriteLog(logText(QStringLiteral("增加报废产品"), l));
   tx.commit();
   return {};

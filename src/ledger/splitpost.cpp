@@ -221,25 +221,26 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
             QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj, gl_zje from tzb_goodslist where gl_djh=? and gl_flag=? order by id"),
             {docNo, code});
   double total = 0;
+  QList<StockChange> moves;
+  QList<std::pair<QString, double>> goodsMoves, weighed;
   for (int i = 0; i < rows.recordCount(); ++i) {
     rows.setRecNo(i);
     const QString goods = rows.text(QStringLiteral("g_sn"));
-    const QString wh = rows.text(QStringLiteral("ck_sn"));
     const double q = rows.num(QStringLiteral("gl_sl"));
     const double price = rows.num(QStringLiteral("gl_dj"));
     total += rows.num(QStringLiteral("gl_zje"));
-    ChangeStock(goods, wh, q, q, 0, price);
+    moves.append({goods, rows.text(QStringLiteral("ck_sn")), q, q, 0, price});
+    goodsMoves.append({goods, q});
     // Only the lines' goods (the first row is the header's) take a new average, weighed over
-    // every warehouse's cost before the walk rewrites this warehouse's.
-    if (i > 0) {
-      double average = price;
-      GoodsBookAverage(goods, &average);
-      if (average < 0) average = price;
-      ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, goods});
-      ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {price, goods});
-    }
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
+    // every warehouse's cost before the walk rewrites this warehouse's; where their book stock
+    // sums to nothing, the price the line came in at.
+    if (i > 0) weighed.append({goods, price});
   }
+  // The header's goods is none of the lines' (refused above): the averages of the lines' goods
+  // read after every stock row moved are the ones each last line of a goods read.
+  ChangeStocks(moves);
+  RefreshGoodsAverages(weighed);
+  ChangeGoodsStocks(goodsMoves);
   Checkpoint("splitbundle.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));

@@ -35,32 +35,37 @@ void RereadBookFigures(const QString& docNo, const QString& warehouse) {
                            "from tzb_kcpdsp l left join tzb_kcsp k on k.id=(select min(k2.id) from tzb_kcsp k2 where "
                            "k2.g_sn=l.g_sn and k2.ck_sn=?) where l.gl_djh=? order by l.id"),
             {warehouse, docNo});
+  QList<QVariantList> same, changed;
   for (const QVariantList& r : lines.rows()) {
     const double stored = Num(r.value(2)), now = Num(r.value(5));
     if (IsZeroQty(stored - now)) {
-      ExecSql(QStringLiteral("update tzb_kcpdsp set kc_zsl=? where id=?"), {Num(r.value(6)), r.value(0)});
+      same << QVariantList{r.value(0), Num(r.value(6))};
       continue;
     }
     const double value = RoundTotals((Num(r.value(3)) - now) * Num(r.value(4)));
-    ExecSql(QStringLiteral("update tzb_kcpdsp set kc_sl=?, kc_zsl=?, pd_zje=? where id=?"),
-            {now, Num(r.value(6)), value, r.value(0)});
+    changed << QVariantList{r.value(0), now, Num(r.value(6)), value};
   }
+  ExecWithRows(QStringLiteral("i,zsl"), QStringLiteral("update tzb_kcpdsp set kc_zsl=v.zsl from v where tzb_kcpdsp.id=v.i"),
+               same);
+  ExecWithRows(QStringLiteral("i,sl,zsl,zje"),
+               QStringLiteral("update tzb_kcpdsp set kc_sl=v.sl, kc_zsl=v.zsl, pd_zje=v.zje from v where tzb_kcpdsp.id=v.i"),
+               changed);
 }
 
 // What a count finds missing leaves the warehouse at its running cost at the count's date, as a
 // loss does, whatever costing price the line took when it was entered: the warehouse keeps its
 // average and the expense row books what the stock loses. The lines show that value.
 void ValueShortages(const QString& docNo, const QString& warehouse, const QString& date) {
-  TQuery lines;
-  OpenQuery(lines,
-            QStringLiteral("select id, g_sn, coalesce(pd_sl,0)-coalesce(kc_sl,0) from tzb_kcpdsp where gl_djh=? and "
-                           "coalesce(pd_sl,0)-coalesce(kc_sl,0) <= -0.000000005 order by id"),
-            {docNo});
-  for (const QVariantList& r : lines.rows()) {
-    const double cost = GetRunningCost(VariantText(r.value(1)), warehouse, date);
-    ExecSql(QStringLiteral("update tzb_kcpdsp set pd_dj=?, pd_zje=? where id=?"),
-            {cost, RoundTotals(cost * Num(r.value(2))), r.value(0)});
+  QList<QVariantList> valued;
+  for (const QVariantList& r : GetRunningCostsOfRows(
+           QStringLiteral("select id as i, g_sn as g, ? as w, coalesce(pd_sl,0)-coalesce(kc_sl,0) from tzb_kcpdsp where "
+                          "gl_djh=? and coalesce(pd_sl,0)-coalesce(kc_sl,0) <= -0.000000005"),
+           {warehouse, docNo}, date)) {
+    const double cost = Num(r.value(4));
+    valued << QVariantList{r.value(0), cost, RoundTotals(cost * Num(r.value(3)))};
   }
+  ExecWithRows(QStringLiteral("i,dj,zje"),
+               QStringLiteral("update tzb_kcpdsp set pd_dj=v.dj, pd_zje=v.zje from v where tzb_kcpdsp.id=v.i"), valued);
 }
 
 // What the count dialog and the picker refuse, refused again: a goods counted twice would
@@ -180,15 +185,19 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
                            "order by g.id"),
             {docNo});
   double total = 0;
+  QList<StockChange> moves;
+  QList<std::pair<QString, double>> goodsMoves;
   for (const QVariantList& r : posted.rows()) {
     const QString goods = VariantText(r.value(0));
     const double q = Num(r.value(1)), v = Num(r.value(2));
     total += v;
     // Current and book stock both move by the difference, as the ledger row does: with the
     // separate goods issue the book stock lies below the current stock by what is not issued.
-    ChangeStock(goods, warehouse, q, q, 0, Num(r.value(4)));
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
+    moves.append({goods, warehouse, q, q, 0, Num(r.value(4))});
+    goodsMoves.append({goods, q});
   }
+  ChangeStocks(moves);
+  ChangeGoodsStocks(goodsMoves);
   Checkpoint("stocktaking.stock");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
   monthRows.apply();

@@ -37,43 +37,43 @@ struct TransferValue {
 QList<TransferValue> ValueTransferLines(const QString& docNo, const QString& out, const QString& date) {
   const QString basis = Session().TransferPriceBasis;
   QList<TransferValue> values;
-  TQuery l;
-  OpenQuery(l, QStringLiteral("select id, g_sn, coalesce(db_sl,0), coalesce(db_zsl,0) from tzb_dbsp where gl_djh=? order by id"),
-            {docNo});
-  for (const QVariantList& r : l.rows()) {
-    const double qty = Num(r.value(2)), baseQty = Num(r.value(3));
-    const double cost = GetRunningCost(VariantText(r.value(1)), out, date);
+  QList<QVariantList> shown;
+  // Every line's cost is read before any line is written, by one statement for the document.
+  for (const QVariantList& r : GetRunningCostsOfRows(
+           QStringLiteral("select id as i, g_sn as g, ? as w, coalesce(db_sl,0), coalesce(db_zsl,0) from tzb_dbsp "
+                          "where gl_djh=?"),
+           {out, docNo}, date)) {
+    const double qty = Num(r.value(3)), baseQty = Num(r.value(4));
+    const double cost = Num(r.value(5));
     const double amount = RoundMoney(cost * baseQty);
     values.push_back({r.value(0), cost, amount});
-    if (basis == QLatin1String("2")) continue;
-    const double linePrice = RoundMoney(cost * baseQty / qty);
-    if (basis == QLatin1String("1"))
-      ExecSql(QStringLiteral("update tzb_dbsp set db_dj=? where id=?"), {linePrice, r.value(0)});
-    else
-      ExecSql(QStringLiteral("update tzb_dbsp set db_dj=?, db_zje=? where id=?"), {linePrice, amount, r.value(0)});
+    shown << QVariantList{r.value(0), RoundMoney(cost * baseQty / qty), amount};
   }
+  if (basis == QLatin1String("2")) return values;
+  ExecWithRows(QStringLiteral("i,dj,zje"),
+               basis == QLatin1String("1")
+                   ? QStringLiteral("update tzb_dbsp set db_dj=v.dj from v where tzb_dbsp.id=v.i")
+                   : QStringLiteral("update tzb_dbsp set db_dj=v.dj, db_zje=v.zje from v where tzb_dbsp.id=v.i"),
+               shown);
   return values;
 }
 
-// One row per line, in line order, for one warehouse. sign +1 inbound, -1 outbound: the
-// outbound amount is the inbound amount negated.
+// One row per line, in line order, for one warehouse, by one statement for the lines. sign +1
+// inbound, -1 outbound: the outbound amount is the inbound amount negated.
 int InsertRows(const QList<TransferValue>& values, int sign, const QString& date, const QString& warehouse,
                const QString& warehouseName, const QString& partnerText, const QString& clerkName,
                const QString& approver, const QString& note) {
   const QString qty = sign > 0 ? QStringLiteral("coalesce(b.db_zsl,0)") : QStringLiteral("-coalesce(b.db_zsl,0)");
   const QString sql =
       QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kLedgerCols) +
-      QStringLiteral(") select 'db', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, ?, ") + qty +
-      QStringLiteral(", ?, 0, 1, ?, b.a_name, ?, ?, '', ?, g.gg_name, g.color_name, b.db_sl, '', 0, 0, g.g_pjjj, 0, ?, ?, "
-                     "0, 0, ?, 0, b.db_dj, 0, ?, 0 from tzb_dbsp b join tzb_goods g on g.id=(select min(g2.id) from "
-                     "tzb_goods g2 where g2.g_sn=b.g_sn) where b.id=?");
-  int rows = 0;
-  for (const TransferValue& v : values) {
-    const double amount = sign * v.amount;
-    rows += ExecSql(sql, {date, v.price, amount, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(),
-                          note, amount, v.lineId});
-  }
-  return rows;
+      QStringLiteral(") select 'db', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, v.p, ") + qty +
+      QStringLiteral(", v.a, 0, 1, ?, b.a_name, ?, ?, '', ?, g.gg_name, g.color_name, b.db_sl, '', 0, 0, g.g_pjjj, 0, ?, ?, "
+                     "0, 0, ?, 0, b.db_dj, 0, v.a, 0 from v join tzb_dbsp b on b.id=v.i join tzb_goods g on "
+                     "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=b.g_sn) order by v.k");
+  QList<QVariantList> rows;
+  for (const TransferValue& v : values) rows << QVariantList{v.lineId, v.price, sign * v.amount};
+  return ExecWithRows(QStringLiteral("i,p,a"), sql, rows,
+                      {date, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(), note});
 }
 
 QString WarehouseName(const QString& docNo, const QString& warehouse) {
@@ -142,10 +142,12 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   TQuery rows;
   OpenQuery(rows, QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_djh=? and gl_flag='db' order by id"),
             {docNo});
+  QList<StockChange> moves;
   for (const QVariantList& r : rows.rows()) {
     const double q = Num(r.value(2));
-    ChangeStock(VariantText(r.value(0)), VariantText(r.value(1)), q, q, 0, Num(r.value(3)));
+    moves.append({VariantText(r.value(0)), VariantText(r.value(1)), q, q, 0, Num(r.value(3))});
   }
+  ChangeStocks(moves);
   Checkpoint("transfer.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
