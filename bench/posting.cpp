@@ -508,6 +508,41 @@ Pair postSales(TF_DataModule& dm, const QString& date, std::mt19937& rng, Floor&
   return r;
 }
 
+// 10-line supplier returns of goods in stock (lines not against a receipt), as the return
+// window saves them.
+Pair postPurchaseReturns(TF_DataModule& dm, const QString& date, std::mt19937& rng, Floor& floor) {
+  Pair r;
+  std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
+  const QString stem = QStringLiteral("CT") + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
+  static int serial = 10001;
+  for (int d = 0; d < kDocs; ++d) {
+    const QString no = stem + QString::number(serial++);
+    const QString w = warehouseSn(wh(rng));
+    qint64 id = 0;
+    mirrored(dm, floor, [&] {
+      Transaction draft;  // the draft as the form writes it; not part of the timing
+      double total = 0;
+      for (int l = 0; l < kLines; ++l) {
+        const double q = 1, price = 5;
+        total += q * price;
+        posting::InsertRow("tzb_thsp", {{"gl_djh", no}, {"g_sn", goodsSn(goods(rng))}, {"th_dj", price},
+                                        {"th_taxdj", price}, {"th_sl", q}, {"th_zsl", q}, {"th_je", q * price},
+                                        {"th_zje", q * price}, {"th_tax", 0}, {"th_taxje", 0}, {"th_dzl", 1},
+                                        {"a_name", "admin"}});
+      }
+      id = posting::InsertRow("tzb_thd", {{"gl_djh", no}, {"ghs_sn", kProcessor}, {"ck_sn", w}, {"th_thrq", date},
+                                          {"th_yfje", -total}, {"th_sfje", -total}, {"u_sn", "100001"},
+                                          {"a_name", "admin"}, {"th_status", 0}, {"th_jsfs", 1}, {"th_kmmc", "现金"}});
+      draft.commit();
+    });
+    idle();
+    timedApproval(dm, floor, r, [&] { ApprovePurchaseReturn(id, QStringLiteral("admin")); });
+    idle();
+  }
+  averageOver(r);
+  return r;
+}
+
 // A document of products with 10 material lines each, drawn from one warehouse: an
 // outsourcing order ("WF", 10 products) or a processing order ("JG", 20 products). The kind writes the pending document
 // as its window saves it and approves it; the rest is shared.
@@ -890,6 +925,24 @@ int main(int argc, char** argv) {
     // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
     s.AllowZeroStockOut = QStringLiteral("1");
     s.CostMethod = QStringLiteral("1");
+    // 10-line sales and supplier returns with FIFO on, each line taking from the goods' layers
+    // (two per goods and warehouse, opened once here, untimed).
+    mirrored(dm, floor, [] {
+      Transaction layers;
+      ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+                             "select 'cj','FIFO',d.d,k.g_sn,5,2,10,k.ck_sn,2,0,k.id from tzb_kcsp k, (select '2000-01-01' d "
+                             "union all select '2000-01-02') d where not exists (select 1 from tzb_rklist where gl_djh='FIFO') "
+                             "order by k.id, d.d"));
+      layers.commit();
+    });
+    {
+      const Pair sale = postSales(dm, today, rng, floor);
+      print("XS 10 lines FIFO", sale);
+      bySize["XS 10 lines FIFO"].push_back({rows, sale});
+      const Pair back = postPurchaseReturns(dm, today, rng, floor);
+      print("CT 10 lines FIFO", back);
+      bySize["CT 10 lines FIFO"].push_back({rows, back});
+    }
     for (const auto& [label, kind] : {std::pair{"WF 10x10 FIFO", &kOutsourcingDoc}, {"JG 20x10 FIFO", &kProcessingDoc}}) {
       const Pair p = postMaterialDocs(dm, *kind, today, rng, floor);
       print(label, p);

@@ -161,17 +161,53 @@ class SourceSet {
   std::vector<std::vector<int>> sources_;
 };
 
-// A sales line takes the cost of its pieces; a rest that no layer covers is costed at the
-// line's own cost price.
-void costSalesLine(Matching& m, double quantity) {
-  TQuery line;
-  OpenQuery(line, QStringLiteral("select id,ls_cbj from tzb_lsxssp where gl_djh=? and id2=? order by id limit 1"),
-            {m.docNo, m.link});
-  if (m.rest > 0) m.cost += m.rest * line.num(QStringLiteral("ls_cbj"));
-  const double total = posting::RoundTotals(m.cost);
-  const double unit = posting::IsZeroQty(quantity) ? 0.0 : m.cost / quantity;
-  ExecSql(QStringLiteral("update tzb_lsxssp set ls_zcb=?, ls_cbj=? where gl_djh=? and id2=?"),
-          {total, unit, m.docNo, m.link});
+// The sales lines take the cost of their pieces; a rest that no layer covers is costed at the
+// line's own cost price per base unit. A line entered in its base unit carries that price as
+// its cost price; one entered in a larger unit carries its cost price per that unit until it is
+// costed, so its price per base unit is its total cost over its base quantity. The document's
+// lines are read once and written by one statement; a link given twice finds what the earlier
+// costing of it left, as costing the lines one after the other did.
+void costSalesLines(const QString& docNo, const std::vector<std::pair<Matching, double>>& sales) {
+  if (sales.empty()) return;
+  struct Line {
+    double cbj, zcb, zsl, factor;
+  };
+  QHash<qint64, Line> byLink;  // the first line of each link, as a read by link finds it
+  {
+    TCursor c(QStringLiteral("select id2, ls_cbj, ls_zcb, ls_zsl, g_zhxs from tzb_lsxssp where gl_djh=? and id2 is not "
+                             "null order by id"),
+              {docNo});
+    while (c.next()) {
+      const qint64 link = c.int64(0);
+      if (!byLink.contains(link)) byLink.insert(link, Line{c.num(1), c.num(2), c.num(3), posting::UnitFactor(c.num(4))});
+    }
+  }
+  QList<QVariantList> rows;
+  QHash<qint64, int> rowOf;  // a link costed twice keeps its last costing
+  for (const auto& [sale, quantity] : sales) {
+    Matching m = sale;
+    auto it = byLink.find(m.link);
+    if (m.rest > 0 && it != byLink.end()) {
+      const Line& l = *it;
+      m.cost += m.rest * (l.factor == 1.0 ? l.cbj : posting::BaseUnitCost(l.zcb, l.zsl, l.cbj, l.factor));
+    }
+    const double total = posting::RoundTotals(m.cost);
+    const double unit = posting::IsZeroQty(quantity) ? 0.0 : m.cost / quantity;
+    if (it != byLink.end()) {
+      it->cbj = unit;
+      it->zcb = total;
+    }
+    const QVariantList row{m.link, total, unit};
+    auto at = rowOf.constFind(m.link);
+    if (at == rowOf.cend())
+      rowOf.insert(m.link, int(rows.size())), rows.append(row);
+    else
+      rows[*at] = row;
+  }
+  posting::ExecWithRows(QStringLiteral("l,z,c"),
+                        QStringLiteral("update tzb_lsxssp set ls_zcb=v.z, ls_cbj=v.c from v where tzb_lsxssp.gl_djh=? and "
+                                       "tzb_lsxssp.id2=v.l"),
+                        rows, {docNo});
 }
 
 // The layer (receipt number, line link) is gone with the row that opened it: each match that
@@ -259,7 +295,7 @@ void ConsumeFifoLotsOfLines(const QString& docNo, const QList<FifoTake>& takes) 
     if (m.code == QLatin1String("xs")) sales.push_back({m, t.quantity});  // other kinds leave a rest unmatched
   }
   taker.write();
-  for (auto& [m, quantity] : sales) costSalesLine(m, quantity);
+  costSalesLines(docNo, sales);
 }
 
 void ConsumeFifoLotsOfRows(const QString& docNo, const QString& linesSql, const QVariantList& params,

@@ -244,18 +244,18 @@ void PostPurchaseReturn(const QString& docNo) {
     ExecSql(QStringLiteral("update tzb_thsp set id2=id where gl_djh=? and coalesce(gl_djh2,'')=''"), {docNo});
     // Matches left from an earlier approval would consume the layers twice: give them back.
     ReleaseFifoLots(docNo);
+    // A line against a receipt takes that receipt's layers first; the others, as its rest, the
+    // open layers of the goods. All the lines together, in their order.
     TQuery fl;
     OpenQuery(fl, QStringLiteral("select g_sn, th_zsl, gl_djh2, id2 from tzb_thsp where gl_djh=? order by id"), {docNo});
+    QList<FifoTake> takes;
     for (; !fl.eof(); fl.next()) {
       const QString source = fl.text(QStringLiteral("gl_djh2"));
-      const qint64 link = fl.field(QStringLiteral("id2")).toLongLong();
-      if (!source.isEmpty())
-        ConsumeFifoLotsForPurchaseReturn(docNo, fl.text(QStringLiteral("g_sn")), warehouse,
-                                         fl.num(QStringLiteral("th_zsl")), source, link, D);
-      else
-        ConsumeFifoLots(docNo, fl.text(QStringLiteral("g_sn")), warehouse, fl.num(QStringLiteral("th_zsl")),
-                        QStringLiteral("ct"), link, D);
+      takes.append(FifoTake{fl.text(QStringLiteral("g_sn")), warehouse, fl.num(QStringLiteral("th_zsl")),
+                            QStringLiteral("ct"), fl.field(QStringLiteral("id2")).toLongLong(), D,
+                            source.isEmpty() ? FifoTake::First::None : FifoTake::First::Receipt, source});
     }
+    ConsumeFifoLotsOfLines(docNo, takes);
   }
 
   MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo}, D);

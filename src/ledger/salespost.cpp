@@ -120,11 +120,8 @@ void PostSalesDoc(const QString& docNo) {
   if (FifoCosting()) {
     // Matches left from an earlier approval would consume the layers twice: give them back.
     ReleaseFifoLots(docNo);
-    TQuery lines;
-    OpenQuery(lines, QStringLiteral("select g_sn, ls_zsl, id2 from tzb_lsxssp where gl_djh=? order by id"), {docNo});
-    for (; !lines.eof(); lines.next())
-      ConsumeFifoLots(docNo, lines.text(QStringLiteral("g_sn")), warehouse, lines.num(QStringLiteral("ls_zsl")),
-                      QStringLiteral("xs"), lines.field(QStringLiteral("id2")).toLongLong(), D);
+    ConsumeFifoLotsOfRows(docNo, QStringLiteral("select g_sn, ?, ls_zsl, id2 from tzb_lsxssp where gl_djh=? order by id"),
+                          {warehouse, docNo}, QStringLiteral("xs"), D);
   }
   // The profit once the line costs are final (synchronised or taken from the FIFO layers).
   ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "

@@ -1,6 +1,7 @@
 // Sales returns, purchase receipts and returns, collections and payments.
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/fifo.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/paymentpost.h"
 #include "ledger/postfixture.h"
@@ -8,7 +9,9 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/schemadump.h"
+#include "ledger/unpost.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -511,4 +514,107 @@ TEST_F(Trade, ApprovalsRefuseValuesNoFormCanSend) {
   EXPECT_EQ(DatabaseSnapshot(), before);
   ExecSql("update tzb_ysyfk_dj set k_sfje=5, k_rq='2025-13-45' where gl_djh='SK1'");
   EXPECT_THROW(ApproveCollection("SK1"), AppError);
+}
+
+// ----------------------------------------------------------------- FIFO layers of whole documents
+
+// A FIFO purchase return and sales, each of several lines, take the layers line after line: a
+// layer emptied by one line is passed by the next, box and piece lines of one goods take in
+// base units, a code in other letters takes the same layers, the warehouse's own layers go
+// first and then the others, a rest no layer covers is costed at the line's cost price (per
+// base unit), and the cancels give every piece back.
+TEST_F(Trade, FifoDocumentsTakeTheirLayersLineAfterLine) {
+  Session().CostMethod = "1";
+  Session().AllowZeroStockOut = "1";
+  Session().CurRoleSn = "100001";  // the cancels' right
+  SyncOpeningLayer(qint64(Num("select id from tzb_goodslist where gl_flag='qc'")));  // G1's opening, now layered
+  const auto receipt = [&](const QString& no, const QString& date, const QString& wh, DocLine line) {
+    DocHead h = head(no, "S1", line.qty * line.price, line.qty * line.price);
+    h.date = date;
+    h.warehouse = wh;
+    ApprovePurchaseReceipt(db.saveReceipt(h, {line}), "admin");
+  };
+  receipt("CJ1", "2025-01-02", "100001", {"G2", 10, 2});
+  receipt("CJ2", "2025-01-03", "100002", {"G2", 10, 4});
+  receipt("CJ3", "2025-01-04", "100001", {"G2", 2, 36, 6});  // 12 pieces at 6
+  const auto books = [] {
+    const QStringList issues = CheckLedgers();
+    return issues.join('\n').toStdString();
+  };
+  ASSERT_EQ(books(), "");
+  const auto pieces = [](const QString& doc) {
+    QStringList rows;
+    TQuery m;
+    OpenQuery(m, "select gl_flag, g_sn, gl_sl, gl_cbj, gl_zcb, gl_djh2, gl_kdrq from tzb_cklist where gl_djh=? "
+                 "order by id",
+              {doc});
+    for (const QVariantList& r : m.rows()) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << v.toString();
+      rows << cells.join('|');
+    }
+    return rows;
+  };
+  const auto open = [] {
+    QStringList rows;
+    TQuery m;
+    OpenQuery(m, "select gl_djh, gl_sysl from tzb_rklist where g_sn='G2' order by id");
+    for (const QVariantList& r : m.rows()) rows << r[0].toString() + "=" + r[1].toString();
+    return rows;
+  };
+
+  // Back-dated before the sales: two lines against CJ1, one against CJ3, one free.
+  DocHead ct = head("CT1", "S1", -42, -42);
+  ct.date = "2025-01-06";
+  ApprovePurchaseReturn(db.savePurchaseReturn(ct, {{"G2", 3, 6, 1, 0, "", -1, "CJ3"},
+                                                   {"g2", 4, 2},
+                                                   {"G2", 1, 12, 6, 0, "", -1, "CJ1"},
+                                                   {"G2", 2, 2, 1, 0, "", -1, "CJ1"}}),
+                        "admin");
+  EXPECT_EQ(pieces("CT1"), (QStringList{"ct|G2|3|6|18|CJ3|2025-01-06", "ct|g2|4|2|8|CJ1|2025-01-06",
+                                        "ct|G2|6|2|12|CJ1|2025-01-06", "ct|G2|2|6|12|CJ3|2025-01-06"}));
+  EXPECT_EQ(open(), (QStringList{"CJ1=0", "CJ2=10", "CJ3=7"}));
+  EXPECT_EQ(books(), "");
+
+  ApproveSalesDoc(db.saveSale(head("XS1", "K1", 190, 190), {{"G2", 5, 10}, {"g2", 1, 60, 6}, {"G2", 8, 10, 1, 3}}),
+                  "admin");
+  EXPECT_EQ(pieces("XS1"), (QStringList{"xs|G2|5|6|30|CJ3|2025-01-10", "xs|g2|2|6|12|CJ3|2025-01-10",
+                                        "xs|g2|4|4|28|CJ2|2025-01-10", "xs|G2|6|4|24|CJ2|2025-01-10"}));
+  TQuery l;
+  OpenQuery(l, "select ls_zcb, ls_cbj from tzb_lsxssp where gl_djh='XS1' order by id");
+  const std::vector<QVariantList> costs = l.rows();
+  ASSERT_EQ(costs.size(), 3u);
+  EXPECT_DOUBLE_EQ(costs[0][0].toDouble(), 30);
+  EXPECT_DOUBLE_EQ(costs[0][1].toDouble(), 6);
+  EXPECT_DOUBLE_EQ(costs[1][0].toDouble(), 28);
+  EXPECT_DOUBLE_EQ(costs[1][1].toDouble(), 28.0 / 6);
+  EXPECT_DOUBLE_EQ(costs[2][0].toDouble(), 30);  // 24 from CJ2 and 2 short at the line's 3
+  EXPECT_DOUBLE_EQ(costs[2][1].toDouble(), 30.0 / 8);
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh='XS1'"), 190 - 88);
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_zcb) from tzb_goodslist where gl_djh='XS1'"), 88);
+  EXPECT_EQ(open(), (QStringList{"CJ1=0", "CJ2=0", "CJ3=0"}));
+  EXPECT_EQ(books(), "");
+
+  // Back-dated, with no layer left: a box line is short of all its 6 pieces at 30 a box.
+  DocHead early = head("XS2", "K1", 60, 60);
+  early.date = "2025-01-05";
+  ApproveSalesDoc(db.saveSale(early, {{"G2", 1, 60, 6, 30}}), "admin");
+  EXPECT_TRUE(pieces("XS2").isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS2'"), 30);
+  EXPECT_DOUBLE_EQ(Num("select ls_cbj from tzb_lsxssp where gl_djh='XS2'"), 5);
+  EXPECT_EQ(books(), "");
+
+  const auto cancel = [](const char* no) {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostDocument(no);
+    EXPECT_EQ(Session().UnpostResult, "ok") << no << s.texts().join('\n').toStdString();
+  };
+  cancel("XS1");
+  EXPECT_EQ(open(), (QStringList{"CJ1=0", "CJ2=10", "CJ3=7"}));
+  cancel("CT1");
+  EXPECT_EQ(open(), (QStringList{"CJ1=10", "CJ2=10", "CJ3=12"}));
+  EXPECT_EQ(RowCount("tzb_cklist"), 0);
+  EXPECT_EQ(books(), "");
 }
