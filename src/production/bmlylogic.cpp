@@ -643,16 +643,17 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
                 QStringLiteral(" and r.id not in (select coalesce(id2,0) from tzb_bmlysp where gl_djh=?) order by r.id"),
             {number, bmlyOp(), requisition, number});
     // Every line of the document at the warehouse's cost of the date, those entered before too.
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select id, g_sn, ly_sl, g_zhxs from tzb_bmlysp where gl_djh=?") +
-                     (pendingDoc ? QString() : QStringLiteral(" and a_name=?")),
-              pendingDoc ? QVariantList{number} : QVariantList{number, bmlyOp()});
-    for (; !l.eof(); l.next()) {
-      const double cost = GetCostPrice(l.text(QStringLiteral("g_sn")), warehouse, date) *
-                          posting::UnitFactor(l.num(QStringLiteral("g_zhxs")));
-      GatedLineUpdate(spec, QStringLiteral("tzb_bmlysp"), scope, l.field(QStringLiteral("id")).toLongLong(),
-                      QStringLiteral("ly_dj=?, ly_zje=?"), {cost, posting::RoundTotalsIfOn(cost * l.num(QStringLiteral("ly_sl")))});
+    // Their costs read by one statement, the lines written by one gated update.
+    QList<QVariantList> costed;
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select id as i, g_sn as g, ? as w, ly_sl, g_zhxs from tzb_bmlysp where gl_djh=?") +
+                 (pendingDoc ? QString() : QStringLiteral(" and a_name=?")),
+             pendingDoc ? QVariantList{warehouse, number} : QVariantList{warehouse, number, bmlyOp()}, date)) {
+      const double cost = r.value(5).toDouble() * posting::UnitFactor(posting::Num(r.value(4)));
+      costed << QVariantList{r.value(0), cost, posting::RoundTotalsIfOn(cost * posting::Num(r.value(3)))};
     }
+    GatedLinesUpdate(spec, QStringLiteral("tzb_bmlysp"), scope, QStringLiteral("i,d,z"), QStringLiteral("ly_dj=v.d, ly_zje=v.z"),
+                     costed);
     if (pendingDoc) bmlyRecompute(number, -1.0);
   };
   if (!pendingDoc) return AddUnderNumber(spec, shownNumber, date, write);

@@ -472,6 +472,32 @@ TEST_P(BmlyTest, RequisitionAndReturnMoveGoodsAtTheRunningCostNotTheLinePrice) {
   expectClean();
 }
 
+// A whole requisition taken back: every return line at its goods' cost price in the warehouse on
+// the day, per entered unit (M1 in a box of 12 as well; M2 at its fixed cost), read for all the
+// lines by one statement and written by one gated update.
+TEST_P(BmlyTest, AWholeReturnIsCostedByOneReadAndOneWrite) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}, {"M1", 2, 10, 12}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='M2'");
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  const QString lt = ReturnWholeRequisition("LT250310001", kDay, kWh, ly, false, true);
+  F_DataModule->setTrace(nullptr);
+  ASSERT_FALSE(lt.isEmpty());
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("update tzb_bmlysp set ly_dj")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per line";
+  EXPECT_EQ(writes, 1) << "the lines' costs, written per line";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ly_sl||':'||ly_dj||':'||ly_zje, ' ') from (select * from tzb_bmlysp "
+                 "where gl_djh=? order by id)",
+                 {lt})
+                .toStdString(),
+            "M1:10:10:100 M2:5:2.35:11.75 M1:2:120:240");
+}
+
 INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 class BmlyDraft : public ::testing::Test {
