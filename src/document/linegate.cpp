@@ -5,6 +5,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "document/docspec.h"
+#include "ledger/postingutil.h"
 
 QString LineGateCond(const TDocSpec& spec, const QString& table, const TLineScope& scope, QVariantList& params) {
   const QString numberCol = table + QStringLiteral(".") + spec.lineNumberCol;
@@ -52,6 +53,16 @@ int GatedLineUpdate(const TDocSpec& spec, const QString& table, const TLineScope
   return ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + setSql + QStringLiteral(" where id=? and ") +
                      cond + (alsoWhere.isEmpty() ? QString() : QStringLiteral(" and ") + alsoWhere),
                  setParams);
+}
+
+void GatedLinesUpdate(const TDocSpec& spec, const QString& table, const TLineScope& scope, const QString& names,
+                      const QString& setSql, const QList<QVariantList>& rows) {
+  QVariantList gate;
+  const QString cond = LineGateCond(spec, table, scope, gate);
+  posting::ExecWithRows(names,
+                        QStringLiteral("update ") + table + QStringLiteral(" set ") + setSql + QStringLiteral(" from v where ") +
+                            table + QStringLiteral(".id=v.i and ") + cond,
+                        rows, gate);
 }
 
 int GatedLineDelete(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId) {

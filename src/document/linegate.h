@@ -39,6 +39,12 @@ QString LineGateCond(const TDocSpec& spec, const QString& table, const TLineScop
 int GatedLineUpdate(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId,
                     const QString& setSql, QVariantList setParams, const QString& alsoWhere = {},
                     const QVariantList& alsoParams = {});
+// Changes many lines of the scope's document by one statement (per chunk of rows): each row's
+// first column is its line id, the rest named by names after "i" ("i,c,z"); setSql reads them
+// as v.<name> ("jg_cb=v.c"). The same gate as GatedLineUpdate holds for every line: a line not in
+// the scope's document is left as it is.
+void GatedLinesUpdate(const TDocSpec& spec, const QString& table, const TLineScope& scope, const QString& names,
+                      const QString& setSql, const QList<QVariantList>& rows);
 // Deletes one line the same way; returns the rows deleted.
 int GatedLineDelete(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId);
 // Deletes, with one line of the scope's document, the rows of table (the line table or a

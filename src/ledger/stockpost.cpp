@@ -665,6 +665,80 @@ QList<QVariantList> GetRunningCostsOfRows(const QString& linesSql, const QVarian
   return out;
 }
 
+namespace {
+
+// What a row's cost price or sales cost is made of, read beside the rows linesSql selects in
+// one statement: the place's ledger average (ledgerSql, an expression over l.g and l.w whose
+// parameters are ledgerParams), the goods' fixed-cost flag and fixed cost, the stock's cost
+// price and the goods' own average, each read as the single-goods lookups read it.
+struct CostSources {
+  QVariant ledger, fixedFlag, fixedCost, stockCost, goodsAverage;
+  // fixedGoodsCost's rule.
+  bool fixedCostOf(double* cost) const {
+    if (!IsTrueText(VariantText(fixedFlag))) return false;
+    *cost = Num(fixedCost);
+    return true;
+  }
+  // stockOrGoodsCost's rule.
+  QVariant stockOrGoods() const { return VariantText(stockCost).isEmpty() ? goodsAverage : stockCost; }
+};
+
+template <typename CostOf>
+QList<QVariantList> costsOfRows(const QString& linesSql, const QVariantList& params, const QString& ledgerSql,
+                                const QVariantList& ledgerParams, CostOf costOf) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("with l as (") + linesSql + QStringLiteral(") select l.*, ") + ledgerSql +
+                QStringLiteral(", (select g.g_gdcbj from tzb_goods g where g.g_sn=l.g order by g.id limit 1), (select "
+                               "g.g_jj from tzb_goods g where g.g_sn=l.g order by g.id limit 1), (select k.kc_cbj from "
+                               "tzb_kcsp k where k.g_sn=l.g and k.ck_sn=l.w order by k.id limit 1), (select g.g_pjjj "
+                               "from tzb_goods g where g.g_sn=l.g order by g.id limit 1) from l order by l.i"),
+            params + ledgerParams);
+  QList<QVariantList> out;
+  for (QVariantList r : q.rows()) {
+    CostSources s;
+    s.goodsAverage = r.takeLast();
+    s.stockCost = r.takeLast();
+    s.fixedCost = r.takeLast();
+    s.fixedFlag = r.takeLast();
+    s.ledger = r.takeLast();
+    r.append(costOf(s));
+    out.append(r);
+  }
+  return out;
+}
+
+}  // namespace
+
+QList<QVariantList> GetCostPricesOfRows(const QString& linesSql, const QVariantList& params, const QString& date) {
+  const bool fixedPrice = IsTrueText(Session().FixedCostPrice);
+  // The place's last row up to the day's end, whether or not it carries an average.
+  const QString ledger = fixedPrice ? QStringLiteral("null")
+                                    : QStringLiteral("(select x.gl_pjjj from tzb_goodslist x where x.g_sn=l.g and "
+                                                     "x.ck_sn=l.w and x.gl_kdrq<=? order by x.gl_kdrq desc, x.id desc "
+                                                     "limit 1)");
+  return costsOfRows(linesSql, params, ledger, fixedPrice ? QVariantList{} : QVariantList{posting::EndOfDay(date)},
+                     [](const CostSources& s) {
+                       double cost = 0;
+                       if (s.fixedCostOf(&cost)) return posting::RoundMoney(cost);
+                       const QVariant v = VariantText(s.ledger).isEmpty() ? s.stockOrGoods() : s.ledger;
+                       return posting::RoundMoney(Num(v));
+                     });
+}
+
+QList<QVariantList> GetSalesCostsOfRows(const QString& linesSql, const QVariantList& params, const QString& date) {
+  const bool fixedPrice = IsTrueText(Session().FixedCostPrice);
+  // The place's last row dated up to the date that carries an average (GetRunningCost's).
+  const QString ledger = QStringLiteral("(select x.gl_pjjj from tzb_goodslist x where x.g_sn=l.g and x.ck_sn=l.w and "
+                                        "x.gl_kdrq<=? and x.gl_pjjj is not null order by x.gl_kdrq desc, x.id desc limit 1)");
+  return costsOfRows(linesSql, params, ledger, {date}, [fixedPrice](const CostSources& s) {
+    double cost = 0;
+    if (s.fixedCostOf(&cost)) return posting::RoundMoney(cost);
+    if (fixedPrice) return posting::RoundMoney(Num(s.stockOrGoods()));
+    return posting::RoundMoney(runningCostOf(s.ledger, s.goodsAverage));
+  });
+}
+
 void PriceMaterialLinesAtRunningCost(const char* table, const QString& docNo, const QString& date,
                                      const char* extraCond, const QString& warehouse, MaterialUnitCost unitCost) {
   const QString T = QString::fromLatin1(table);

@@ -156,6 +156,11 @@ double GetRunningCost(const QString& goods, const QString& warehouse, const QStr
 // warehouse w, and may select more columns after them), in id order, each followed by its
 // GetRunningCost at the date: the costs of all a document's lines read by one statement.
 QList<QVariantList> GetRunningCostsOfRows(const QString& linesSql, const QVariantList& params, const QString& date);
+// The rows linesSql selects (as GetRunningCostsOfRows), each followed by the GetCostPrice of its
+// goods and warehouse at the date: a document's cost prices read by one statement.
+QList<QVariantList> GetCostPricesOfRows(const QString& linesSql, const QVariantList& params, const QString& date);
+// The same, each row followed by the GetSalesCostAt of its goods and warehouse at the date.
+QList<QVariantList> GetSalesCostsOfRows(const QString& linesSql, const QVariantList& params, const QString& date);
 // The running cost just before a given ledger row: the average the walk reached with the row
 // before it (date text, then id), or where none precedes it the average the row itself carries
 // (the one the walk opens its place at). What a row taking goods out leaves at, so that its

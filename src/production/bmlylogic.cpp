@@ -596,31 +596,39 @@ QString SetReturnLine(const TBmthLineInput& typed) {
 QString StageReturnLines(const QList<qint64>& sourceLines, const QString& warehouse, const QString& date) {
   if (sourceLines.size() > kMaxStagedGoods) return kBmlyBatchTooLarge;
   Transaction tx;
-  for (qint64 id : sourceLines) {
-    TQuery r;
-    OpenQuery(r,
-              QStringLiteral("select gl_djh, g_sn, g_zhxs, dw_name, g_sptm, coalesce(ly_sl,0)-coalesce(ly_hhsl,0) as open_qty "
-                             "from tzb_bmlysp where id=? and coalesce(ly_flag,0)=1"),
-              {id});
-    if (r.eof()) continue;
-    const QString g = r.text(QStringLiteral("g_sn"));
-    const double f = posting::UnitFactor(r.num(QStringLiteral("g_zhxs")));
-    const double qty = r.num(QStringLiteral("open_qty"));
-    const double cost = GetCostPrice(g, warehouse, date) * f;
-    posting::InsertRow("tzb_tempspxf2", {{"g_sn", g},
-                                         {"ts_dj", cost},
-                                         {"ts_sl", qty},
-                                         {"ts_zje", posting::RoundTotalsIfOn(cost * qty)},
-                                         {"ts_dzl", 0},
-                                         {"a_name", bmlyOp()},
-                                         {"t_ph", QString()},
-                                         {"ghs_sn", QString::number(id)},
-                                         {"t_zp", r.text(QStringLiteral("gl_djh"))},
-                                         {"ts_zsl", posting::KeptBaseQty(qty, f)},
-                                         {"ts_zhdj", f},
-                                         {"dw_name", r.text(QStringLiteral("dw_name"))},
-                                         {"g_sptm", r.text(QStringLiteral("g_sptm"))}});
+  // The picked lines (each in the order picked, as often as picked) and their costs by one read,
+  // the staged rows written by one insert.
+  QString picked;
+  QVariantList params{warehouse};
+  for (qsizetype at = 0; at < sourceLines.size(); ++at) {
+    picked += (at ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)"));
+    params << qint64(at) << sourceLines[at];
   }
+  QList<posting::Fields> staged;
+  if (!sourceLines.isEmpty())
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select p.column1 as i, r.g_sn as g, ? as w, r.id, r.gl_djh, r.g_zhxs, r.dw_name, r.g_sptm, "
+                            "coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0) from (values ") +
+                 picked + QStringLiteral(") p join tzb_bmlysp r on r.id=p.column2 and coalesce(r.ly_flag,0)=1"),
+             params, date)) {
+      const double f = posting::UnitFactor(posting::Num(r.value(5)));
+      const double qty = posting::Num(r.value(8));
+      const double cost = r.value(9).toDouble() * f;
+      staged << posting::Fields{{"g_sn", VariantText(r.value(1))},
+                                {"ts_dj", cost},
+                                {"ts_sl", qty},
+                                {"ts_zje", posting::RoundTotalsIfOn(cost * qty)},
+                                {"ts_dzl", 0},
+                                {"a_name", bmlyOp()},
+                                {"t_ph", QString()},
+                                {"ghs_sn", QString::number(r.value(3).toLongLong())},
+                                {"t_zp", VariantText(r.value(4))},
+                                {"ts_zsl", posting::KeptBaseQty(qty, f)},
+                                {"ts_zhdj", f},
+                                {"dw_name", VariantText(r.value(6))},
+                                {"g_sptm", VariantText(r.value(7))}};
+    }
+  posting::InsertRows("tzb_tempspxf2", staged);
   tx.commit();
   return {};
 }
@@ -643,16 +651,17 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
                 QStringLiteral(" and r.id not in (select coalesce(id2,0) from tzb_bmlysp where gl_djh=?) order by r.id"),
             {number, bmlyOp(), requisition, number});
     // Every line of the document at the warehouse's cost of the date, those entered before too.
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select id, g_sn, ly_sl, g_zhxs from tzb_bmlysp where gl_djh=?") +
-                     (pendingDoc ? QString() : QStringLiteral(" and a_name=?")),
-              pendingDoc ? QVariantList{number} : QVariantList{number, bmlyOp()});
-    for (; !l.eof(); l.next()) {
-      const double cost = GetCostPrice(l.text(QStringLiteral("g_sn")), warehouse, date) *
-                          posting::UnitFactor(l.num(QStringLiteral("g_zhxs")));
-      GatedLineUpdate(spec, QStringLiteral("tzb_bmlysp"), scope, l.field(QStringLiteral("id")).toLongLong(),
-                      QStringLiteral("ly_dj=?, ly_zje=?"), {cost, posting::RoundTotalsIfOn(cost * l.num(QStringLiteral("ly_sl")))});
+    // Their costs read by one statement, the lines written by one gated update.
+    QList<QVariantList> costed;
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select id as i, g_sn as g, ? as w, ly_sl, g_zhxs from tzb_bmlysp where gl_djh=?") +
+                 (pendingDoc ? QString() : QStringLiteral(" and a_name=?")),
+             pendingDoc ? QVariantList{warehouse, number} : QVariantList{warehouse, number, bmlyOp()}, date)) {
+      const double cost = r.value(5).toDouble() * posting::UnitFactor(posting::Num(r.value(4)));
+      costed << QVariantList{r.value(0), cost, posting::RoundTotalsIfOn(cost * posting::Num(r.value(3)))};
     }
+    GatedLinesUpdate(spec, QStringLiteral("tzb_bmlysp"), scope, QStringLiteral("i,d,z"), QStringLiteral("ly_dj=v.d, ly_zje=v.z"),
+                     costed);
     if (pendingDoc) bmlyRecompute(number, -1.0);
   };
   if (!pendingDoc) return AddUnderNumber(spec, shownNumber, date, write);

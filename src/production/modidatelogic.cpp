@@ -93,17 +93,18 @@ QString ChangePendingProductionHeader(const QString& opening, const TProductionH
     if (prefix == QLatin1String("JG")) {
       // A product processed without materials carries its own cost: that of the new warehouse and day.
       const bool totals = IsTrueText(Session().TotalsDecimalsOn);
-      TQuery p;
-      OpenQuery(p,
-                QStringLiteral("select l.id, l.g_sn, l.jg_sl from tzb_scjgdlb l where l.gl_djh=? and not exists (select 1 "
-                               "from tzb_scjgdpl m where m.gl_djh=l.gl_djh and m.g_sn=l.g_sn) order by l.id"),
-                {number});
-      for (; !p.eof(); p.next()) {
-        const double c = posting::RoundMoney(GetCostPrice(p.text(QStringLiteral("g_sn")), to.warehouse, to.date.left(10)));
-        const double v = p.num(QStringLiteral("jg_sl")) * c;
-        GatedLineUpdate(*spec, QStringLiteral("tzb_scjgdlb"), TLineScope::Pending(number), p.field(QStringLiteral("id")).toLongLong(),
-                        QStringLiteral("jg_cb=?, jg_zcb=?"), {c, totals ? posting::RoundTotals(v) : posting::RoundMoney(v)});
+      // Every such line's cost by one read, and all of them written by one gated update.
+      QList<QVariantList> costed;
+      for (const QVariantList& r : GetCostPricesOfRows(
+               QStringLiteral("select l.id as i, l.g_sn as g, ? as w, l.jg_sl from tzb_scjgdlb l where l.gl_djh=? and not "
+                              "exists (select 1 from tzb_scjgdpl m where m.gl_djh=l.gl_djh and m.g_sn=l.g_sn)"),
+               {to.warehouse, number}, to.date.left(10))) {
+        const double c = posting::RoundMoney(r.value(4).toDouble());
+        const double v = posting::Num(r.value(3)) * c;
+        costed << QVariantList{r.value(0), c, totals ? posting::RoundTotals(v) : posting::RoundMoney(v)};
       }
+      GatedLinesUpdate(*spec, QStringLiteral("tzb_scjgdlb"), TLineScope::Pending(number), QStringLiteral("i,c,z"),
+                       QStringLiteral("jg_cb=v.c, jg_zcb=v.z"), costed);
     }
     tx.commit();
     return number;

@@ -168,17 +168,15 @@ TOrderImportResult ImportSalesOrder(const QString& orderNo, const QString& sales
       if (InsertFromOrderLine(ids.field(QStringLiteral("id")).toLongLong(), number, originalQty, number)) ++n;
     // Costs follow the order's warehouse at the sales date.
     const QString warehouse = QueryScalar(QStringLiteral("select ck_sn from tzb_xsd where gl_djh=? limit 1"), {orderNo});
-    TQuery goods;
-    OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_lsxssp where gl_djh=? order by g_sn"), {number});
-    for (; !goods.eof(); goods.next()) {
-      const QString g = goods.text(QStringLiteral("g_sn"));
-      const double c = GetCostPrice(g, warehouse, salesDate.left(10));
-      QVariantList up{c, c, c, g};
-      const QString gate = LineGateCond(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, up);
-      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj2=?, ls_cbj=coalesce(g_zhxs,1)*?, "
-                             "ls_zcb=coalesce(ls_sl,0)*coalesce(g_zhxs,1)*? where g_sn=? and ") + gate,
-              up);
-    }
+    // Every line's cost read by one statement, all of them written by one.
+    QList<QVariantList> costed;
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select id as i, g_sn as g, ? as w from tzb_lsxssp where gl_djh=?"), {warehouse, number},
+             salesDate.left(10)))
+      costed << QVariantList{r.value(0), r.value(3)};
+    GatedLinesUpdate(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, QStringLiteral("i,c"),
+                     QStringLiteral("ls_cbj2=v.c, ls_cbj=coalesce(g_zhxs,1)*v.c, ls_zcb=coalesce(ls_sl,0)*coalesce(g_zhxs,1)*v.c"),
+                     costed);
     return n;
   });
 }

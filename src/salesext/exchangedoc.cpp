@@ -238,11 +238,13 @@ void PostExchange(const QString& N) {
   // With costs following the stock at a sale's approval, the exchange is costed as a sale is:
   // at its rows' own place in the walk (the cost staged with a line is the stock's of that
   // moment), read before any row of it is written.
+  // Every line's cost by one read.
   QHash<QString, double> syncedCost;
   if (IsTrueText(Session().SyncCostOnSalesApproval))
-    for (lines.first(); !lines.eof(); lines.next()) {
-      const QString g = lines.text(QStringLiteral("g_sn"));
-      if (!syncedCost.contains(g)) syncedCost.insert(g, GetSalesCostAt(g, warehouse, D));
+    for (const QVariantList& r : GetSalesCostsOfRows(
+             QStringLiteral("select id as i, g_sn as g, ? as w from tzb_xshhsp where gl_djh=?"), {warehouse, N}, D)) {
+      const QString g = VariantText(r.value(1));
+      if (!syncedCost.contains(g)) syncedCost.insert(g, r.value(3).toDouble());
     }
   // Issued rows first, then the taken-back rows, each in line order: one sales line and
   // one ledger row each.

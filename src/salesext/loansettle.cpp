@@ -302,15 +302,16 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
                 "order by id"),
             {H, Op(), Op()});
     ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
-    // Valued at the cost on the return date, one price per goods item.
-    TQuery goods;
-    OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_khjhsp where gl_djh=? order by g_sn"), {H});
-    for (; !goods.eof(); goods.next()) {
-      const QString g = goods.text(QStringLiteral("g_sn"));
-      const double c = GetCostPrice(g, warehouse, R);
-      ExecSql(QStringLiteral("update tzb_khjhsp set jh_dj=?, jh_zje=qw_round(coalesce(jh_hhsl,0)*?, ?) where gl_djh=? and g_sn=?"),
-              {c, c, Session().MoneyDecimals, H, g});
-    }
+    // Valued at the cost on the return date, one price per goods item: every line's read by one
+    // statement and written by another.
+    QList<QVariantList> priced;
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select id as i, g_sn as g, ? as w from tzb_khjhsp where gl_djh=?"), {warehouse, H}, R))
+      priced << QVariantList{r.value(0), r.value(3)};
+    posting::ExecWithRows(QStringLiteral("i,c"),
+                          QStringLiteral("update tzb_khjhsp set jh_dj=v.c, jh_zje=qw_round(coalesce(jh_hhsl,0)*v.c, ?) "
+                                         "from v where tzb_khjhsp.id=v.i"),
+                          priced, {Session().MoneyDecimals});
     PostSettlement(H, QStringLiteral("jh_hhsl"), QStringLiteral("hh"));
     WriteLog(QStringLiteral("增加还货单") + H + QStringLiteral("，共") +
              QString::number(int(QueryNumber(QStringLiteral("select count(*) from tzb_khjhsp where gl_djh=?"), {H}))) +

@@ -472,6 +472,61 @@ TEST_P(BmlyTest, RequisitionAndReturnMoveGoodsAtTheRunningCostNotTheLinePrice) {
   expectClean();
 }
 
+// A whole requisition taken back: every return line at its goods' cost price in the warehouse on
+// the day, per entered unit (M1 in a box of 12 as well; M2 at its fixed cost), read for all the
+// lines by one statement and written by one gated update.
+TEST_P(BmlyTest, AWholeReturnIsCostedByOneReadAndOneWrite) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}, {"M1", 2, 10, 12}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='M2'");
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  const QString lt = ReturnWholeRequisition("LT250310001", kDay, kWh, ly, false, true);
+  F_DataModule->setTrace(nullptr);
+  ASSERT_FALSE(lt.isEmpty());
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("update tzb_bmlysp set ly_dj")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per line";
+  EXPECT_EQ(writes, 1) << "the lines' costs, written per line";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ly_sl||':'||ly_dj||':'||ly_zje, ' ') from (select * from tzb_bmlysp "
+                 "where gl_djh=? order by id)",
+                 {lt})
+                .toStdString(),
+            "M1:10:10:100 M2:5:2.35:11.75 M1:2:120:240");
+}
+
+// Picked requisition lines staged for a return: one row per pick in the order picked (a line
+// picked twice twice, a return line left out), each at its goods' cost price per entered unit,
+// all the picks read with their costs by one statement and staged by one insert.
+TEST_P(BmlyTest, PickedReturnLinesAreStagedByOneReadAndOneInsert) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}, {"M1", 2, 10, 12}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='M2'");
+  const qint64 a = LineId(ly, "M1"), b = LineId(ly, "M2");
+  const qint64 box = qint64(Num("select max(id) from tzb_bmlysp where gl_djh=?", {ly}));
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, a_name) values ('LT250310009','M1',1,-1,'admin')");
+  const qint64 returned = qint64(Num("select max(id) from tzb_bmlysp"));
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  EXPECT_EQ(StageReturnLines({box, b, returned, a, b}, kWh, kDay), "");
+  F_DataModule->setTrace(nullptr);
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("insert into tzb_tempspxf2")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per pick";
+  EXPECT_EQ(writes, 1) << "the staged rows, written per pick";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ts_sl||':'||ts_dj||':'||ts_zje||':'||ts_zsl||':'||ghs_sn||':'||t_zp, ' ') "
+                 "from (select * from tzb_tempspxf2 order by id)")
+                .toStdString(),
+            QString("M1:2:120:240:24:%1:%4 M2:5:2.35:11.75:5:%2:%4 M1:10:10:100:10:%3:%4 M2:5:2.35:11.75:5:%2:%4")
+                .arg(box).arg(b).arg(a).arg(ly).toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 class BmlyDraft : public ::testing::Test {

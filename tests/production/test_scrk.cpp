@@ -410,6 +410,40 @@ TEST_F(ModiDate, RequisitionNeedsAStockRowInTheNewWarehouse) {
   EXPECT_EQ(Text("select ck_sn from tzb_bmlyd where gl_djh='LY250310001'"), kWh);
 }
 
+// Ten products without materials (M1 on two lines, one of them in lower case; P2 with no row in
+// the new warehouse, at its own average; M2 at its fixed cost) moved to another warehouse: each
+// line at its cost price there, read by one statement and written by one gated update.
+TEST_F(ModiDate, TenProductsAreCostedByOneReadAndOneWrite) {
+  db.openingStock("M2", "100002", "2025-01-01", 5, 3);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='M2'");
+  ExecSql("update tzb_goods set g_pjjj=1.234 where g_sn='P2'");
+  QStringList values;
+  for (const auto& [g, qty] : {std::pair{"M1", 3}, std::pair{"m1", 1}, std::pair{"M2", 2}, std::pair{"P2", 4},
+                               std::pair{"M1", 1}, std::pair{"M1", 2}, std::pair{"M1", 5}, std::pair{"M2", 1},
+                               std::pair{"M1", 7}, std::pair{"M1", 1}})
+    values << QString("('JG250310001','%1',%2,1,1,'admin')").arg(g).arg(qty);
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name) values " + values.join(','));
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, u_sn, a_name, jg_scrq, jg_status) values "
+          "('JG250310001',?,'100002','100001','admin',?,0)",
+          {kWh, kDay});
+  TProductionHeader to = PendingProductionHeader("JG250310001");
+  to.warehouse = "100002";
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  EXPECT_EQ(ChangePendingProductionHeader("JG250310001", to), "JG250310001");
+  F_DataModule->setTrace(nullptr);
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("update tzb_scjgdlb set jg_cb")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the products' cost prices, read per line";
+  EXPECT_EQ(writes, 1) << "the products' costs, written per line";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||jg_cb||':'||jg_zcb, ' ') from (select * from tzb_scjgdlb where "
+                 "gl_djh='JG250310001' order by id)"),
+            "M1:14:42 m1:14:14 M2:2.35:4.7 P2:1.23:4.92 M1:14:14 M1:14:28 M1:14:70 M2:2.35:2.35 M1:14:98 M1:14:14");
+}
+
 TEST_F(ModiDate, ProcessingProductsWithoutMaterialsAreCostedAgain) {
   ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name) values "
           "('JG250310001','M1',3,10,30,'admin'), ('JG250310001','P1',2,8,16,'admin')");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "document/docflow.h"
 #include "document/docnumber.h"
@@ -11,6 +12,7 @@
 #include "common/rightslogins.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "document/linecalc.h"
 #include "ledger/unpost.h"
@@ -193,6 +195,41 @@ TEST(SalesOrders, CancelIsRefusedWhileASaleTakesFromTheOrder) {
   ASSERT_EQ(ApproveSalesOrderNumber(order), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 0);
   EXPECT_TRUE(ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false).imported);
+}
+
+// The imported lines take their goods' cost price in the order's warehouse at the sales date (G1
+// re-weighed by a receipt of the 5th to 6.67, a receipt dated after the sale left out; G2 at its
+// fixed cost), every line's read by one statement and written by one.
+TEST(SalesOrders, ImportedLinesAreCostedByOneReadAndOneWrite) {
+  SalesOrderDb db;
+  db.addSupplier("S1", "乙工厂");
+  const QString order = db.approvedOrder();
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='G2'");
+  for (const auto& [no, date, price] : {std::tuple{"CJ1", "2025-01-05", 10.0}, std::tuple{"CJ2", "2025-01-20", 100.0}}) {
+    DocHead r;
+    r.no = no;
+    r.date = date;
+    r.partner = "S1";
+    r.due = r.paid = 15 * price;
+    ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 15, price}}), "admin");
+  }
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  const TOrderImportResult r = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
+  F_DataModule->setTrace(nullptr);
+  ASSERT_TRUE(r.imported) << r.message.toStdString();
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("update tzb_lsxssp set ls_cbj2")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
+  EXPECT_EQ(writes, 1) << "the lines' costs, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ls_sl||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp "
+                 "where gl_djh=? order by id)",
+                 {r.number})
+                .toStdString(),
+            "G1:1:6.67:6.67 G1:1:6.67:6.67 G2:1:2.35:2.35");
 }
 
 TEST(SalesOrders, CancelDeletesPlanRowsOnlyWithPlanning) {

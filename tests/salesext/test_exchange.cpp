@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,44 @@ TEST_F(Exchange, WithCostsFollowingTheStockItIsCostedAtTheAverageItsGoodsLeaveAt
             "16/-8");
   EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh=?", {N1}), 2);
   EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// A ten-line exchange with costs following the stock: every goods at its own sales cost of the
+// exchange's date (G3 re-weighed by an earlier receipt to 8, a receipt dated after the exchange
+// left out), X1 on two lines at one cost, and all of them read by one
+// statement, not one per goods.
+TEST_F(Exchange, TenLinesAreCostedByOneRead) {
+  Session().SyncCostOnSalesApproval = "1";
+  db.addSupplier("S1", "乙工厂");
+  for (int i = 1; i <= 9; ++i) {
+    const QString g = QString("X%1").arg(i);
+    db.addGoods(g, g, i);
+    db.openingStock(g, kW, "2025-01-01", 10, i * 1.25);
+  }
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10)), N1);
+  for (int i = 1; i <= 9; ++i) ASSERT_EQ(ExchangeDb::addLine(N1, QString("X%1").arg(i), Line(1, 20, 0, 0)), N1);
+  ASSERT_EQ(ExchangeDb::addLine(N1, "X1", Line(2, 20, 0, 0)), N1);
+  for (const auto& [no, date, price] : {std::tuple{"CJ1", "2025-01-05", 10.0}, std::tuple{"CJ2", "2025-01-20", 100.0}}) {
+    DocHead r;
+    r.no = no;
+    r.date = date;
+    r.partner = "S1";
+    r.due = r.paid = 10 * price;
+    ApprovePurchaseReceipt(db.saveReceipt(r, {{"G3", 10, price}}), "admin");
+  }
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  F_DataModule->setTrace(nullptr);
+  int reads = 0;
+  for (const auto& e : trace) reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+  EXPECT_EQ(reads, 1) << "the goods' costs, read per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_zcb, ' ') from (select * from tzb_goodslist where gl_djh=? order by id)",
+                 {N1}),
+            "G3:16 X1:1.25 X2:2.5 X3:3.75 X4:5 X5:6.25 X6:7.5 X7:8.75 X8:10 X9:11.25 X1:2.5 G3:-8");
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 
 // The day's list of sales and returns (the sales document query, and the daily mail's list)

@@ -78,6 +78,46 @@ TEST_F(LoanSettle, SettlingAsksTheLoanWindowsRightInsideTheWrite) {
   expectClean();
 }
 
+// A return of ten goods (G1 on two lines, X9 at its fixed cost) values each line at its goods'
+// cost price on the return date, read for all the lines by one statement and written by one.
+TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
+  QList<std::tuple<QString, double, double, double, QString>> lines{{"G1", 2, 0, 0, "现金"}, {"G2", 1, 0, 0, "现金"}};
+  for (int i = 1; i <= 9; ++i) {
+    const QString g = QString("X%1").arg(i);
+    db.addGoods(g, g, i);
+    db.openingStock(g, "100001", "2025-01-01", 10, i * 1.255);
+    lines.append({g, 3, 0, 0, "现金"});
+  }
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='X9'");
+  lines.append({"G1", 1, 0, 0, "现金"});
+  const QString no = lend(lines);
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  ASSERT_EQ(RowCount("tzb_khjhsptmp"), 12);
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  F_DataModule->setTrace(nullptr);
+  int reads = 0, writes = 0;
+  for (const auto& e : trace) {
+    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
+    writes += e.sql.contains(QLatin1String("update tzb_khjhsp set jh_dj")) ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
+  EXPECT_EQ(writes, 1) << "the lines' values, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||jh_dj||':'||jh_zje, ' ') from (select * from tzb_khjhsp where gl_djh=? "
+                 "order by id)",
+                 {hh}),
+            "G1:5:10 G2:2:2 X1:1.26:3.78 X2:2.51:7.53 X3:3.77:11.31 X4:5.02:15.06 X5:6.28:18.84 X6:7.53:22.59 "
+            "X7:8.79:26.37 X8:10.04:30.12 X9:2.35:7.05 G1:5:5");
+  expectClean();
+}
+
 TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   ExecSql("update tzb_goods set g_sj=100, g_lsj=120 where g_sn='G1'");
   const QString no = lend({{"G1", 10, 2, 100, "现金"}, {"G2", 2, 1, 0, "银行"}});
