@@ -13,6 +13,7 @@
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
+#include "platform/apperror.h"
 
 #include <gtest/gtest.h>
 
@@ -195,5 +196,68 @@ TEST_F(StockDocCosts, AGoodsWithoutEarlierRowsLeavesAtItsOwnAverage) {
   db.openingStock("G3", kCostsMain, "2025-01-10 15:00:00", 4, 6);
   EXPECT_EQ(ApproveStockTransfer(transfer("DB3", {{"G3", 2, 1}, {"G2", 1, 1}}), "admin"), "DB3");
   EXPECT_EQ(rows("DB3"), QStringList({"G3|100002|2|1.5|3", "G2|100002|1|5|5", "G3|100001|-2|1.5|-3", "G2|100001|-1|5|-5"}));
+  expectClean();
+}
+
+// A quantity no form sends (beyond any real figure, or infinite) reaching a transfer, a count or
+// a split by a pending-line edit is refused, and nothing of the document is posted.
+TEST_F(StockDocCosts, QuantitiesNoFormSendsAreRefusedWithNothingPosted) {
+  // Written as the statement's own text: the program binds no such value.
+  int n = 0;
+  for (const char* bad : {"1e300", "9e999", "-9e999"}) {
+    const QString t = QStringLiteral("DBX%1").arg(n), c = QStringLiteral("PDX%1").arg(n), s = QStringLiteral("CFX%1").arg(n);
+    ++n;
+    const qint64 tid = transfer(t, {{"G1", 1, 1}, {"G2", 1, 1}});
+    ExecSql(QStringLiteral("update tzb_dbsp set db_sl=%1, db_zsl=%1 where gl_djh=? and g_sn='G2'").arg(bad), {t});
+    const qint64 cid = count(c, {{"G1", 120, 110, 2}, {"G2", 10, 7, 5}}, "2025-01-25");
+    ExecSql(QStringLiteral("update tzb_kcpdsp set pd_sl=%1 where gl_djh=? and g_sn='G2'").arg(bad), {c});
+    posting::InsertRow("tzb_cfsp", {{"gl_djh", s}, {"g_sn", "G2"}, {"cf_sl", 2}, {"cf_dj", 1.5}, {"cf_zje", 3},
+                                    {"ck_sn", kCostsMain}, {"a_name", "admin"}});
+    ExecSql(QStringLiteral("update tzb_cfsp set cf_sl=%1 where gl_djh=?").arg(bad), {s});
+    const qint64 sid = header("tzb_cfd", {{"gl_djh", s}, {"ck_sn", kCostsMain}, {"cf_cfrq", "2025-01-10"}, {"g_sn", "G1"},
+                                          {"cf_cbj", 2}, {"cf_sl", 1}, {"cf_status", 0}});
+    const double stock = Num("select sum(kc_sl) from tzb_kcsp");
+    const auto refused = [](const std::function<QString()>& approve, const QString& no) {
+      QString result;
+      try {
+        result = approve();
+      } catch (const AppError&) {
+      }
+      EXPECT_NE(result, no);
+    };
+    refused([&] { return ApproveStockTransfer(tid, "admin"); }, t);
+    refused([&] { return ApproveStocktaking(cid, "admin"); }, c);
+    refused([&] { return ApproveSplitBundle("CF", sid, "admin"); }, s);
+    for (const QString& no : {t, c, s}) EXPECT_TRUE(rows(no).isEmpty()) << no.toStdString() << " " << bad;
+    EXPECT_DOUBLE_EQ(Num("select sum(kc_sl) from tzb_kcsp"), stock) << bad;
+  }
+  expectClean();
+}
+
+// One goods on two lines of a document: a count refuses it in either letter case (its shortage
+// and surplus would both be the same stock row's); a split whose part comes in on two lines at
+// two prices moves the stock row by both and leaves books that agree.
+TEST_F(StockDocCosts, OneGoodsOnTwoLines) {
+  for (const char* second : {"G2", "g2"}) {
+    const QString no = QStringLiteral("PDT") + second;
+    const qint64 id = count(no, {{"G2", 10, 7, 5}, {second, 10, 12, 5}}, "2025-01-25");
+    QString result;
+    try {
+      result = ApproveStocktaking(id, "admin");
+    } catch (const AppError&) {
+    }
+    EXPECT_NE(result, no);
+    EXPECT_TRUE(rows(no).isEmpty());
+  }
+  for (const auto& [goods, qty, price] : {std::tuple{"G2", 3.0, 1.5}, std::tuple{"g2", 2.0, 4.0}})
+    posting::InsertRow("tzb_cfsp", {{"gl_djh", "CF9"}, {"g_sn", goods}, {"cf_sl", qty}, {"cf_dj", price},
+                                    {"cf_zje", qty * price}, {"ck_sn", kCostsMain}, {"a_name", "admin"}});
+  const qint64 id = header("tzb_cfd", {{"gl_djh", "CF9"}, {"ck_sn", kCostsMain}, {"cf_cfrq", "2025-01-10"}, {"g_sn", "G1"},
+                                       {"cf_cbj", 7}, {"cf_sl", 2}, {"cf_status", 0}});
+  EXPECT_EQ(ApproveSplitBundle("CF", id, "admin"), "CF9");
+  EXPECT_DOUBLE_EQ(Num("select sum(kc_sl) from tzb_kcsp where g_sn='G2' and ck_sn=?", {kCostsMain}), 15);
+  EXPECT_EQ(Num("select count(*) from tzb_kcsp where g_sn='G2' and ck_sn=?", {kCostsMain}), 1);
+  // Weighed over the stock rows before the walk rewrites their costs, as with the part on one line.
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 5);
   expectClean();
 }
