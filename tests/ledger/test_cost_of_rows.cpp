@@ -2,6 +2,7 @@
 // single-goods lookup gives it (fixed cost, the fixed stock cost price, the place's ledger
 // average up to the date, the stock's cost price, the goods' own average; codes in either letter
 // case), and the whole set costs one statement.
+#include "common/statementtrace.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/postfixture.h"
@@ -99,14 +100,13 @@ TEST_F(CostOfRows, TheFiguresOfTheRules) {
 // Nine rows (and 300, past a chunk) cost one statement each way.
 TEST_F(CostOfRows, AllRowsAreReadByOneStatement) {
   for (const bool sales : {false, true}) {
-    std::vector<TF_DataModule::TraceEntry> trace;
-    F_DataModule->setTrace(&trace);
+    StatementTrace trace;
     const QList<QVariantList> got = sales ? GetSalesCostsOfRows("with recursive n(i) as (select 1 union all select i+1 "
                                                                 "from n where i<300) select i, 'G2' as g, ? as w from n",
                                                                 {kMain}, "2025-02-01")
                                           : rows("2025-02-01", false);
-    F_DataModule->setTrace(nullptr);
-    EXPECT_EQ(trace.size(), 1u);
+    trace.stop();
+    EXPECT_EQ(trace.size(), 1);
     EXPECT_EQ(got.size(), sales ? 300 : 9);
   }
 }

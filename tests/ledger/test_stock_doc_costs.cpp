@@ -3,6 +3,7 @@
 // receipt dated later does not count), a goods on two lines (in boxes and in pieces, or in two
 // letter cases) at the same cost, and the whole document by one read of those costs, not one
 // per line. The book check after each.
+#include "common/statementtrace.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
@@ -88,13 +89,10 @@ protected:
   }
   // How many statements the approval ran that contain `text`, and how many it ran in all.
   static std::pair<int, int> statementsOf(const std::function<void()>& approve, const char* text) {
-    std::vector<TF_DataModule::TraceEntry> trace;
-    F_DataModule->setTrace(&trace);
+    StatementTrace trace;
     approve();
-    F_DataModule->setTrace(nullptr);
-    int n = 0;
-    for (const auto& e : trace) n += e.sql.contains(QLatin1String(text)) ? 1 : 0;
-    return {n, int(trace.size())};
+    trace.stop();
+    return {trace.count(QLatin1String(text)), trace.size()};
   }
 };
 

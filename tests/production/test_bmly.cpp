@@ -1,6 +1,7 @@
 // Department requisitions, returns and scrap: approval and cancel round trips (FIFO off and
 // on), the outstanding quantity a return may take, returns in a box unit, the write-off of
 // what a department keeps, the kit issue, the base-unit stock check and the draft commands.
+#include "common/statementtrace.h"
 #include "base/datamodule.h"
 #include "common/rightslogins.h"
 #include "base/rights.h"
@@ -479,16 +480,11 @@ TEST_P(BmlyTest, AWholeReturnIsCostedByOneReadAndOneWrite) {
   const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}, {"M1", 2, 10, 12}}, false);
   ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
   ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='M2'");
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   const QString lt = ReturnWholeRequisition("LT250310001", kDay, kWh, ly, false, true);
-  F_DataModule->setTrace(nullptr);
+  trace.stop();
   ASSERT_FALSE(lt.isEmpty());
-  int reads = 0, writes = 0;
-  for (const auto& e : trace) {
-    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-    writes += e.sql.contains(QLatin1String("update tzb_bmlysp set ly_dj")) ? 1 : 0;
-  }
+  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_bmlysp set ly_dj");
   EXPECT_EQ(reads, 1) << "the goods' cost prices, read per line";
   EXPECT_EQ(writes, 1) << "the lines' costs, written per line";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||ly_sl||':'||ly_dj||':'||ly_zje, ' ') from (select * from tzb_bmlysp "
@@ -509,15 +505,10 @@ TEST_P(BmlyTest, PickedReturnLinesAreStagedByOneReadAndOneInsert) {
   const qint64 box = qint64(Num("select max(id) from tzb_bmlysp where gl_djh=?", {ly}));
   ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, a_name) values ('LT250310009','M1',1,-1,'admin')");
   const qint64 returned = qint64(Num("select max(id) from tzb_bmlysp"));
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   EXPECT_EQ(StageReturnLines({box, b, returned, a, b}, kWh, kDay), "");
-  F_DataModule->setTrace(nullptr);
-  int reads = 0, writes = 0;
-  for (const auto& e : trace) {
-    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-    writes += e.sql.contains(QLatin1String("insert into tzb_tempspxf2")) ? 1 : 0;
-  }
+  trace.stop();
+  const int reads = trace.count("g_gdcbj"), writes = trace.count("insert into tzb_tempspxf2");
   EXPECT_EQ(reads, 1) << "the goods' cost prices, read per pick";
   EXPECT_EQ(writes, 1) << "the staged rows, written per pick";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||ts_sl||':'||ts_dj||':'||ts_zje||':'||ts_zsl||':'||ghs_sn||':'||t_zp, ' ') "

@@ -2,6 +2,7 @@
 // average a receipt creates, the return's stock check and its draw from production layers, the
 // cancel of a receipt whose goods left meanwhile; and the header change of pending production
 // documents (number, lines, warehouse checks, re-costing, the operator's own draft kept apart).
+#include "common/statementtrace.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/refusal.h"
@@ -428,15 +429,10 @@ TEST_F(ModiDate, TenProductsAreCostedByOneReadAndOneWrite) {
           {kWh, kDay});
   TProductionHeader to = PendingProductionHeader("JG250310001");
   to.warehouse = "100002";
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   EXPECT_EQ(ChangePendingProductionHeader("JG250310001", to), "JG250310001");
-  F_DataModule->setTrace(nullptr);
-  int reads = 0, writes = 0;
-  for (const auto& e : trace) {
-    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-    writes += e.sql.contains(QLatin1String("update tzb_scjgdlb set jg_cb")) ? 1 : 0;
-  }
+  trace.stop();
+  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_scjgdlb set jg_cb");
   EXPECT_EQ(reads, 1) << "the products' cost prices, read per line";
   EXPECT_EQ(writes, 1) << "the products' costs, written per line";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||jg_cb||':'||jg_zcb, ' ') from (select * from tzb_scjgdlb where "

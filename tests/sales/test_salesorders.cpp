@@ -1,5 +1,6 @@
 // Sales orders: saving, approval with its delivery link, cancel and void, barcode entry, the
 // header change, and the import of open order lines into a sale whose posting counts them.
+#include "common/statementtrace.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,16 +214,11 @@ TEST(SalesOrders, ImportedLinesAreCostedByOneReadAndOneWrite) {
     r.due = r.paid = 15 * price;
     ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 15, price}}), "admin");
   }
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   const TOrderImportResult r = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
-  F_DataModule->setTrace(nullptr);
+  trace.stop();
   ASSERT_TRUE(r.imported) << r.message.toStdString();
-  int reads = 0, writes = 0;
-  for (const auto& e : trace) {
-    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-    writes += e.sql.contains(QLatin1String("update tzb_lsxssp set ls_cbj2")) ? 1 : 0;
-  }
+  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_lsxssp set ls_cbj2");
   EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
   EXPECT_EQ(writes, 1) << "the lines' costs, written per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||ls_sl||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp "

@@ -1,5 +1,6 @@
 // The goods exchange without widgets: line values, the selection and its transfer, the save
 // with its number test and stock check, and the approval that posts it as a sale.
+#include "common/statementtrace.h"
 #include "document/docflow.h"
 #include "ledger/balances.h"
 #include "salesext/exchangefixture.h"
@@ -123,13 +124,10 @@ TEST_F(Exchange, TenLinesAreCostedByOneRead) {
     ApprovePurchaseReceipt(db.saveReceipt(r, {{"G3", 10, price}}), "admin");
   }
   ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
-  F_DataModule->setTrace(nullptr);
-  int reads = 0;
-  for (const auto& e : trace) reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-  EXPECT_EQ(reads, 1) << "the goods' costs, read per goods";
+  trace.stop();
+  EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' costs, read per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_zcb, ' ') from (select * from tzb_goodslist where gl_djh=? order by id)",
                  {N1}),
             "G3:16 X1:1.25 X2:2.5 X3:3.75 X4:5 X5:6.25 X6:7.5 X7:8.75 X8:10 X9:11.25 X1:2.5 G3:-8");

@@ -1,5 +1,6 @@
 // Returns and conversions of lent goods: stock, loan line, rent income, the sale and its
 // receivable, and the refusals that change nothing.
+#include "common/statementtrace.h"
 #include "common/rightslogins.h"
 #include "common/onnextwrite.h"
 #include "common/restarts.h"
@@ -93,8 +94,7 @@ TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
   const QString no = lend(lines);
   StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
   ASSERT_EQ(RowCount("tzb_khjhsptmp"), 12);
-  std::vector<TF_DataModule::TraceEntry> trace;
-  F_DataModule->setTrace(&trace);
+  StatementTrace trace;
   QString hh;
   {
     DialogScript d;
@@ -102,12 +102,8 @@ TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
     hh = SaveLoanReturn(header());
     ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
   }
-  F_DataModule->setTrace(nullptr);
-  int reads = 0, writes = 0;
-  for (const auto& e : trace) {
-    reads += e.sql.contains(QLatin1String("g_gdcbj")) ? 1 : 0;
-    writes += e.sql.contains(QLatin1String("update tzb_khjhsp set jh_dj")) ? 1 : 0;
-  }
+  trace.stop();
+  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_khjhsp set jh_dj");
   EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
   EXPECT_EQ(writes, 1) << "the lines' values, written per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||jh_dj||':'||jh_zje, ' ') from (select * from tzb_khjhsp where gl_djh=? "
