@@ -590,16 +590,10 @@ QVariant stockOrGoodsCost(const QString& goods, const QString& warehouse) {
 }  // namespace
 
 double GetCostPrice(const QString& goods, const QString& warehouse, const QString& date) {
-  double cost = 0;
-  if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
-  QVariant v;
-  if (!IsTrueText(Session().FixedCostPrice)) {
-    v = QueryValue(QStringLiteral("select gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<=? "
-                                  "order by gl_kdrq desc, id desc limit 1"),
-                   {goods, warehouse, posting::EndOfDay(date)});
-  }
-  if (VariantText(v).isEmpty()) v = stockOrGoodsCost(goods, warehouse);
-  return posting::RoundMoney(Num(v));
+  // One goods is a document of one row: the rule is the set-based reader's.
+  const QList<QVariantList> r =
+      GetCostPricesOfRows(QStringLiteral("select 0 as i, ? as g, ? as w"), {goods, warehouse}, date);
+  return r.isEmpty() ? 0.0 : Num(r.first().last());
 }
 
 namespace {
@@ -629,10 +623,9 @@ double GetRunningCost(const QString& goods, const QString& warehouse, const QStr
 }
 
 double GetSalesCostAt(const QString& goods, const QString& warehouse, const QString& date) {
-  double cost = 0;
-  if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
-  if (IsTrueText(Session().FixedCostPrice)) return posting::RoundMoney(Num(stockOrGoodsCost(goods, warehouse)));
-  return posting::RoundMoney(GetRunningCost(goods, warehouse, date));
+  const QList<QVariantList> r =
+      GetSalesCostsOfRows(QStringLiteral("select 0 as i, ? as g, ? as w"), {goods, warehouse}, date);
+  return r.isEmpty() ? 0.0 : Num(r.first().last());
 }
 
 double GetRunningCostBefore(const QString& goods, const QString& warehouse, const QString& date, const QString& rowId) {
