@@ -1,6 +1,7 @@
 // Sales orders: saving, approval with its delivery link, cancel and void, barcode entry, the
 // header change, and the import of open order lines into a sale whose posting counts them.
 #include "common/statementtrace.h"
+#include "ledger/tradefixture.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,14 +207,8 @@ TEST(SalesOrders, ImportedLinesAreCostedByOneReadAndOneWrite) {
   db.addSupplier("S1", "乙工厂");
   const QString order = db.approvedOrder();
   ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='G2'");
-  for (const auto& [no, date, price] : {std::tuple{"CJ1", "2025-01-05", 10.0}, std::tuple{"CJ2", "2025-01-20", 100.0}}) {
-    DocHead r;
-    r.no = no;
-    r.date = date;
-    r.partner = "S1";
-    r.due = r.paid = 15 * price;
-    ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 15, price}}), "admin");
-  }
+  ApproveReceiptFromS1(db, "CJ1", "2025-01-05", {{"G1", 15, 10}});
+  ApproveReceiptFromS1(db, "CJ2", "2025-01-20", {{"G1", 15, 100}});
   StatementTrace trace;
   const TOrderImportResult r = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
   trace.stop();

@@ -1,6 +1,7 @@
 // The goods exchange without widgets: line values, the selection and its transfer, the save
 // with its number test and stock check, and the approval that posts it as a sale.
 #include "common/statementtrace.h"
+#include "ledger/tradefixture.h"
 #include "document/docflow.h"
 #include "ledger/balances.h"
 #include "salesext/exchangefixture.h"
@@ -115,14 +116,8 @@ TEST_F(Exchange, TenLinesAreCostedByOneRead) {
   ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10)), N1);
   for (int i = 1; i <= 9; ++i) ASSERT_EQ(ExchangeDb::addLine(N1, QString("X%1").arg(i), Line(1, 20, 0, 0)), N1);
   ASSERT_EQ(ExchangeDb::addLine(N1, "X1", Line(2, 20, 0, 0)), N1);
-  for (const auto& [no, date, price] : {std::tuple{"CJ1", "2025-01-05", 10.0}, std::tuple{"CJ2", "2025-01-20", 100.0}}) {
-    DocHead r;
-    r.no = no;
-    r.date = date;
-    r.partner = "S1";
-    r.due = r.paid = 10 * price;
-    ApprovePurchaseReceipt(db.saveReceipt(r, {{"G3", 10, price}}), "admin");
-  }
+  ApproveReceiptFromS1(db, "CJ1", "2025-01-05", {{"G3", 10, 10}});
+  ApproveReceiptFromS1(db, "CJ2", "2025-01-20", {{"G3", 10, 100}});
   ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
   StatementTrace trace;
   ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
