@@ -28,6 +28,13 @@ inline QString RefusalOf(const std::function<QString()>& call) {
   }
   return d.lastText();
 }
+// The same for a writer whose result says nothing of why: what it showed or raised.
+inline QString RefusalOfWrite(const std::function<void()>& write) {
+  return RefusalOf([&] {
+    write();
+    return QString();
+  });
+}
 
 // One figure handed to a writer and the refusal it must answer with.
 struct FigureCase {

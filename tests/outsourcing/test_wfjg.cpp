@@ -354,12 +354,6 @@ TEST_F(WfjgTest, PendingWritesAskTheOrdersRightInsideTheWrite) {
   rl::Create();
   const qint64 m1 = Num("select id from tzb_wfjgdpl where pl_gsn='M1'");
   const qint64 row = Num("select id from tzb_wfjgd where gl_djh=?", {no});
-  const auto raised = [](const std::function<void()>& write) {
-    return RefusalOf([&] {
-      write();
-      return QString();
-    });
-  };
   TWfjgLineInput line;
   line.mode = WfjgLineMode::Pending;
   line.number = no;
@@ -375,7 +369,7 @@ TEST_F(WfjgTest, PendingWritesAskTheOrdersRightInsideTheWrite) {
        {"ModifyOutsourcingMaterial", [&] { return ModifyOutsourcingMaterial(no, m1, 7); }},
        {"DeleteOutsourcingMaterial", [&] { return DeleteOutsourcingMaterial(no, m1); }},
        {"DeleteOutsourcingProduct", [&] { return DeleteOutsourcingProduct(no, "P1"); }},
-       {"RedateOutsourcingOrder", [&] { return raised([&] { RedateOutsourcingOrder(no, "", "2025-03-11", "改"); }); }}},
+       {"RedateOutsourcingOrder", [&] { return RefusalOfWrite([&] { RedateOutsourcingOrder(no, "", "2025-03-11", "改"); }); }}},
       [] { return DatabaseSnapshot(); });
 }
 

@@ -352,19 +352,13 @@ TEST_F(PurchaseOrder, CancelVoidAndHeaderChangeAskTheirRightsInsideTheWrite) {
   const QString pending = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 3, 8}});
   savePending(orderInput(pending, d));
   const auto orders = [] { return DatabaseSnapshot(); };
-  const auto shown = [](const std::function<bool()>& write) {
-    return RefusalOf([&] {
-      write();
-      return QString();
-    });
-  };
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("cggl"), 15, QStringLiteral("您没有权限取消采购订单的审核！"),
-      {{"CancelPurchaseOrderApproval", [&] { return shown([&] { return CancelPurchaseOrderApproval(approved); }); }}},
+      {{"CancelPurchaseOrderApproval", [&] { return RefusalOfWrite([&] { return CancelPurchaseOrderApproval(approved); }); }}},
       orders);
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("cggl"), 14, QStringLiteral("您没有权限作废采购订单！"),
-      {{"SetPurchaseOrderVoid", [&] { return shown([&] { return SetPurchaseOrderVoid(approved, true); }); }}}, orders);
+      {{"SetPurchaseOrderVoid", [&] { return RefusalOfWrite([&] { return SetPurchaseOrderVoid(approved, true); }); }}}, orders);
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("cggl"), 13, PurchaseOrderSpec().texts.noRightLineEdit,
       {{"ChangePurchaseOrderHeader", [&] {

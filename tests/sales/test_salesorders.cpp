@@ -261,18 +261,12 @@ TEST(SalesOrders, CancelVoidAndHeaderChangeAskTheirRightsInsideTheWrite) {
   const QString approved = db.approvedOrder();
   const QString pending = db.saveOrder(false);
   const auto orders = [] { return DatabaseSnapshot(); };
-  const auto shown = [](const std::function<bool()>& write) {
-    return RefusalOf([&] {
-      write();
-      return QString();
-    });
-  };
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("xsgl"), 20, QStringLiteral("您没有权限取消销售订单的审核！"),
-      {{"CancelSalesOrderApproval", [&] { return shown([&] { return CancelSalesOrderApproval(approved); }); }}}, orders);
+      {{"CancelSalesOrderApproval", [&] { return RefusalOfWrite([&] { return CancelSalesOrderApproval(approved); }); }}}, orders);
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("xsgl"), 19, QStringLiteral("您没有权限作废销售订单！"),
-      {{"SetSalesOrderVoid", [&] { return shown([&] { return SetSalesOrderVoid(approved, true); }); }}}, orders);
+      {{"SetSalesOrderVoid", [&] { return RefusalOfWrite([&] { return SetSalesOrderVoid(approved, true); }); }}}, orders);
   rl::ExpectTheRightAskedInsideEachWrite(
       QStringLiteral("xsgl"), 18, SalesOrderSpec().texts.noRightLineEdit,
       {{"ChangeSalesOrderHeader", [&] {
