@@ -189,7 +189,7 @@ void costSalesLines(const QString& docNo, const std::vector<std::pair<Matching, 
       const QVariant entered = c.value(5);
       bool ok = false;
       const double e = VariantText(entered).trimmed().isEmpty() ? 0.0 : entered.toDouble(&ok);
-      l.kept = ok && std::isfinite(e);
+      l.kept = ok;  // a figure that is not real is refused before the costing
       l.entered = l.kept ? e : l.factor == 1.0 ? l.cbj : posting::BaseUnitCost(l.zcb, l.zsl, l.cbj, l.factor);
       byLink.insert(link, l);
     }

@@ -635,19 +635,19 @@ TEST_F(Trade, AFifoSaleApprovedAgainCostsItsRestAsBefore) {
   struct Case {
     const char* name;
     QList<DocLine> lines;
-    bool entered;  // the lines carry the cost price per base unit they were entered at
+    const char* entered;  // what the lines carry as their cost price per base unit (empty: nothing)
     QString costs;
   };
   const std::vector<Case> cases = {
       // 2 × 2 + 4 short at 30/6; then 4 short at 5.
-      {"a box and a piece line", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, false, "24 20"},
-      {"a box and a piece line, as entered", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, true, "24 20"},
+      {"a box and a piece line", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, "", "24 20"},
+      {"a box and a piece line, as entered", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, "ls_cbj/g_zhxs", "24 20"},
       // 2 × 2 + 1 short at 7; then 3 short at 3.
-      {"two piece lines of one goods", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, false, "11 9"},
-      {"two piece lines of one goods, as entered", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, true, "11 9"},
+      {"two piece lines of one goods", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, "", "11 9"},
+      {"two piece lines of one goods, as entered", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, "ls_cbj/g_zhxs", "11 9"},
       // Two boxes of 4 at 12 a box: 2 × 2 + 6 short at 3; then a piece line of another goods with
       // its own layer (G1's opening stock at 5).
-      {"two boxes beside another goods", {{"G2", 2, 50, 4, 12}, {"G1", 3, 10, 1, 9}}, false, "22 15"},
+      {"two boxes beside another goods", {{"G2", 2, 50, 4, 12}, {"G1", 3, 10, 1, 9}}, "", "22 15"},
   };
   const auto costs = [](const QString& no) {
     return Text("select group_concat(ls_zcb, ' ') from (select ls_zcb from tzb_lsxssp where gl_djh=? order by id)",
@@ -662,8 +662,8 @@ TEST_F(Trade, AFifoSaleApprovedAgainCostsItsRestAsBefore) {
     double due = 0;
     for (const DocLine& l : c.lines) due += l.qty * l.price;
     const qint64 id = db.saveSale(head(no, "K1", due, due), c.lines);
-    if (c.entered)
-      ExecSql("update tzb_lsxssp set ls_cbj2=ls_cbj/g_zhxs where gl_djh=?", {no});
+    if (*c.entered)
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj2=%1 where gl_djh=?").arg(QLatin1String(c.entered)), {no});
     ApproveSalesDoc(id, "admin");
     EXPECT_EQ(costs(no), c.costs);
     EXPECT_EQ(books(), "");
