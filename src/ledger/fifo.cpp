@@ -162,24 +162,36 @@ class SourceSet {
 };
 
 // The sales lines take the cost of their pieces; a rest that no layer covers is costed at the
-// line's own cost price per base unit. A line entered in its base unit carries that price as
-// its cost price; one entered in a larger unit carries its cost price per that unit until it is
-// costed, so its price per base unit is its total cost over its base quantity. The document's
-// lines are read once and written by one statement; a link given twice finds what the earlier
-// costing of it left, as costing the lines one after the other did.
+// cost price per base unit the line was entered at (ls_cbj2), which no costing rewrites: the
+// costing leaves on ls_cbj / ls_zcb the blend of layers and rest, so an approval after a cancel
+// that priced its rest from them would cost it differently at every round. A line that carries
+// no such price (a writer that left it empty) is priced as entered, from its cost price (per
+// base unit for a line in its base unit; for one in a larger unit, per that unit until it is
+// costed, so its total cost over its base quantity), and keeps that price in ls_cbj2 at this
+// first costing. The document's lines are read once and written by one statement; a link given
+// twice finds what the earlier costing of it left, as costing the lines one after the other did.
 void costSalesLines(const QString& docNo, const std::vector<std::pair<Matching, double>>& sales) {
   if (sales.empty()) return;
   struct Line {
     double cbj, zcb, zsl, factor;
+    double entered;  // the cost price per base unit the rest is costed at
+    bool kept;       // entered comes from ls_cbj2 (else it is kept there now)
   };
   QHash<qint64, Line> byLink;  // the first line of each link, as a read by link finds it
   {
-    TCursor c(QStringLiteral("select id2, ls_cbj, ls_zcb, ls_zsl, g_zhxs from tzb_lsxssp where gl_djh=? and id2 is not "
-                             "null order by id"),
+    TCursor c(QStringLiteral("select id2, ls_cbj, ls_zcb, ls_zsl, g_zhxs, ls_cbj2 from tzb_lsxssp where gl_djh=? and "
+                             "id2 is not null order by id"),
               {docNo});
     while (c.next()) {
       const qint64 link = c.int64(0);
-      if (!byLink.contains(link)) byLink.insert(link, Line{c.num(1), c.num(2), c.num(3), posting::UnitFactor(c.num(4))});
+      if (byLink.contains(link)) continue;
+      Line l{c.num(1), c.num(2), c.num(3), posting::UnitFactor(c.num(4)), 0.0, false};
+      const QVariant entered = c.value(5);
+      bool ok = false;
+      const double e = VariantText(entered).trimmed().isEmpty() ? 0.0 : entered.toDouble(&ok);
+      l.kept = ok;  // a figure that is not real is refused before the costing
+      l.entered = l.kept ? e : l.factor == 1.0 ? l.cbj : posting::BaseUnitCost(l.zcb, l.zsl, l.cbj, l.factor);
+      byLink.insert(link, l);
     }
   }
   QList<QVariantList> rows;
@@ -187,26 +199,25 @@ void costSalesLines(const QString& docNo, const std::vector<std::pair<Matching, 
   for (const auto& [sale, quantity] : sales) {
     Matching m = sale;
     auto it = byLink.find(m.link);
-    if (m.rest > 0 && it != byLink.end()) {
-      const Line& l = *it;
-      m.cost += m.rest * (l.factor == 1.0 ? l.cbj : posting::BaseUnitCost(l.zcb, l.zsl, l.cbj, l.factor));
-    }
+    if (m.rest > 0 && it != byLink.end()) m.cost += m.rest * it->entered;
     const double total = posting::RoundTotals(m.cost);
     const double unit = posting::IsZeroQty(quantity) ? 0.0 : m.cost / quantity;
     if (it != byLink.end()) {
       it->cbj = unit;
       it->zcb = total;
     }
-    const QVariantList row{m.link, total, unit};
+    // Null leaves a line's own ls_cbj2 as it is.
+    const QVariant keep = it != byLink.end() && !it->kept ? QVariant(it->entered) : QVariant();
+    const QVariantList row{m.link, total, unit, keep};
     auto at = rowOf.constFind(m.link);
     if (at == rowOf.cend())
       rowOf.insert(m.link, int(rows.size())), rows.append(row);
     else
       rows[*at] = row;
   }
-  posting::ExecWithRows(QStringLiteral("l,z,c"),
-                        QStringLiteral("update tzb_lsxssp set ls_zcb=v.z, ls_cbj=v.c from v where tzb_lsxssp.gl_djh=? and "
-                                       "tzb_lsxssp.id2=v.l"),
+  posting::ExecWithRows(QStringLiteral("l,z,c,e"),
+                        QStringLiteral("update tzb_lsxssp set ls_zcb=v.z, ls_cbj=v.c, ls_cbj2=coalesce(v.e, tzb_lsxssp.ls_cbj2) "
+                                       "from v where tzb_lsxssp.gl_djh=? and tzb_lsxssp.id2=v.l"),
                         rows, {docNo});
 }
 

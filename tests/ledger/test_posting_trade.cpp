@@ -618,3 +618,74 @@ TEST_F(Trade, FifoDocumentsTakeTheirLayersLineAfterLine) {
   EXPECT_EQ(RowCount("tzb_cklist"), 0);
   EXPECT_EQ(books(), "");
 }
+
+// A FIFO sale cancelled and approved again against the same layers costs its lines as the first
+// approval did: a rest no layer covers is costed at the cost price the line was entered at, not
+// at the blend of layers and rest that the first costing left on the line. Lines as the sales
+// entry writes them (with their cost price per base unit) and lines without one (as a foreign
+// writer leaves them) alike, through two rounds of cancel and approve.
+TEST_F(Trade, AFifoSaleApprovedAgainCostsItsRestAsBefore) {
+  Session().CostMethod = "1";
+  Session().AllowZeroStockOut = "1";
+  Session().CurRoleSn = "100001";  // the cancels' right
+  SyncOpeningLayer(qint64(Num("select id from tzb_goodslist where gl_flag='qc'")));  // G1's opening, now layered
+  DocHead h = head("CJ1", "S1", 4, 4);
+  h.date = "2025-01-02";
+  ApprovePurchaseReceipt(db.saveReceipt(h, {{"G2", 2, 2}}), "admin");  // 2 pieces of G2 at 2
+  struct Case {
+    const char* name;
+    QList<DocLine> lines;
+    const char* entered;  // what the lines carry as their cost price per base unit (empty: nothing)
+    QString costs;
+  };
+  const std::vector<Case> cases = {
+      // 2 × 2 + 4 short at 30/6; then 4 short at 5.
+      {"a box and a piece line", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, "", "24 20"},
+      {"a box and a piece line, as entered", {{"G2", 1, 60, 6, 30}, {"G2", 4, 10, 1, 5}}, "ls_cbj/g_zhxs", "24 20"},
+      // 2 × 2 + 1 short at 7; then 3 short at 3.
+      {"two piece lines of one goods", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, "", "11 9"},
+      {"two piece lines of one goods, as entered", {{"G2", 3, 10, 1, 7}, {"G2", 3, 10, 1, 3}}, "ls_cbj/g_zhxs", "11 9"},
+      // Two boxes of 4 at 12 a box: 2 × 2 + 6 short at 3; then a piece line of another goods with
+      // its own layer (G1's opening stock at 5).
+      {"two boxes beside another goods", {{"G2", 2, 50, 4, 12}, {"G1", 3, 10, 1, 9}}, "", "22 15"},
+  };
+  const auto costs = [](const QString& no) {
+    return Text("select group_concat(ls_zcb, ' ') from (select ls_zcb from tzb_lsxssp where gl_djh=? order by id)",
+                {no});
+  };
+  const auto books = [] { return CheckLedgers().join('\n').toStdString(); };
+  ASSERT_EQ(books(), "");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString no = QStringLiteral("XS%1").arg(++n);
+    double due = 0;
+    for (const DocLine& l : c.lines) due += l.qty * l.price;
+    const qint64 id = db.saveSale(head(no, "K1", due, due), c.lines);
+    if (*c.entered)
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj2=%1 where gl_djh=?").arg(QLatin1String(c.entered)), {no});
+    ApproveSalesDoc(id, "admin");
+    EXPECT_EQ(costs(no), c.costs);
+    EXPECT_EQ(books(), "");
+    for (int round = 0; round < 2; ++round) {
+      DialogScript s;
+      s.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      UnpostDocument(no);
+      ASSERT_EQ(Session().UnpostResult, "ok") << s.texts().join('\n').toStdString();
+      EXPECT_EQ(books(), "") << round;
+      ApproveSalesDoc(qint64(Num("select id from tzb_lsxsd where gl_djh=? order by id desc limit 1", {no})), "admin");
+      EXPECT_EQ(costs(no), c.costs) << round;
+      EXPECT_EQ(Num("select sum(gl_zcb) from tzb_goodslist where gl_djh=?", {no}),
+                Num("select sum(ls_zcb) from tzb_lsxssp where gl_djh=?", {no}))
+          << round;
+      EXPECT_EQ(books(), "") << round;
+    }
+    // Each case leaves the layers as it found them.
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostDocument(no);
+    ASSERT_EQ(Session().UnpostResult, "ok");
+  }
+}
