@@ -18,6 +18,7 @@
 #include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 #include "prodfixture.h"
 #include "production/bmlylogic.h"
 
@@ -516,6 +517,31 @@ TEST_P(BmlyTest, PickedReturnLinesAreStagedByOneReadAndOneInsert) {
                 .toStdString(),
             QString("M1:2:120:240:24:%1:%4 M2:5:2.35:11.75:5:%2:%4 M1:10:10:100:10:%3:%4 M2:5:2.35:11.75:5:%2:%4")
                 .arg(box).arg(b).arg(a).arg(ly).toStdString());
+}
+
+// Two windows of one login pick lines for a return at once: each window's staged picks are its
+// own, so each commits only what it picked and neither takes or loses the other's.
+TEST_P(BmlyTest, PickedReturnLinesBelongToTheWindowThatPickedThem) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 a = LineId(ly, "M1"), b = LineId(ly, "M2");
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    ASSERT_EQ(StageReturnLines({a}, kWh, kDay), "");
+  }
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.2"));
+    ASSERT_EQ(StageReturnLines({b}, kWh, kDay), "");
+    EXPECT_EQ(Text("select group_concat(g_sn) from (" + BmlyStagedSql() + ")", {Session().CurOperatorName}), "M2");
+    EXPECT_EQ(CommitStagedReturn("LT250310001", kDay, false), "LT250310001");
+  }
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    EXPECT_EQ(Text("select group_concat(g_sn) from (" + BmlyStagedSql() + ")", {Session().CurOperatorName}), "M1");
+    EXPECT_EQ(CommitStagedReturn("LT250310002", kDay, false), "LT250310002");
+  }
+  EXPECT_EQ(Text("select group_concat(gl_djh||':'||g_sn, ' ') from (select * from tzb_bmlysp where ly_flag=-1 order by id)"),
+            "LT250310001:M2 LT250310002:M1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
