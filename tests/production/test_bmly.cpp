@@ -638,6 +638,31 @@ TEST_F(BmlyDraft, StockChecksCompareBaseQuantities) {
   EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf2 where a_name='admin'"), 200);
 }
 
+// Goods picked for a requisition (M2 in two letter cases, M9 unknown) are staged at their cost
+// prices of the date, their units and barcodes beside them, the window's own rows, all read by
+// one statement and staged by one insert.
+TEST_F(BmlyDraft, PickedGoodsAreStagedByOneReadAndOneInsert) {
+  Session().AllowZeroStockOut = "1";
+  ExecSql("update tzb_goods set dw_name='箱', g_sptm='690' where g_sn='M1'");
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  int added = 0;
+  StatementTrace trace;
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    EXPECT_EQ(StageRequisitionGoods({"M3", "M1", "m2", "M9", "M2"}, kWh, kDay, &added), "");
+  }
+  trace.stop();
+  EXPECT_EQ(added, 5);
+  EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' cost prices, read per goods";
+  EXPECT_EQ(trace.count("insert into tzb_tempspxf2"), 1) << "the staged rows, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ts_dj||':'||ts_zje||':'||coalesce(dw_name,'')||':'||coalesce(g_sptm,'')||':'||"
+                 "w_key, ' ') from (select * from tzb_tempspxf2 order by id)")
+                .toStdString(),
+            "M3:4:4:个::desk1.run1.1 M1:10:10:箱:690:desk1.run1.1 m2:1:1:个::desk1.run1.1 M9:0:0:::desk1.run1.1 "
+            "M2:1:1:个::desk1.run1.1");
+}
+
 TEST_F(BmlyDraft, PickerBatchAsksOnceForShortGoods) {
   db.openingStock("M3", kWh, "2025-01-01", 0, 4);
   const QStringList goods{"M1", "M2", "M3"};
