@@ -236,6 +236,25 @@ bool IsWorkTable(const char* table) {
     if (qstrcmp(table, t) == 0) return true;
   return false;
 }
+
+// The column list and one row's value marks ("(?,?,..)") of an insert of fields into table. A
+// work row, inserted alone or with others, is stamped with the current window's key
+// (platform/workkey.h): without it no window would find the rows it staged, and a window of no
+// key would take another's.
+void insertColumns(const char* table, const Fields& fields, QString* cols, QString* marks) {
+  const bool work = IsWorkTable(table);
+  *cols = work ? QStringLiteral("w_key") : QString();
+  *marks = QStringLiteral("(") + (work ? QStringLiteral("qw_wkey()") : QString());
+  for (const auto& f : fields) {
+    if (!cols->isEmpty()) {
+      *cols += QLatin1Char(',');
+      *marks += QLatin1Char(',');
+    }
+    *cols += QLatin1String(f.first);
+    *marks += QLatin1Char('?');
+  }
+  *marks += QLatin1Char(')');
+}
 }  // namespace
 
 qint64 InsertRow(const char* table, const Fields& fields) {
@@ -249,19 +268,10 @@ qint64 InsertRow(const char* table, const Fields& fields) {
   }
   auto it = texts.constFind(key);
   if (it == texts.cend()) {
-    // A work row is stamped with the current window's key (platform/workkey.h).
-    QString cols = IsWorkTable(table) ? QStringLiteral("w_key") : QString();
-    QString marks = IsWorkTable(table) ? QStringLiteral("qw_wkey()") : QString();
-    for (const auto& f : fields) {
-      if (!cols.isEmpty()) {
-        cols += QLatin1Char(',');
-        marks += QLatin1Char(',');
-      }
-      cols += QLatin1String(f.first);
-      marks += QLatin1Char('?');
-    }
+    QString cols, marks;
+    insertColumns(table, fields, &cols, &marks);
     it = texts.insert(key, QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
-                               QStringLiteral(") values (") + marks + QLatin1Char(')'));
+                               QStringLiteral(") values ") + marks);
   }
   QVariantList values;
   values.reserve(fields.size());
@@ -464,16 +474,8 @@ void ExecByKeyRounds(const QString& names, const QStringList& bodies, const QStr
 void InsertRows(const char* table, const QList<Fields>& rows) {
   if (rows.isEmpty()) return;
   const Fields& first = rows.first();
-  QString cols, row = QStringLiteral("(");
-  for (qsizetype c = 0; c < first.size(); ++c) {
-    if (c) {
-      cols += QLatin1Char(',');
-      row += QLatin1Char(',');
-    }
-    cols += QLatin1String(first[c].first);
-    row += QLatin1Char('?');
-  }
-  row += QLatin1Char(')');
+  QString cols, row;
+  insertColumns(table, first, &cols, &row);
   // A plain multi-row insert: its rows go in in the order of its VALUES, so ids follow the lines.
   static QHash<QString, QString> texts;
   for (qsizetype at = 0; at < rows.size();) {

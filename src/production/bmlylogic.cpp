@@ -27,6 +27,18 @@ namespace {
 QString bmlyOp() { return Session().CurOperatorName; }
 bool bmlyShortAllowed() { return IsTrueText(Session().AllowZeroStockOut); }
 
+// "(values (?,?),..)": the picked items in the order picked, each as (its place, the item), their
+// values appended to params; columns column1 and column2.
+template <typename Items>
+QString bmlyPickedValues(const Items& items, QVariantList& params) {
+  QString sql = QStringLiteral("(values ");
+  for (qsizetype at = 0; at < items.size(); ++at) {
+    sql += (at ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)"));
+    params << qint64(at) << items[at];
+  }
+  return sql + QStringLiteral(")");
+}
+
 // Draft "删除" takes the operator's other lines of that goods too; a pending document's
 // command takes the one line.
 void bmlyDeleteGoodsLines(const TLineScope& scope, qint64 lineId) {
@@ -236,22 +248,32 @@ QString StageRequisitionGoods(const QStringList& goods, const QString& warehouse
     take << g;
   }
   Transaction tx;
-  for (const QString& g : take) {
-    const TCostLine c = CostLineOf(1, 1, GetCostPrice(g, warehouse, date));
-    TQuery q;
-    OpenQuery(q, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=? order by id limit 1"), {g});
-    posting::InsertRow("tzb_tempspxf2", {{"g_sn", g},
-                                         {"ts_dj", c.unitCost},
-                                         {"ts_sl", 1},
-                                         {"ts_zje", c.amount},
-                                         {"ts_dzl", 0},
-                                         {"a_name", bmlyOp()},
-                                         {"ts_zhdj", 1},
-                                         {"ts_zsl", 1},
-                                         {"dw_name", q.text(QStringLiteral("dw_name"))},
-                                         {"g_sptm", q.text(QStringLiteral("g_sptm"))},
-                                         {"t_ph", QString()}});
-  }
+  // The goods taken (in the order picked), their cost prices, units and barcodes by one read,
+  // the staged rows written by one insert.
+  QVariantList params{warehouse};
+  const QString picked = bmlyPickedValues(take, params);
+  QList<posting::Fields> staged;
+  if (!take.isEmpty())
+    for (const QVariantList& r : GetCostPricesOfRows(
+             QStringLiteral("select p.column1 as i, p.column2 as g, ? as w, (select dw_name from tzb_goods where "
+                            "g_sn=p.column2 order by id limit 1), (select g_sptm from tzb_goods where g_sn=p.column2 "
+                            "order by id limit 1) from ") +
+                 picked + QStringLiteral(" p"),
+             params, date)) {
+      const TCostLine c = CostLineOf(1, 1, r.value(5).toDouble());
+      staged << posting::Fields{{"g_sn", VariantText(r.value(1))},
+                                {"ts_dj", c.unitCost},
+                                {"ts_sl", 1},
+                                {"ts_zje", c.amount},
+                                {"ts_dzl", 0},
+                                {"a_name", bmlyOp()},
+                                {"ts_zhdj", 1},
+                                {"ts_zsl", 1},
+                                {"dw_name", VariantText(r.value(3))},
+                                {"g_sptm", VariantText(r.value(4))},
+                                {"t_ph", QString()}};
+    }
+  posting::InsertRows("tzb_tempspxf2", staged);
   tx.commit();
   if (added) *added = int(take.size());
   return {};
@@ -598,18 +620,14 @@ QString StageReturnLines(const QList<qint64>& sourceLines, const QString& wareho
   Transaction tx;
   // The picked lines (each in the order picked, as often as picked) and their costs by one read,
   // the staged rows written by one insert.
-  QString picked;
   QVariantList params{warehouse};
-  for (qsizetype at = 0; at < sourceLines.size(); ++at) {
-    picked += (at ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)"));
-    params << qint64(at) << sourceLines[at];
-  }
+  const QString picked = bmlyPickedValues(sourceLines, params);
   QList<posting::Fields> staged;
   if (!sourceLines.isEmpty())
     for (const QVariantList& r : GetCostPricesOfRows(
              QStringLiteral("select p.column1 as i, r.g_sn as g, ? as w, r.id, r.gl_djh, r.g_zhxs, r.dw_name, r.g_sptm, "
-                            "coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0) from (values ") +
-                 picked + QStringLiteral(") p join tzb_bmlysp r on r.id=p.column2 and coalesce(r.ly_flag,0)=1"),
+                            "coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0) from ") +
+                 picked + QStringLiteral(" p join tzb_bmlysp r on r.id=p.column2 and coalesce(r.ly_flag,0)=1"),
              params, date)) {
       const double f = posting::UnitFactor(posting::Num(r.value(5)));
       const double qty = posting::Num(r.value(8));

@@ -168,15 +168,18 @@ TOrderImportResult ImportSalesOrder(const QString& orderNo, const QString& sales
       if (InsertFromOrderLine(ids.field(QStringLiteral("id")).toLongLong(), number, originalQty, number)) ++n;
     // Costs follow the order's warehouse at the sales date.
     const QString warehouse = QueryScalar(QStringLiteral("select ck_sn from tzb_xsd where gl_djh=? limit 1"), {orderNo});
-    // Every line's cost read by one statement, all of them written by one.
+    // Every line's cost read by one statement, all of them written by one: per piece, and per
+    // entered unit by the line's factor (an empty or zero factor counts as 1, as the books count it).
     QList<QVariantList> costed;
     for (const QVariantList& r : GetCostPricesOfRows(
-             QStringLiteral("select id as i, g_sn as g, ? as w from tzb_lsxssp where gl_djh=?"), {warehouse, number},
-             salesDate.left(10)))
-      costed << QVariantList{r.value(0), r.value(3)};
-    GatedLinesUpdate(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, QStringLiteral("i,c"),
-                     QStringLiteral("ls_cbj2=v.c, ls_cbj=coalesce(g_zhxs,1)*v.c, ls_zcb=coalesce(ls_sl,0)*coalesce(g_zhxs,1)*v.c"),
-                     costed);
+             QStringLiteral("select id as i, g_sn as g, ? as w, ls_sl, g_zhxs from tzb_lsxssp where gl_djh=?"),
+             {warehouse, number}, salesDate.left(10))) {
+      const double c = r.value(5).toDouble();
+      const double perUnit = posting::UnitFactor(posting::Num(r.value(4))) * c;
+      costed << QVariantList{r.value(0), c, perUnit, posting::Num(r.value(3)) * perUnit};
+    }
+    GatedLinesUpdate(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, QStringLiteral("i,c,u,z"),
+                     QStringLiteral("ls_cbj2=v.c, ls_cbj=v.u, ls_zcb=v.z"), costed);
     return n;
   });
 }

@@ -4,6 +4,7 @@
 // closes the source.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/linegate.h"
 #include "document/stockmove.h"
 #include "document/stockmovefixture.h"
 #include "common/onnextwrite.h"
@@ -12,6 +13,7 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/unpost.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 
 #include <cmath>

@@ -1,6 +1,8 @@
 // Sales posting, the pay difference and the renumbering of clashing drafts.
+#include "common/statementtrace.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/approval.h"
@@ -153,6 +155,26 @@ TEST_F(Sales, CostSynchronisationAndSalesOrders) {
   EXPECT_DOUBLE_EQ(Num("select ls_cksl from tzb_xssp where id=?", {order}), 6);
   EXPECT_EQ(Num("select ls_dhbz from tzb_xssp where id=?", {order}), 1);
   EXPECT_EQ(Text("select t_jhrq from tzb_xssp where id=?", {order}), posting::TodayText());
+}
+
+// With costs following the stock, every line of a sale is costed at its goods' sales cost of the
+// sale's moment (G1 re-weighed to 6.5 by a later opening row, G2 at 2, a box of 12 by the
+// piece), and all lines read by one statement and written by one, not one pair per goods.
+TEST_F(Sales, SynchronisedCostsOfAllLinesAreReadAndWrittenTogether) {
+  Session().SyncCostOnSalesApproval = "1";
+  db.openingStock("G1", "100001", "2025-01-05", 20, 8);
+  const qint64 id = db.saveSale(head("XS25011010001", 140, 140),
+                                {{"G1", 1, 10, 1, 1}, {"G2", 2, 10, 1, 1}, {"G1", 1, 100, 12, 1}, {"G2", 1, 10, 1, 1}});
+  StatementTrace trace;
+  EXPECT_EQ(ApproveSalesDoc(id, "admin"), "XS25011010001");
+  trace.stop();
+  EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' costs, read per goods";
+  EXPECT_EQ(trace.count("update tzb_lsxssp set ls_cbj"), 1) << "the lines' costs, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp where "
+                 "gl_djh='XS25011010001' order by id)"),
+            "G1:6.5:6.5 G2:2:4 G1:6.5:78 G2:2:2");
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 
 TEST_F(Sales, ShortStockRefusesTheApprovalWhenNotAllowed) {

@@ -18,6 +18,7 @@
 #include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 #include "prodfixture.h"
 #include "production/bmlylogic.h"
 
@@ -518,6 +519,31 @@ TEST_P(BmlyTest, PickedReturnLinesAreStagedByOneReadAndOneInsert) {
                 .arg(box).arg(b).arg(a).arg(ly).toStdString());
 }
 
+// Two windows of one login pick lines for a return at once: each window's staged picks are its
+// own, so each commits only what it picked and neither takes or loses the other's.
+TEST_P(BmlyTest, PickedReturnLinesBelongToTheWindowThatPickedThem) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 a = LineId(ly, "M1"), b = LineId(ly, "M2");
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    ASSERT_EQ(StageReturnLines({a}, kWh, kDay), "");
+  }
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.2"));
+    ASSERT_EQ(StageReturnLines({b}, kWh, kDay), "");
+    EXPECT_EQ(Text("select group_concat(g_sn) from (" + BmlyStagedSql() + ")", {Session().CurOperatorName}), "M2");
+    EXPECT_EQ(CommitStagedReturn("LT250310001", kDay, false), "LT250310001");
+  }
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    EXPECT_EQ(Text("select group_concat(g_sn) from (" + BmlyStagedSql() + ")", {Session().CurOperatorName}), "M1");
+    EXPECT_EQ(CommitStagedReturn("LT250310002", kDay, false), "LT250310002");
+  }
+  EXPECT_EQ(Text("select group_concat(gl_djh||':'||g_sn, ' ') from (select * from tzb_bmlysp where ly_flag=-1 order by id)"),
+            "LT250310001:M2 LT250310002:M1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 class BmlyDraft : public ::testing::Test {
@@ -610,6 +636,31 @@ TEST_F(BmlyDraft, StockChecksCompareBaseQuantities) {
   in.qty = 20;
   EXPECT_EQ(SetRequisitionLine(in), "");
   EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf2 where a_name='admin'"), 200);
+}
+
+// Goods picked for a requisition (M2 in two letter cases, M9 unknown) are staged at their cost
+// prices of the date, their units and barcodes beside them, the window's own rows, all read by
+// one statement and staged by one insert.
+TEST_F(BmlyDraft, PickedGoodsAreStagedByOneReadAndOneInsert) {
+  Session().AllowZeroStockOut = "1";
+  ExecSql("update tzb_goods set dw_name='箱', g_sptm='690' where g_sn='M1'");
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  int added = 0;
+  StatementTrace trace;
+  {
+    const TWorkKeyScope window(QStringLiteral("desk1.run1.1"));
+    EXPECT_EQ(StageRequisitionGoods({"M3", "M1", "m2", "M9", "M2"}, kWh, kDay, &added), "");
+  }
+  trace.stop();
+  EXPECT_EQ(added, 5);
+  EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' cost prices, read per goods";
+  EXPECT_EQ(trace.count("insert into tzb_tempspxf2"), 1) << "the staged rows, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ts_dj||':'||ts_zje||':'||coalesce(dw_name,'')||':'||coalesce(g_sptm,'')||':'||"
+                 "w_key, ' ') from (select * from tzb_tempspxf2 order by id)")
+                .toStdString(),
+            "M3:4:4:个::desk1.run1.1 M1:10:10:箱:690:desk1.run1.1 m2:1:1:个::desk1.run1.1 M9:0:0:::desk1.run1.1 "
+            "M2:1:1:个::desk1.run1.1");
 }
 
 TEST_F(BmlyDraft, PickerBatchAsksOnceForShortGoods) {

@@ -223,6 +223,20 @@ TEST(SalesOrders, ImportedLinesAreCostedByOneReadAndOneWrite) {
             "G1:1:6.67:6.67 G1:1:6.67:6.67 G2:1:2.35:2.35");
 }
 
+// An order line stored without a unit factor (0, as older data has it) counts its quantity in
+// pieces: its imported line costs its goods' cost price per piece, not nothing.
+TEST(SalesOrders, AnOrderLineWithoutAFactorIsCostedPerPiece) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='G2'");
+  ExecSql("update tzb_xssp set g_zhxs=0 where gl_djh=? and g_sn='G2'", {order});
+  const TOrderImportResult r = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
+  ASSERT_TRUE(r.imported) << r.message.toStdString();
+  EXPECT_EQ(Text("select ls_sl||':'||ls_cbj||':'||ls_cbj2||':'||ls_zcb from tzb_lsxssp where gl_djh=? and g_sn='G2'",
+                 {r.number}),
+            "1:2.35:2.35:2.35");
+}
+
 TEST(SalesOrders, CancelDeletesPlanRowsOnlyWithPlanning) {
   for (const bool planning : {true, false}) {
     SCOPED_TRACE(planning);

@@ -114,6 +114,21 @@ TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
   expectClean();
 }
 
+// A return dated on the day the books were settled (whose rows are folded into the carried
+// opening rows) is refused with the system's message inside its write: nothing is written, the
+// staged return stays for another date.
+TEST_F(LoanSettle, AReturnOnASettledDayIsRefusedAndWritesNothing) {
+  const QString no = lend({{"G1", 2, 0, 0, "现金"}, {"G2", 1, 0, 0, "现金"}});
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  ExecSql("insert into tzb_nj (nj_year) values (?)", {today});
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(SaveLoanReturn(header()), "");
+  EXPECT_TRUE(d.lastText().contains("不能审核")) << d.lastText().toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
 TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   ExecSql("update tzb_goods set g_sj=100, g_lsj=120 where g_sn='G1'");
   const QString no = lend({{"G1", 10, 2, 100, "现金"}, {"G2", 2, 1, 0, "银行"}});
