@@ -205,6 +205,13 @@ struct Checker {
 
   bool fifoMode = false;
   bool syncSalesCost = false;
+  // The goods (by lower-case code) whose preset purchase price is their sales cost.
+  QHash<QString, double> fixedSalesCosts;
+  void readFixedSalesCosts() {
+    TQuery g;
+    OpenQuery(g, "select g_sn, g_jj from tzb_goods where coalesce(g_gdcbj,0)<>0");
+    for (const QVariantList& r : g.rows()) fixedSalesCosts.insert(r[0].toString().toLower(), num(r[1]));
+  }
   // Per warehouse, the date of its first leaving row that keeps its booked amount because a
   // document entered after it now precedes it in the walk.
   QHash<QString, QString> keptLeaving;
@@ -226,7 +233,14 @@ struct Checker {
     // Material a processor gives back (a return of an order's rest, an adjustment's take-back)
     // does not weigh the average: the stock gains what the average says, and the row books it.
     else if ((f == QLatin1String("wp") || f == QLatin1String("wt")) && qty > 0) booked = num(r[5]);
-    else if (f == QLatin1String("xs") && qty > 0) booked = num(r[13]);  // a sale's cost of goods
+    // A sale's cost of goods, and what a line taken back (an exchange's, a negative line) gives
+    // back of it. A goods with a fixed sales cost sells at that cost: it is a sales cost only,
+    // the stock still loses (or gains back) the running average, which the walk above holds.
+    else if (f == QLatin1String("xs") && qty != 0) {
+      booked = num(r[13]);
+      const auto fixed = fixedSalesCosts.constFind(r[1].toString().toLower());
+      if (fixed != fixedSalesCosts.cend()) average = round(*fixed, o.moneyDecimals);
+    }
     else if (f == QLatin1String("ly") && qty > 0) booked = num(r[5]);   // a requisition books its value
     else return;
     const double due = qty * average;
@@ -934,6 +948,7 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   c.o = options;
   c.fifoMode = options.fifo || Session().CostMethod == QLatin1String("1");
   c.syncSalesCost = IsTrueText(Session().SyncCostOnSalesApproval);
+  if (c.syncSalesCost) c.readFixedSalesCosts();
   c.stock();
   c.balances();
   if (options.fifo) c.fifo();
