@@ -302,10 +302,11 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
                 "order by id"),
             {H, Op(), Op()});
     ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
-    // Valued at the cost on the return date, one price per goods item: every line's read by one
-    // statement and written by another.
+    // Valued at the running cost at the return's place in the walk, which is what the stock gains
+    // back (a fixed sales cost is a sales cost only): every line's read by one statement and
+    // written by another.
     QList<QVariantList> priced;
-    for (const QVariantList& r : GetCostPricesOfRows(
+    for (const QVariantList& r : GetRunningCostsOfRows(
              QStringLiteral("select id as i, g_sn as g, ? as w from tzb_khjhsp where gl_djh=?"), {warehouse, H}, R))
       priced << QVariantList{r.value(0), r.value(3)};
     posting::ExecWithRows(QStringLiteral("i,c"),

@@ -225,7 +225,7 @@ struct Checker {
   // negative amount, sales and requisitions their cost.
   void leavingValue(const QVariantList& r, const QString& f, double qty, double average) {
     static const QSet<QString> stockKinds = {"db", "bs", "cf", "kb", "pd", "pl", "wp", "wt", "bf"};
-    // A loan's rows book no cost: the goods stay the shop's until returned or sold.
+    // A loan's goods going out book no cost: they stay the shop's until returned or sold.
     double booked = 0;
     // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
     if (f == QLatin1String("xs") && !syncSalesCost) return;
@@ -242,6 +242,9 @@ struct Checker {
       if (fixed != fixedSalesCosts.cend()) average = round(*fixed, o.moneyDecimals);
     }
     else if (f == QLatin1String("ly") && qty > 0) booked = num(r[5]);   // a requisition books its value
+    // Goods a customer brings back from a loan come in at the running cost, which the row books:
+    // a fixed sales cost is no value of theirs.
+    else if (f == QLatin1String("hh") && qty > 0) booked = num(r[5]);
     else return;
     const double due = qty * average;
     if (std::fabs(booked - due) > 0.5 * std::pow(10.0, -o.totalsDecimals) + 1e-6)

@@ -79,8 +79,9 @@ TEST_F(LoanSettle, SettlingAsksTheLoanWindowsRightInsideTheWrite) {
   expectClean();
 }
 
-// A return of ten goods (G1 on two lines, X9 at its fixed cost) values each line at its goods'
-// cost price on the return date, read for all the lines by one statement and written by one.
+// A return of ten goods (G1 on two lines, X9 with a fixed sales cost) values each line at its
+// goods' running cost on the return date, what the stock gains back (X9 too: its fixed cost is a
+// sales cost only), read for all the lines by one statement and written by one.
 TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
   QList<std::tuple<QString, double, double, double, QString>> lines{{"G1", 2, 0, 0, "现金"}, {"G2", 1, 0, 0, "现金"}};
   for (int i = 1; i <= 9; ++i) {
@@ -103,14 +104,14 @@ TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
     ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
   }
   trace.stop();
-  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_khjhsp set jh_dj");
-  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
+  const int reads = trace.count("x.gl_pjjj is not null"), writes = trace.count("update tzb_khjhsp set jh_dj");
+  EXPECT_EQ(reads, 1) << "the goods' running costs, read per goods";
   EXPECT_EQ(writes, 1) << "the lines' values, written per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||jh_dj||':'||jh_zje, ' ') from (select * from tzb_khjhsp where gl_djh=? "
                  "order by id)",
                  {hh}),
             "G1:5:10 G2:2:2 X1:1.26:3.78 X2:2.51:7.53 X3:3.77:11.31 X4:5.02:15.06 X5:6.28:18.84 X6:7.53:22.59 "
-            "X7:8.79:26.37 X8:10.04:30.12 X9:2.35:7.05 G1:5:5");
+            "X7:8.79:26.37 X8:10.04:30.12 X9:11.3:33.9 G1:5:5");
   expectClean();
 }
 
