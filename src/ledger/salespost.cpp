@@ -99,17 +99,18 @@ void PostSalesDoc(const QString& docNo) {
                           h.num(QStringLiteral("ls_yf")), h.num(QStringLiteral("ls_bzf")));
 
   if (IsTrueText(s.SyncCostOnSalesApproval)) {
-    TQuery goods;
-    OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_lsxssp where gl_djh=? order by g_sn"), {docNo});
-    // At the rows' own place in the walk (their date as they carry it, time and all).
-    const QString at = h.text(QStringLiteral("ls_xsrq"));
-    for (; !goods.eof(); goods.next()) {
-      const QString g = goods.text(QStringLiteral("g_sn"));
-      const double c = GetSalesCostAt(g, warehouse, at);
-      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj=?, ls_cbj2=?, ls_zcb=qw_round(coalesce(ls_zsl,0)*?,?) "
-                             "where gl_djh=? and g_sn=?"),
-              {c, c, c, TotalsDecimals(), docNo, g});
-    }
+    // At the rows' own place in the walk (their date as they carry it, time and all), by the one
+    // sales cost every sales-like posting takes (a fixed sales cost where the goods has one):
+    // every line's read by one statement and written by another.
+    QList<QVariantList> costed;
+    for (const QVariantList& r :
+         GetSalesCostsOfRows(QStringLiteral("select id as i, g_sn as g, ? as w from tzb_lsxssp where gl_djh=?"),
+                             {warehouse, docNo}, h.text(QStringLiteral("ls_xsrq"))))
+      costed << QVariantList{r.value(0), r.value(3)};
+    ExecWithRows(QStringLiteral("i,c"),
+                 QStringLiteral("update tzb_lsxssp set ls_cbj=v.c, ls_cbj2=v.c, ls_zcb=qw_round(coalesce(ls_zsl,0)*v.c,?) "
+                                "from v where tzb_lsxssp.id=v.i"),
+                 costed, {TotalsDecimals()});
   }
 
   // A line is marked delivered when its issued quantity equals its quantity.
