@@ -742,3 +742,26 @@ TEST_F(LoanSettle, TheLoansRulesHoldAcrossARestart) {
 }
 
 }  // namespace
+
+// A loan of a goods whose preset purchase price is its sales cost (2.345, average 11.25) turned
+// into a sale: the goods come back at the running cost, what the stock gains, and the sale
+// costs them at the fixed sales cost.
+TEST_F(LoanSettle, AConversionOfAFixedCostGoodsBringsItBackAtTheRunningCost) {
+  db.addGoods("X9", "X9", 11.25);
+  db.openingStock("X9", "100001", "2025-01-01", 10, 11.25);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='X9'");
+  const QString no = lend({{"X9", 3, 0, 0, "现金"}});
+  const TLoanConversion c{line(no, "X9"), header(), 20, 60, 1, true, 0, "现金", 3};
+  QString xs;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs = SaveLoanConversion(c);
+    ASSERT_FALSE(xs.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(gl_flag||':'||gl_sl||':'||gl_je||':'||coalesce(gl_zcb,0), ' ') from (select * "
+                 "from tzb_goodslist where g_sn='X9' and gl_flag in ('hh','xs') order by id)").toStdString(),
+            "hh:3:33.75:0 xs:3:60:7.05");
+  EXPECT_DOUBLE_EQ(stock("X9"), 7);
+  expectClean();
+}
