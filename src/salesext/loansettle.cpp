@@ -302,10 +302,11 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
                 "order by id"),
             {H, Op(), Op()});
     ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
-    // Valued at the cost on the return date, one price per goods item: every line's read by one
-    // statement and written by another.
+    // Valued at the running cost at the return's place in the walk, which is what the stock gains
+    // back (a fixed sales cost is a sales cost only): every line's read by one statement and
+    // written by another.
     QList<QVariantList> priced;
-    for (const QVariantList& r : GetCostPricesOfRows(
+    for (const QVariantList& r : GetRunningCostsOfRows(
              QStringLiteral("select id as i, g_sn as g, ? as w from tzb_khjhsp where gl_djh=?"), {warehouse, H}, R))
       priced << QVariantList{r.value(0), r.value(3)};
     posting::ExecWithRows(QStringLiteral("i,c"),
@@ -364,7 +365,10 @@ QString SaveLoanConversion(const TLoanConversion& typed) {
     RequireParties(goods, warehouse, customer, c.header.clerkSn);
     const QString S = c.header.date.left(10);
     RequireAfterLoan(l, S);
+    // The sale costs what the loan line does (a fixed sales cost where the goods has one); the
+    // goods first come back at the running cost at the settlement's place, what the stock gains.
     const double cost = l.num(QStringLiteral("jh_dj"));
+    const double back = GetRunningCost(goods, warehouse, S);
     const double rentCharged = posting::RoundMoney(rent);
     const int days = LoanDaysLent(l.text(QStringLiteral("jh_rq")), QDateTime::currentDateTime());
 
@@ -373,8 +377,8 @@ QString SaveLoanConversion(const TLoanConversion& typed) {
     InsertSettlementHeader(H, customer, warehouse, c.header, note + QStringLiteral("还货：借货转销售"));
     InsertRow("tzb_khjhsp", {{"gl_djh", H},
                              {"g_sn", goods},
-                             {"jh_dj", cost},
-                             {"jh_zje", posting::RoundMoney(cost * q)},
+                             {"jh_dj", back},
+                             {"jh_zje", posting::RoundMoney(back * q)},
                              {"jh_sl", l.num(QStringLiteral("jh_sl"))},
                              {"jh_hhsl", 0},
                              {"jh_sl2", q},

@@ -205,6 +205,13 @@ struct Checker {
 
   bool fifoMode = false;
   bool syncSalesCost = false;
+  // The goods (by lower-case code) whose preset purchase price is their sales cost.
+  QHash<QString, double> fixedSalesCosts;
+  void readFixedSalesCosts() {
+    TQuery g;
+    OpenQuery(g, "select g_sn, g_jj from tzb_goods where coalesce(g_gdcbj,0)<>0");
+    for (const QVariantList& r : g.rows()) fixedSalesCosts.insert(r[0].toString().toLower(), num(r[1]));
+  }
   // Per warehouse, the date of its first leaving row that keeps its booked amount because a
   // document entered after it now precedes it in the walk.
   QHash<QString, QString> keptLeaving;
@@ -218,7 +225,7 @@ struct Checker {
   // negative amount, sales and requisitions their cost.
   void leavingValue(const QVariantList& r, const QString& f, double qty, double average) {
     static const QSet<QString> stockKinds = {"db", "bs", "cf", "kb", "pd", "pl", "wp", "wt", "bf"};
-    // A loan's rows book no cost: the goods stay the shop's until returned or sold.
+    // A loan's goods going out book no cost: they stay the shop's until returned or sold.
     double booked = 0;
     // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
     if (f == QLatin1String("xs") && !syncSalesCost) return;
@@ -226,8 +233,18 @@ struct Checker {
     // Material a processor gives back (a return of an order's rest, an adjustment's take-back)
     // does not weigh the average: the stock gains what the average says, and the row books it.
     else if ((f == QLatin1String("wp") || f == QLatin1String("wt")) && qty > 0) booked = num(r[5]);
-    else if (f == QLatin1String("xs") && qty > 0) booked = num(r[13]);  // a sale's cost of goods
+    // A sale's cost of goods, and what a line taken back (an exchange's, a negative line) gives
+    // back of it. A goods with a fixed sales cost sells at that cost: it is a sales cost only,
+    // the stock still loses (or gains back) the running average, which the walk above holds.
+    else if (f == QLatin1String("xs") && qty != 0) {
+      booked = num(r[13]);
+      const auto fixed = fixedSalesCosts.constFind(r[1].toString().toLower());
+      if (fixed != fixedSalesCosts.cend()) average = round(*fixed, o.moneyDecimals);
+    }
     else if (f == QLatin1String("ly") && qty > 0) booked = num(r[5]);   // a requisition books its value
+    // Goods a customer brings back from a loan come in at the running cost, which the row books:
+    // a fixed sales cost is no value of theirs.
+    else if (f == QLatin1String("hh") && qty > 0) booked = num(r[5]);
     else return;
     const double due = qty * average;
     if (std::fabs(booked - due) > 0.5 * std::pow(10.0, -o.totalsDecimals) + 1e-6)
@@ -934,6 +951,7 @@ QStringList CheckLedgers(const LedgerCheckOptions& options) {
   c.o = options;
   c.fifoMode = options.fifo || Session().CostMethod == QLatin1String("1");
   c.syncSalesCost = IsTrueText(Session().SyncCostOnSalesApproval);
+  if (c.syncSalesCost) c.readFixedSalesCosts();
   c.stock();
   c.balances();
   if (options.fifo) c.fifo();

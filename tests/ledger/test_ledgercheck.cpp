@@ -131,6 +131,8 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       // 1. leaving value: a loss booked below the average; a transfer's sides disagree.
       {"loss value", "update tzb_goodslist set gl_je=gl_je+1, gl_zje=gl_zje+1 where gl_djh='BS1'", "document BS1 goods G2"},
       {"sale cost", "update tzb_goodslist set gl_zcb=gl_zcb-2 where gl_djh='XS1'", "document XS1 goods G1"},
+      // A goods whose preset purchase price is its sales cost sells at that cost, not the average.
+      {"sale cost of a fixed-cost goods", "update tzb_goods set g_gdcbj=1, g_jj=1 where g_sn='G1'", "document XS1 goods G1"},
       {"transfer value", "update tzb_goodslist set gl_je=gl_je+3 where gl_djh='DB1' and gl_sl>0", "transfer DB1 goods G1"},
       {"a warehouse's book value", "update tzb_kcsp set kc_cbj=kc_cbj+1 where g_sn='G2' and ck_sn='100001'",
        "warehouse 100001: its stock is worth"},

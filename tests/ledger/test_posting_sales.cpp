@@ -1,6 +1,7 @@
 // Sales posting, the pay difference and the renumbering of clashing drafts.
 #include "common/statementtrace.h"
 #include "base/session.h"
+#include "common/statementtrace.h"
 #include "ledger/dockinds.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
@@ -173,6 +174,28 @@ TEST_F(Sales, SynchronisedCostsOfAllLinesAreReadAndWrittenTogether) {
   EXPECT_EQ(Text("select group_concat(g_sn||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp where "
                  "gl_djh='XS25011010001' order by id)"),
             "G1:6.5:6.5 G2:2:4 G1:6.5:78 G2:2:2");
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
+
+// Costs following the stock: every line at its goods' sales cost of the sale's place (G1 on
+// two lines, G2 at its fixed sales cost, 2.345, though its stock leaves at 2), all of them read
+// by one statement and written by one; the stock loses its running average all the same.
+TEST_F(Sales, CostSynchronisationReadsAndWritesTheLinesOnce) {
+  Session().SyncCostOnSalesApproval = "1";
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='G2'");
+  DocHead h = head("XS25011010001", 100, 100);
+  const qint64 id = db.saveSale(h, {{"G1", 2, 20}, {"G2", 4, 10}, {"G1", 1, 20}});
+  StatementTrace trace;
+  ApproveSalesDoc(id, "admin");
+  trace.stop();
+  EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' sales costs, read per goods";
+  EXPECT_EQ(trace.count("update tzb_lsxssp set ls_cbj="), 1) << "the lines' costs, written per goods";
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp where "
+                 "gl_djh=? order by id)", {h.no}).toStdString(),
+            "G1:5:10 G2:2.35:9.4 G1:5:5");
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh=?", {h.no}), 100 - 24.4);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where gl_djh=? and g_sn='G2'", {h.no}), 12);
   const QStringList issues = CheckLedgers();
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }

@@ -8,6 +8,8 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "document/docquery.h"
 #include "platform/apperror.h"
 #include "sales/xsdjcxlogic.h"
 
@@ -103,7 +105,7 @@ TEST_F(Exchange, WithCostsFollowingTheStockItIsCostedAtTheAverageItsGoodsLeaveAt
 
 // A ten-line exchange with costs following the stock: every goods at its own sales cost of the
 // exchange's date (G3 re-weighed by an earlier receipt to 8, a receipt dated after the exchange
-// left out), X1 on two lines at one cost, and all of them read by one
+// left out, X9 at its fixed sales cost), X1 on two lines at one cost, and all of them read by one
 // statement, not one per goods.
 TEST_F(Exchange, TenLinesAreCostedByOneRead) {
   Session().SyncCostOnSalesApproval = "1";
@@ -118,6 +120,7 @@ TEST_F(Exchange, TenLinesAreCostedByOneRead) {
   ASSERT_EQ(ExchangeDb::addLine(N1, "X1", Line(2, 20, 0, 0)), N1);
   ApproveReceiptFromS1(db, "CJ1", "2025-01-05", {{"G3", 10, 10}});
   ApproveReceiptFromS1(db, "CJ2", "2025-01-20", {{"G3", 10, 100}});
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='X9'");
   ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
   StatementTrace trace;
   ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
@@ -125,7 +128,7 @@ TEST_F(Exchange, TenLinesAreCostedByOneRead) {
   EXPECT_EQ(trace.count("g_gdcbj"), 1) << "the goods' costs, read per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_zcb, ' ') from (select * from tzb_goodslist where gl_djh=? order by id)",
                  {N1}),
-            "G3:16 X1:1.25 X2:2.5 X3:3.75 X4:5 X5:6.25 X6:7.5 X7:8.75 X8:10 X9:11.25 X1:2.5 G3:-8");
+            "G3:16 X1:1.25 X2:2.5 X3:3.75 X4:5 X5:6.25 X6:7.5 X7:8.75 X8:10 X9:2.35 X1:2.5 G3:-8");
   const QStringList issues = CheckLedgers();
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
@@ -501,3 +504,56 @@ TEST_F(Exchange, TheApprovalRefusesLineFiguresTheDialogRefusesAndTheSaveUnknownK
 }
 
 }  // namespace
+
+
+// A goods whose preset purchase price is its sales cost (2.345, average 11.25): the exchange
+// books it as a sale does, both the goods issued and those taken back, at the fixed cost as
+// their cost of goods and profit, while the stock loses and gains back the running average.
+// Its cancel gives the books back.
+TEST_F(Exchange, AGoodsWithAFixedSalesCostIsBookedAsASaleBooksIt) {
+  Session().SyncCostOnSalesApproval = "1";
+  db.addGoods("X9", "X9", 11.25);
+  db.openingStock("X9", kW, "2025-01-01", 10, 11.25);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='X9'");
+  auto issues = [] { return CheckLedgers().join('\n').toStdString(); };
+  auto rows = [](const QString& no) {
+    return Text("select group_concat(gl_sl||':'||gl_cbj||':'||gl_zcb||':'||gl_lr||':'||gl_kczje, ' ') from (select * "
+                "from tzb_goodslist where gl_djh=? order by id)", {no}).toStdString();
+  };
+  DocHead s;
+  s.no = "XS25011010001";
+  s.date = "2025-01-10";
+  s.partner = "K1";
+  s.due = 40;
+  ApproveSalesDoc(db.saveSale(s, {{"X9", 2, 20}}), "admin");
+  EXPECT_EQ(rows(s.no), "2:2.35:4.7:35.3:90");
+  EXPECT_EQ(issues(), "");
+
+  ASSERT_EQ(ExchangeDb::addLine(N1, "X9", Line(2, 20, 1, 20)), N1);
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(rows(N1), "2:2.35:4.7:35.3:67.5 -1:2.35:-2.35:-17.65:78.75");
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh=?", {N1}), 17.65);
+  EXPECT_EQ(Text("select group_concat(ls_zsl||':'||ls_cbj||':'||ls_zcb, ' ') from (select * from tzb_lsxssp where "
+                 "gl_djh=? order by id)", {N1}).toStdString(),
+            "2:2.35:4.7 -1:2.35:-2.35");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='X9' and ck_sn=?", {kW}), 7);
+  EXPECT_EQ(issues(), "");
+  {
+    // The check still holds the fixed cost to the rows taken back: one booked at the running
+    // average is reported.
+    Transaction tx;
+    ExecSql("update tzb_goodslist set gl_zcb=-11.25 where gl_djh=? and gl_sl<0", {N1});
+    EXPECT_NE(issues().find("document " + N1.toStdString() + " goods X9"), std::string::npos) << issues();
+  }
+
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(CancelApprovalOf(N1)) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {N1}), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='X9' and ck_sn=?", {kW}), 8);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='X9' order by gl_kdrq desc, id desc limit 1"), 90);
+  EXPECT_EQ(issues(), "");
+}

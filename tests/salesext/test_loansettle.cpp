@@ -79,8 +79,9 @@ TEST_F(LoanSettle, SettlingAsksTheLoanWindowsRightInsideTheWrite) {
   expectClean();
 }
 
-// A return of ten goods (G1 on two lines, X9 at its fixed cost) values each line at its goods'
-// cost price on the return date, read for all the lines by one statement and written by one.
+// A return of ten goods (G1 on two lines, X9 with a fixed sales cost) values each line at its
+// goods' running cost on the return date, what the stock gains back (X9 too: its fixed cost is a
+// sales cost only), read for all the lines by one statement and written by one.
 TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
   QList<std::tuple<QString, double, double, double, QString>> lines{{"G1", 2, 0, 0, "现金"}, {"G2", 1, 0, 0, "现金"}};
   for (int i = 1; i <= 9; ++i) {
@@ -103,14 +104,14 @@ TEST_F(LoanSettle, ATenLineReturnIsValuedByOneReadAndOneWrite) {
     ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
   }
   trace.stop();
-  const int reads = trace.count("g_gdcbj"), writes = trace.count("update tzb_khjhsp set jh_dj");
-  EXPECT_EQ(reads, 1) << "the goods' cost prices, read per goods";
+  const int reads = trace.count("x.gl_pjjj is not null"), writes = trace.count("update tzb_khjhsp set jh_dj");
+  EXPECT_EQ(reads, 1) << "the goods' running costs, read per goods";
   EXPECT_EQ(writes, 1) << "the lines' values, written per goods";
   EXPECT_EQ(Text("select group_concat(g_sn||':'||jh_dj||':'||jh_zje, ' ') from (select * from tzb_khjhsp where gl_djh=? "
                  "order by id)",
                  {hh}),
             "G1:5:10 G2:2:2 X1:1.26:3.78 X2:2.51:7.53 X3:3.77:11.31 X4:5.02:15.06 X5:6.28:18.84 X6:7.53:22.59 "
-            "X7:8.79:26.37 X8:10.04:30.12 X9:2.35:7.05 G1:5:5");
+            "X7:8.79:26.37 X8:10.04:30.12 X9:11.3:33.9 G1:5:5");
   expectClean();
 }
 
@@ -756,3 +757,26 @@ TEST_F(LoanSettle, TheLoansRulesHoldAcrossARestart) {
 }
 
 }  // namespace
+
+// A loan of a goods whose preset purchase price is its sales cost (2.345, average 11.25) turned
+// into a sale: the goods come back at the running cost, what the stock gains, and the sale
+// costs them at the fixed sales cost.
+TEST_F(LoanSettle, AConversionOfAFixedCostGoodsBringsItBackAtTheRunningCost) {
+  db.addGoods("X9", "X9", 11.25);
+  db.openingStock("X9", "100001", "2025-01-01", 10, 11.25);
+  ExecSql("update tzb_goods set g_gdcbj=1, g_jj=2.345 where g_sn='X9'");
+  const QString no = lend({{"X9", 3, 0, 0, "现金"}});
+  const TLoanConversion c{line(no, "X9"), header(), 20, 60, 1, true, 0, "现金", 3};
+  QString xs;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs = SaveLoanConversion(c);
+    ASSERT_FALSE(xs.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(gl_flag||':'||gl_sl||':'||gl_je||':'||coalesce(gl_zcb,0), ' ') from (select * "
+                 "from tzb_goodslist where g_sn='X9' and gl_flag in ('hh','xs') order by id)").toStdString(),
+            "hh:3:33.75:0 xs:3:60:7.05");
+  EXPECT_DOUBLE_EQ(stock("X9"), 7);
+  expectClean();
+}
